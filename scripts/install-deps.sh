@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests and the demo need, from Debian's packages.
+# Idempotent: when every package is present it only checks and returns in a second or two.
+set -euo pipefail
+
+need_root() {
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null 2>&1 && exec sudo -E bash "$0" "$@"
+    echo "install-deps: run as root (or install sudo)" >&2
+    exit 1
+  fi
+}
+
+native=(cmake g++ make ninja-build googletest libgtest-dev libgmock-dev subversion
+        locales tmux libreadline-dev valgrind clang libclang-rt-14-dev
+        g++-mingw-w64-i686 mingw-w64-i686-dev xvfb xauth)
+foreign=(wine wine32:i386)
+
+missing=()
+for p in "${native[@]}" "${foreign[@]}"; do
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  need_root "$@"
+  export DEBIAN_FRONTEND=noninteractive
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The tests run with a Japanese locale as well as C.UTF-8 (the host's users are Japanese).
+if ! locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$'; then
+  need_root "$@"
+  sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen >/dev/null
+fi
+echo "install-deps: all present"

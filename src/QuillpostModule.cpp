@@ -1,0 +1,43 @@
+#include "QuillpostModule.h"
+
+#include "frame/Boundary.h"
+#include "frame/CommandTexts.h"
+#include "frame/HostServices.h"
+#include "frame/Paths.h"
+#include "frame/SVNExtension.h"
+#include "frame/VantelShareMem.h"
+
+namespace qp {
+
+namespace {
+
+void RegisterWithHost() {
+  // Held for the call only: when the host keeps the extension its reference
+  // owns it; when registration fails the extension goes with this one.
+  TRef<IExtension> Extension(new TSVNExtension());
+  TRef<IInterface> Application = HostApplication();
+  TRef<IExtensionHost> Host = Convert<IExtensionHost>(Application.Get());
+  Host->RegisterExtension(Extension.Get());
+}
+
+}  // namespace
+
+void ModuleLoad() {
+  if (!BindHostHeap()) return;
+  PrepareCommandTexts();
+  if (HostInterfaceVersion() != kSupportedInterfaceVersion) return;
+  Guarded([] { RegisterWithHost(); });
+}
+
+void ModuleUnload() {
+  ReleaseCommandTexts();
+  ReleasePath(EmptyPath);
+}
+
+}  // namespace qp
+
+#if QP_WINDOWS
+#include "Windows/ModuleEntry.inc"
+#else
+#include "Unix/ModuleEntry.inc"
+#endif

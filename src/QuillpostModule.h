@@ -1,0 +1,13 @@
+// QuillpostModule.h - the module's own load and unload steps, run from the
+// operating system's load notification (ModuleEntry).
+#pragma once
+
+namespace qp {
+
+// Binds the heap, prepares the command texts and, for interface version 250
+// only, registers the extension with the host.
+void ModuleLoad();
+// Releases the command texts and the empty path's texts.
+void ModuleUnload();
+
+}  // namespace qp

@@ -1,0 +1,108 @@
+#include "frame/CodePage.h"
+
+namespace qp {
+
+namespace {
+
+// Decodes one UTF-8 sequence at s[i]; advances i. Invalid input gives U+FFFD
+// and consumes one byte.
+char32_t DecodeUtf8(const unsigned char* s, std::size_t n, std::size_t& i) {
+  unsigned char c = s[i];
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  if (len == 0 || i + len > n) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = c & (0x7F >> len);
+  for (int k = 1; k < len; ++k) {
+    unsigned char t = s[i + k];
+    if ((t & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (t & 0x3F);
+  }
+  if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += len;
+  return cp;
+}
+
+}  // namespace
+
+// Shared by the POSIX code page layer's UTF-8 fast path.
+int Utf8ToWideInto(const char* Bytes, int Count, WideChar* Out, int Capacity) {
+  if (Count <= 0) return 0;
+  auto* s = reinterpret_cast<const unsigned char*>(Bytes);
+  std::size_t n = std::size_t(Count), i = 0;
+  int w = 0;
+  while (i < n) {
+    if (s[i] < 0x80) {  // ASCII run: the common case in listings
+      if (w >= Capacity) return 0;
+      Out[w++] = s[i++];
+      continue;
+    }
+    char32_t cp = DecodeUtf8(s, n, i);
+    if (cp >= 0x10000) {
+      if (w + 2 > Capacity) return 0;
+      cp -= 0x10000;
+      Out[w++] = WideChar(0xD800 + (cp >> 10));
+      Out[w++] = WideChar(0xDC00 + (cp & 0x3FF));
+    } else {
+      if (w >= Capacity) return 0;
+      Out[w++] = WideChar(cp);
+    }
+  }
+  return w;
+}
+
+std::u16string Utf8ToWide(std::string_view Text) {
+  std::u16string Out(Text.size(), u'\0');
+  int n = Utf8ToWideInto(Text.data(), int(Text.size()), Out.data(), int(Out.size()));
+  Out.resize(std::size_t(n));
+  return Out;
+}
+
+std::string WideToUtf8(std::u16string_view Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    char32_t cp = Text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;  // an unpaired surrogate
+    }
+    if (cp < 0x80) {
+      Out += char(cp);
+    } else if (cp < 0x800) {
+      Out += char(0xC0 | (cp >> 6));
+      Out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      Out += char(0xE0 | (cp >> 12));
+      Out += char(0x80 | ((cp >> 6) & 0x3F));
+      Out += char(0x80 | (cp & 0x3F));
+    } else {
+      Out += char(0xF0 | (cp >> 18));
+      Out += char(0x80 | ((cp >> 12) & 0x3F));
+      Out += char(0x80 | ((cp >> 6) & 0x3F));
+      Out += char(0x80 | (cp & 0x3F));
+    }
+  }
+  return Out;
+}
+
+}  // namespace qp
+
+#if QP_WINDOWS
+#include "frame/Windows/CodePage.inc"
+#else
+#include "frame/Unix/CodePage.inc"
+#endif

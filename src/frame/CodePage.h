@@ -1,0 +1,30 @@
+// CodePage.h - text in the system ANSI code page and UTF-16.
+//
+// On Windows the ANSI code page is the system's (CP_ACP). On POSIX it is the
+// codeset of the current locale (nl_langinfo(CODESET)); UTF-8 is converted by
+// a fast path of our own, other codesets through iconv. Bytes that do not
+// decode become U+FFFD; text that the code page cannot hold is converted as
+// the system converts it (best fit on Windows), which callers that build file
+// names must check (WideToAnsi + AnsiToWide round trip).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "frame/Platform.h"
+
+namespace qp {
+
+// Converts Count bytes into Out, which holds Capacity units. Returns the units
+// written, or 0 when Count is not above zero or the result needs more than
+// Capacity units (then Out's contents are unspecified).
+int AnsiToWideInto(const char* Bytes, int Count, WideChar* Out, int Capacity);
+
+std::u16string AnsiToWide(std::string_view Text);
+std::string WideToAnsi(std::u16string_view Text);
+
+// UTF-8, for the stand-in host and tests that speak UTF-8 whatever the locale.
+std::u16string Utf8ToWide(std::string_view Text);
+std::string WideToUtf8(std::u16string_view Text);
+
+}  // namespace qp

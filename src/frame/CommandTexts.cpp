@@ -1,0 +1,41 @@
+#include "frame/CommandTexts.h"
+
+#include <string_view>
+
+#include "frame/WideString.h"
+
+namespace qp {
+
+BSTR ParentListCommand = nullptr;
+BSTR ListCommand = nullptr;
+BSTR CopyCommand = nullptr;
+BSTR ReadCommand = nullptr;
+BSTR ToRepositoryInfoCommand = nullptr;
+BSTR RepositoryInfoCommand = nullptr;
+BSTR RecursiveListCommand = nullptr;
+
+namespace {
+struct TCommandText {
+  BSTR* Slot;
+  std::u16string_view Text;
+};
+const TCommandText kTexts[] = {
+    {&ParentListCommand, u"svn ls "},        {&ListCommand, u"svn ls -v "},
+    {&CopyCommand, u"svn cat "},             {&ReadCommand, u"svn cat "},
+    {&ToRepositoryInfoCommand, u"svn info"}, {&RepositoryInfoCommand, u"svn info"},
+    {&RecursiveListCommand, u"svn list -v -R"},
+};
+}  // namespace
+
+void PrepareCommandTexts() {
+  for (const auto& T : kTexts) AssignWide(T.Slot, T.Text);
+}
+
+void ReleaseCommandTexts() {
+  for (const auto& T : kTexts) {
+    OleFreeString(*T.Slot);
+    *T.Slot = nullptr;
+  }
+}
+
+}  // namespace qp

@@ -1,0 +1,51 @@
+// Desktop.h - the window-system services that the module uses: message boxes,
+// the active window, the mouse pointer, the window under it, and the shell's
+// item list of the desktop.
+//
+// On Windows these are the system's own functions. Elsewhere the host program
+// provides them (HostExports.h names them); when a host provides none, message
+// boxes answer at once without showing anything and the pointer functions do
+// nothing, so the module still runs.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "frame/VantelIntf.h"
+
+namespace qp::desktop {
+
+using HWND = void*;
+using HCURSOR = void*;
+
+struct TPoint {
+  std::int32_t X;
+  std::int32_t Y;
+};
+
+constexpr std::uint32_t kOk = 0x0;               // MB_OK
+constexpr std::uint32_t kIconError = 0x10;       // MB_ICONHAND
+constexpr std::uint32_t kIconInformation = 0x40; // MB_ICONINFORMATION
+constexpr std::int32_t kIdcWait = 32514;         // IDC_WAIT
+constexpr std::uint32_t kWmSetCursor = 0x0020;
+constexpr std::uint32_t kWmNcHitTest = 0x0084;
+constexpr std::uint32_t kWmMouseMove = 0x0200;
+
+// Shows a box and waits until it is closed; the answer (IDOK = 1), or 0 when
+// no box could be shown.
+int ShowMessageBox(HWND Owner, std::u16string_view Text, std::u16string_view Caption, std::uint32_t Style);
+HWND ActiveWindow();
+
+HCURSOR LoadSystemCursor(std::int32_t Id);
+void SetCursor(HCURSOR Cursor);
+bool GetCursorPos(TPoint& Point);
+HWND WindowFromPoint(TPoint Point);
+std::uint32_t WindowThreadId(HWND Window);
+std::uint32_t CurrentThreadId();
+std::intptr_t SendWindowMessage(HWND Window, std::uint32_t Message, std::uintptr_t WParam, std::intptr_t LParam);
+
+// The shell's item identifier list of the desktop folder, allocated by the
+// shell; its owner is whoever receives it (the module never frees it).
+PItemIdList DesktopItemIdList();
+
+}  // namespace qp::desktop

@@ -1,0 +1,33 @@
+// HostExports.h - how a host program publishes its entry points on systems
+// whose symbol names cannot carry the host's names ("Vantel@GetApplication":
+// an "@" in an ELF symbol reads as a symbol version).
+//
+// The host defines one exported C symbol, kHostExportTableSymbol, holding an
+// array of name/address pairs that ends with a null name. The module finds the
+// array in the program's global symbol scope and searches it by exact name.
+#pragma once
+
+namespace qp {
+
+struct THostExport {
+  const char* Name;
+  void* Entry;
+};
+
+}  // namespace qp
+
+#define QP_HOST_EXPORT_TABLE VantelHostExportTable
+#define QP_HOST_EXPORT_TABLE_NAME "VantelHostExportTable"
+
+// The names of the window-system services that a host provides on systems
+// without them (Desktop.h). Signatures follow the Windows functions.
+#define QP_DESKTOP_MESSAGEBOXW "Desktop.MessageBoxW"
+#define QP_DESKTOP_GETACTIVEWINDOW "Desktop.GetActiveWindow"
+#define QP_DESKTOP_LOADCURSORW "Desktop.LoadCursorW"
+#define QP_DESKTOP_SETCURSOR "Desktop.SetCursor"
+#define QP_DESKTOP_GETCURSORPOS "Desktop.GetCursorPos"
+#define QP_DESKTOP_WINDOWFROMPOINT "Desktop.WindowFromPoint"
+#define QP_DESKTOP_GETWINDOWTHREADPROCESSID "Desktop.GetWindowThreadProcessId"
+#define QP_DESKTOP_GETCURRENTTHREADID "Desktop.GetCurrentThreadId"
+#define QP_DESKTOP_SENDMESSAGEW "Desktop.SendMessageW"
+#define QP_DESKTOP_SHGETSPECIALFOLDERLOCATION "Desktop.SHGetSpecialFolderLocation"

@@ -1,0 +1,47 @@
+// Process.h - runs one command line as a child process with piped standard
+// streams, and the two rules by which callers judge a run.
+//
+// The calling thread is blocked until the child has ended; the module starts
+// no threads. Output is captured as bytes, exactly as received.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "frame/AnsiString.h"
+
+namespace qp {
+
+// Receives a child's output as it arrives. Write may raise an error; the run
+// then still reaps the child and closes every handle before passing it on.
+class TOutputSink {
+ public:
+  virtual void Write(const char* Bytes, std::size_t Length) = 0;
+
+ protected:
+  ~TOutputSink() = default;
+};
+
+// Runs CommandLine (program word first, arguments quoted by the caller with
+// QuoteArgument) in WorkingFolder, writes Input to its standard input in one
+// write and then closes it, and captures standard output and standard error.
+// Returns true when the child was created. Only then are the out-values
+// written: Output and ErrorOutput emptied and filled, ExitCode set when the
+// child has ended. When it returns false they hold what the caller put there.
+bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFolder, std::string_view Input,
+                AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode);
+
+// The same run, handing each stream to a sink as it arrives instead of
+// holding it (a file copy streams a large file without holding it).
+bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFolder, std::string_view Input,
+                TOutputSink& Output, TOutputSink& ErrorOutput, std::uint32_t& ExitCode);
+
+// The child started and exited with code 0.
+inline bool PlainSuccess(bool Started, std::uint32_t ExitCode) { return Started && ExitCode == 0; }
+// Plain success, and nothing came on standard error.
+inline bool CleanSuccess(bool Started, std::uint32_t ExitCode, std::size_t ErrorBytes) {
+  return PlainSuccess(Started, ExitCode) && ErrorBytes == 0;
+}
+
+}  // namespace qp
