@@ -1,5 +1,6 @@
 #include "QuillpostModule.h"
 
+#include "commands/NumberFormat.h"
 #include "frame/Boundary.h"
 #include "frame/CommandTexts.h"
 #include "frame/HostServices.h"
@@ -25,6 +26,7 @@ void RegisterWithHost() {
 void ModuleLoad() {
   if (!BindHostHeap()) return;
   PrepareCommandTexts();
+  PrepareNumberFormat();
   if (HostInterfaceVersion() != kSupportedInterfaceVersion) return;
   Guarded([] { RegisterWithHost(); });
 }

@@ -1,0 +1,38 @@
+#include "commands/PromptActions.h"
+
+namespace qp {
+
+namespace {
+// Past every line's length: the caret goes to the end of the line.
+constexpr std::int32_t kAtEnd = 2147483647;
+}  // namespace
+
+// Commit selects MSG between the quotes, ready to be typed over.
+bool TSVNCommitAction::Run() {
+  PromptCommandLine(Caption(), u"svn commit -m \"MSG\"", 15, 3, false);
+  return true;
+}
+
+bool TSVNDiffAction::Run() {
+  PromptCommandLine(Caption(), u"svn diff", kAtEnd, 0, false);
+  return true;
+}
+
+bool TSVNAddAction::Run() {
+  PromptCommandLine(Caption(), u"svn add", kAtEnd, 0, false);
+  return true;
+}
+
+// Move repeats a lone selected name and selects the copy, ready to become
+// the new name or destination.
+bool TSVNMoveAction::Run() {
+  PromptCommandLine(Caption(), u"svn move", kAtEnd, 0, true);
+  return true;
+}
+
+bool TSVNDeleteAction::Run() {
+  PromptCommandLine(Caption(), u"svn delete", kAtEnd, 0, false);
+  return true;
+}
+
+}  // namespace qp

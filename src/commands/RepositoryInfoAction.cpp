@@ -1,0 +1,44 @@
+#include "commands/RepositoryInfoAction.h"
+
+#include "commands/ActivePane.h"
+#include "commands/NumberFormat.h"
+#include "frame/CodePage.h"
+#include "frame/CommandTexts.h"
+#include "frame/Desktop.h"
+#include "runner/Process.h"
+
+namespace qp {
+
+std::u16string RepositoryInfoText(std::string_view InfoOutput, const TListingStatistics& Figures) {
+  std::u16string Text = AnsiToWide(InfoOutput);
+  Text += u"Files: ";
+  Text += GroupThousands(Figures.Files);
+  Text += u"\r\nDirectories: ";
+  Text += GroupThousands(Figures.Directories);
+  Text += u"\r\nTotal Size: ";
+  Text += GroupThousands(Figures.TotalSize);
+  Text += u"\r\n";
+  return Text;
+}
+
+bool TSVNRepositoryInfoAction::Run() {
+  TActivePane Pane = ActivePane();
+
+  // One error output and exit code for both runs; standard error is never
+  // looked at, only the exit code.
+  AnsiString Info, Listing, ErrorOutput;
+  std::uint32_t ExitCode = 0;
+  bool Started = RunProcess(WideView(RepositoryInfoCommand), Pane.Folder(), {}, Info, ErrorOutput, ExitCode);
+  if (!PlainSuccess(Started, ExitCode)) return false;
+  Started = RunProcess(WideView(RecursiveListCommand), Pane.Folder(), {}, Listing, ErrorOutput, ExitCode);
+  if (!PlainSuccess(Started, ExitCode)) return false;
+
+  const std::u16string Text = RepositoryInfoText(Info.View(), CountListing(Listing.View()));
+  // Shown as wide text, so the caption reads the same whatever the system's
+  // ANSI code page.
+  desktop::ShowMessageBox(desktop::ActiveWindow(), Text, u"リポジトリの情報",
+                          desktop::kOk | desktop::kIconInformation);
+  return true;
+}
+
+}  // namespace qp

@@ -1,0 +1,102 @@
+#include "commands/SVNAction.h"
+
+#include <algorithm>
+#include <string>
+
+#include "commands/ActivePane.h"
+#include "commands/SVNObserver.h"
+#include "frame/AnsiString.h"
+#include "frame/Boundary.h"
+#include "frame/HostServices.h"
+#include "frame/WideString.h"
+
+namespace qp {
+
+void T0SVNAction::GetCaption(BSTR* Result) {
+  Guarded([&] {
+    if (Result) AssignWide(Result, Caption());
+  });
+}
+
+std::int32_t T0SVNAction::GetExtraValue() { return 0; }
+
+void T0SVNAction::GetExtraObject(IInterface** Result) {
+  Guarded([&] {
+    if (Result) TRef<IInterface>::Adopt(std::exchange(*Result, nullptr));  // releases what it held
+  });
+}
+
+bool T0SVNAction::Execute() {
+  return Guarded(false, [this] { return Run(); });
+}
+
+void T0SVNAction::GetIdentifier(AnsiRef* Result) {
+  Guarded([&] {
+    if (Result) AnsiString(Identifier()).AssignTo(Result);
+  });
+}
+
+void T0SVNAction::GetDescription(BSTR* Result) {
+  Guarded([&] {
+    if (Result) AssignWide(Result, Description());
+  });
+}
+
+bool T0SVNAction::GetEnabled() { return FObserver && FObserver->WorkingCopy(); }
+
+namespace {
+
+// The first NameLength units of the item's name, within its array.
+std::u16string_view ItemName(const TFileItem& Item) {
+  std::int32_t Length = std::clamp(Item.NameLength, std::int32_t(0), std::int32_t(kNameUnits));
+  return std::u16string_view(Item.Name, std::size_t(Length));
+}
+
+}  // namespace
+
+void T0SVNAction::PromptCommandLine(std::u16string_view Caption, std::u16string_view CommandText,
+                                    std::int32_t SelStart, std::int32_t SelLength, bool SelectLastName) {
+  TActivePane Pane = ActivePane();
+  IFileView& View = *Pane.View.Get();
+
+  // Decided before anything is appended.
+  const bool LastNameCase = SelectLastName && View.GetSelectedCount() == 1;
+  std::u16string Text(CommandText);
+  std::u16string_view LastName;
+  // Names go in unquoted, in the pane's index order.
+  if (View.GetCount() > 0) {
+    if (View.GetSelectedCount() == 0) {
+      if (const TFileItem* Focused = View.GetFocusedItem()) {
+        Text += u' ';
+        Text += ItemName(*Focused);
+      }
+    } else {
+      const std::int32_t Count = View.GetCount();
+      for (std::int32_t Index = 0; Index < Count; ++Index) {
+        if (!View.IsSelected(Index)) continue;
+        const TFileItem* Item = View.GetItem(Index);
+        if (!Item) continue;
+        Text += u' ';
+        Text += ItemName(*Item);
+        if (LastNameCase) LastName = ItemName(*Item);
+      }
+    }
+  }
+
+  // A line shorter than the requested selection start, or a lone selected
+  // name to rename, ends with one blank and the last name selected (an empty
+  // name leaves the caret at the very end).
+  const std::int64_t Length = std::int64_t(Text.size());
+  if (LastNameCase || Length < SelStart) {
+    SelStart = std::int32_t(std::min<std::int64_t>(Length + 1, INT32_MAX));
+    SelLength = std::int32_t(LastName.size());
+    Text += u' ';
+    Text += LastName;
+  }
+
+  TRef<ICommandLineHost> Host = Convert<ICommandLineHost>(HostApplication().Get());
+  WideString CaptionText(Caption), LineText(Text);
+  Host->ShowCommandLine(CaptionText.Get(), Pane.Path.Get().Directory, LineText.Get(), SelStart, SelLength);
+}
+
+}  // namespace qp

@@ -1,0 +1,36 @@
+#include "commands/ToRepositoryAction.h"
+
+#include "commands/ActivePane.h"
+#include "commands/InfoUrl.h"
+#include "frame/CommandTexts.h"
+#include "frame/ExtensionParts.h"
+#include "runner/Process.h"
+
+namespace qp {
+
+bool TSVNToRepositoryAction::Run() {
+  TActivePane Pane = ActivePane();
+
+  AnsiString Output, ErrorOutput;
+  std::uint32_t ExitCode = 0;
+  const bool Started = RunProcess(WideView(ToRepositoryInfoCommand), Pane.Folder(), {}, Output, ErrorOutput, ExitCode);
+  // Warnings on standard error do not matter here.
+  if (!PlainSuccess(Started, ExitCode)) return false;
+
+  // Without a URL there is nothing to open.
+  std::optional<std::u16string> Url = FindRepositoryUrl(Output.View());
+  if (!Url) return false;
+
+  TOwnedPath Path;
+  Path.SetVirtualPath(*Url);
+  Path.Get().Provider = ProviderTag;
+  // The new repository probes its parent and loads its listing before it
+  // returns; the pane's reference owns it, ours goes with Repository.
+  TRef<IRepository> Repository;
+  CreateSvnRepository(Path.Get(), Repository.Put());
+  if (!Repository) return false;
+  Pane.View->OpenRepository(Repository.Get());
+  return true;
+}
+
+}  // namespace qp
