@@ -1,0 +1,61 @@
+#include "runner/Process.h"
+
+#include "frame/Platform.h"
+
+// Each system's RunChild: starts the child and moves its output into the two
+// sinks until it has ended. Sets Started as soon as the child exists, and
+// ExitCode once it has ended, also when a sink raises.
+#if QP_WINDOWS
+#include "runner/Windows/Process.inc"
+#else
+#include "runner/Unix/Process.inc"
+#endif
+
+namespace qp {
+
+namespace {
+
+class TBuilderSink final : public TOutputSink {
+ public:
+  explicit TBuilderSink(AnsiBuilder& Builder) : FBuilder(Builder) {}
+  void Write(const char* Bytes, std::size_t Length) override { FBuilder.Append(Bytes, Length); }
+
+ private:
+  AnsiBuilder& FBuilder;
+};
+
+}  // namespace
+
+bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFolder, std::string_view Input,
+                AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode) {
+  AnsiBuilder Out, Err;
+  TBuilderSink OutSink(Out), ErrSink(Err);
+  std::uint32_t Code = ExitCode;
+  bool Started = false;
+  try {
+    RunChild(CommandLine, WorkingFolder, Input, OutSink, ErrSink, Code, Started);
+  } catch (...) {
+    // A started run has emptied the outputs and learnt the exit code even when
+    // it ends by an error; one that never started leaves them as they were.
+    if (Started) {
+      Output = AnsiString();
+      ErrorOutput = AnsiString();
+      ExitCode = Code;
+    }
+    throw;
+  }
+  if (!Started) return false;
+  Output = Out.Finish();
+  ErrorOutput = Err.Finish();
+  ExitCode = Code;
+  return true;
+}
+
+bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFolder, std::string_view Input,
+                TOutputSink& Output, TOutputSink& ErrorOutput, std::uint32_t& ExitCode) {
+  bool Started = false;
+  RunChild(CommandLine, WorkingFolder, Input, Output, ErrorOutput, ExitCode, Started);
+  return Started;
+}
+
+}  // namespace qp
