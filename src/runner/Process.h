@@ -37,6 +37,13 @@ bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFold
 bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFolder, std::string_view Input,
                 TOutputSink& Output, TOutputSink& ErrorOutput, std::uint32_t& ExitCode);
 
+// ExitCode of a child whose end status could not be learnt (on POSIX, a host
+// that lets the system reap its children; on Windows, a process handle that
+// cannot be read). On POSIX a child ended by a signal reports
+// kSignalExitBase + the signal's number (137 for SIGKILL).
+constexpr std::uint32_t kUnknownExitCode = 0xFFFFFFFFu;
+constexpr std::uint32_t kSignalExitBase = 128;
+
 // The child started and exited with code 0.
 inline bool PlainSuccess(bool Started, std::uint32_t ExitCode) { return Started && ExitCode == 0; }
 // Plain success, and nothing came on standard error.
