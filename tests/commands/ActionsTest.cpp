@@ -1,0 +1,125 @@
+// Initialisation and the IAction face of the seven commands.
+#include <gtest/gtest.h>
+
+#include "FakeHost.h"
+#include "frame/AnsiString.h"
+#include "frame/ExtensionParts.h"
+#include "frame/SVNExtension.h"
+#include "frame/WideString.h"
+
+namespace cmdtest {
+namespace {
+
+struct TCommandText {
+  const char* Identifier;
+  const char16_t* Caption;
+  const char16_t* Description;
+};
+
+// In registration order.
+const TCommandText kCommands[] = {
+    {"SVNToRepository", u"リポジトリへ移動", u"Subversionリポジトリへ移動します"},
+    {"SVNRepositoryInfo", u"情報...", u"リポジトリの情報を表示します"},
+    {"SVNCommit", u"コミット...", u"作業をコミットします"},
+    {"SVNDiff", u"差分...", u"作業の差分を表示します"},
+    {"SVNAdd", u"追加...", u"ファイルの追加を予約します"},
+    {"SVNMove", u"移動...", u"移動やリネームを行います"},
+    {"SVNDelete", u"削除...", u"作業ファイルの削除とリポジトリからの削除予約を行います"},
+};
+
+std::string IdentifierOf(qp::IAction& Action) {
+  qp::AnsiRef Text = nullptr;
+  Action.GetIdentifier(&Text);
+  qp::AnsiString Owned = qp::AnsiString::Adopt(Text);
+  return std::string(Owned.View());
+}
+
+std::u16string CaptionOf(qp::IAction& Action) {
+  qp::BSTR Text = nullptr;
+  Action.GetCaption(&Text);
+  return std::u16string(qp::WideString::Adopt(Text).View());
+}
+
+std::u16string DescriptionOf(qp::IAction& Action) {
+  qp::BSTR Text = nullptr;
+  Action.GetDescription(&Text);
+  return std::u16string(qp::WideString::Adopt(Text).View());
+}
+
+class ActionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Host.Reset(); }
+  qp::TRef<TFakeServices> Services{new TFakeServices()};
+  void Initialize() { qp::InitializeCommands(static_cast<qp::IObserverRegistry*>(Services.Get())); }
+};
+
+TEST_F(ActionsTest, RegistersOneObserverThenTheSevenCommandsInOrder) {
+  Initialize();
+  EXPECT_EQ(Services->Order, "oaaaaaaa");
+  ASSERT_EQ(Services->Actions.size(), std::size(kCommands));
+  for (std::size_t I = 0; I < std::size(kCommands); ++I) {
+    qp::IAction& Action = *Services->Actions[I].Get();
+    SCOPED_TRACE(kCommands[I].Identifier);
+    EXPECT_EQ(IdentifierOf(Action), kCommands[I].Identifier);
+    EXPECT_EQ(CaptionOf(Action), kCommands[I].Caption);
+    EXPECT_EQ(DescriptionOf(Action), kCommands[I].Description);
+    // Constant texts: a second call gives the same, replacing what the
+    // variable held.
+    EXPECT_EQ(IdentifierOf(Action), kCommands[I].Identifier);
+    EXPECT_EQ(Action.GetExtraValue(), 0);
+    qp::TRef<qp::IInterface> Extra(new TPlainObject());
+    qp::IInterface* Slot = Extra.Detach();
+    Action.GetExtraObject(&Slot);
+    EXPECT_EQ(Slot, nullptr);
+  }
+  // Captions end in three full stops, never in an ellipsis character.
+  for (const auto& C : kCommands) EXPECT_EQ(std::u16string(C.Caption).find(u'\u2026'), std::u16string::npos);
+}
+
+TEST_F(ActionsTest, TwoInitialisationsRegisterTwiceOver) {
+  Initialize();
+  Initialize();
+  EXPECT_EQ(Services->Order, "oaaaaaaaoaaaaaaa");
+  EXPECT_EQ(Services->Observers.size(), 2u);
+  EXPECT_EQ(Services->Actions.size(), 14u);
+}
+
+TEST_F(ActionsTest, CommandsAreDisabledBeforeTheFirstUpdateAndFollowTheObserver) {
+  Initialize();
+  for (auto& A : Services->Actions) EXPECT_FALSE(A->GetEnabled());
+
+  Host.Show(new TFakeRepository({u"src", u"readme", u".svn"}));
+  Services->Observers[0]->Update();
+  for (auto& A : Services->Actions) EXPECT_TRUE(A->GetEnabled());
+
+  Host.Show(new TFakeRepository({u"src"}));
+  Services->Observers[0]->Update();
+  for (auto& A : Services->Actions) EXPECT_FALSE(A->GetEnabled());
+}
+
+// Services that answer only the observer registry: the observer stays
+// registered, no command is, and no error reaches the host.
+class TObserverRegistryOnly : public qp::TInterfacedObject<qp::IObserverRegistry> {
+ public:
+  std::vector<qp::TRef<qp::IObserver>> Observers;
+  std::int32_t QP_STDCALL RegisterObserver(qp::IObserver* Observer) override {
+    Observers.emplace_back(Observer);
+    return 0;
+  }
+};
+
+TEST_F(ActionsTest, MissingRegistriesRegisterWhatCameBefore) {
+  qp::TRef<qp::IExtensionInit> Extension(new qp::TSVNExtension());
+
+  qp::TRef<TObserverRegistryOnly> OnlyObservers(new TObserverRegistryOnly());
+  Extension->Initialize(static_cast<qp::IObserverRegistry*>(OnlyObservers.Get()));
+  EXPECT_EQ(OnlyObservers->Observers.size(), 1u);
+
+  // Neither registry: nothing registers, and the observer made goes again.
+  qp::TRef<TPlainObject> Neither(new TPlainObject());
+  Extension->Initialize(static_cast<qp::IObserver*>(Neither.Get()));
+  EXPECT_EQ(Neither->RefCount(), 1);
+}
+
+}  // namespace
+}  // namespace cmdtest

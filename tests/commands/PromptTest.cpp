@@ -1,0 +1,113 @@
+// The five commands that prefill the host's command-line prompt.
+#include <gtest/gtest.h>
+
+#include "FakeHost.h"
+#include "commands/PromptActions.h"
+#include "commands/SVNObserver.h"
+
+namespace cmdtest {
+namespace {
+
+enum class TKind { Commit, Diff, Add, Move, Delete };
+
+qp::TRef<qp::IAction> MakeAction(TKind Kind, qp::TSVNObserver* Observer) {
+  switch (Kind) {
+    case TKind::Commit: return qp::TRef<qp::IAction>(new qp::TSVNCommitAction(Observer));
+    case TKind::Diff: return qp::TRef<qp::IAction>(new qp::TSVNDiffAction(Observer));
+    case TKind::Add: return qp::TRef<qp::IAction>(new qp::TSVNAddAction(Observer));
+    case TKind::Move: return qp::TRef<qp::IAction>(new qp::TSVNMoveAction(Observer));
+    case TKind::Delete: return qp::TRef<qp::IAction>(new qp::TSVNDeleteAction(Observer));
+  }
+  return {};
+}
+
+struct TPromptCase {
+  const char* Name;
+  TKind Kind;
+  std::vector<std::u16string> Items;
+  std::vector<std::u16string> Selected;
+  std::u16string Focus;
+  std::u16string Text;
+  std::int32_t SelStart, SelLength;
+};
+
+class PromptTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Host.Reset(); }
+  qp::TRef<qp::TSVNObserver> Observer{new qp::TSVNObserver()};
+
+  void Check(const TPromptCase& C) {
+    SCOPED_TRACE(C.Name);
+    Host.Reset();
+    Host.Show(new TFakeRepository({}, u"/home/u/wc"));
+    Host.View->SetItems(C.Items, C.Selected, C.Focus);
+    qp::TRef<qp::IAction> Action = MakeAction(C.Kind, Observer.Get());
+    // The enabled state is not consulted: the observer has seen nothing.
+    EXPECT_TRUE(Action->Execute());
+    ASSERT_EQ(Host.CommandLine->Prompts.size(), 1u);
+    const TPrompt& P = Host.CommandLine->Prompts[0];
+    EXPECT_EQ(Utf8(P.Text), Utf8(C.Text));
+    EXPECT_EQ(P.SelStart, C.SelStart);
+    EXPECT_EQ(P.SelLength, C.SelLength);
+    EXPECT_EQ(P.Directory, u"/home/u/wc");
+  }
+};
+
+TEST_F(PromptTest, WorkedExamples) {
+  const TPromptCase Cases[] = {
+      {"commit, two selected", TKind::Commit, {u"a.c", u"b.h", u"c.txt"}, {u"a.c", u"b.h"}, u"c.txt",
+       u"svn commit -m \"MSG\" a.c b.h", 15, 3},
+      {"commit, no items", TKind::Commit, {}, {}, u"", u"svn commit -m \"MSG\"", 15, 3},
+      {"move, one selected", TKind::Move, {u"new.c", u"old.txt"}, {u"old.txt"}, u"new.c",
+       u"svn move old.txt old.txt", 17, 7},
+      {"move, two selected", TKind::Move, {u"a", u"b"}, {u"a", u"b"}, u"a", u"svn move a b ", 13, 0},
+      {"diff, focus only", TKind::Diff, {u"main.c", u"util.c"}, {}, u"main.c", u"svn diff main.c ", 16, 0},
+      {"diff, no items", TKind::Diff, {}, {}, u"", u"svn diff ", 9, 0},
+      {"add, one selected", TKind::Add, {u"new.c", u"old.c"}, {u"new.c"}, u"old.c", u"svn add new.c ", 14, 0},
+      {"delete, one selected", TKind::Delete, {u"x.tmp"}, {u"x.tmp"}, u"x.tmp", u"svn delete x.tmp ", 17, 0},
+  };
+  for (const auto& C : Cases) Check(C);
+}
+
+TEST_F(PromptTest, SelectionAndNamingRules) {
+  const TPromptCase Cases[] = {
+      // Several selected: MSG stays selected, the last name ends the line.
+      {"commit, three selected", TKind::Commit, {u"a", u"b", u"c"}, {u"a", u"b", u"c"}, u"a",
+       u"svn commit -m \"MSG\" a b c", 15, 3},
+      // The second copy of a lone name: "svn move" + 1 + name + 1.
+      {"move, lone name with blank", TKind::Move, {u"my file.txt"}, {u"my file.txt"}, u"my file.txt",
+       u"svn move my file.txt my file.txt", 21, 11},
+      {"move, focus only", TKind::Move, {u"a", u"b"}, {}, u"b", u"svn move b ", 11, 0},
+      {"move, no items", TKind::Move, {}, {}, u"", u"svn move ", 9, 0},
+      {"add, no items", TKind::Add, {}, {}, u"", u"svn add ", 8, 0},
+      {"delete, no items", TKind::Delete, {}, {}, u"", u"svn delete ", 11, 0},
+      // Index order, not the order of selection; the focus is named only
+      // when it is selected.
+      {"index order", TKind::Delete, {u"z", u"m", u"a"}, {u"a", u"z"}, u"m", u"svn delete z a ", 15, 0},
+      // Names go in unquoted; lengths count UTF-16 units.
+      {"japanese name", TKind::Diff, {u"資料 一覧.txt"}, {u"資料 一覧.txt"}, u"", u"svn diff 資料 一覧.txt ", 19, 0},
+  };
+  for (const auto& C : Cases) Check(C);
+}
+
+TEST_F(PromptTest, ThePromptIsTitledWithTheCaption) {
+  Host.View->SetItems({u"a"}, {u"a"});
+  qp::TRef<qp::IAction> Commit = MakeAction(TKind::Commit, Observer.Get());
+  ASSERT_TRUE(Commit->Execute());
+  ASSERT_EQ(Host.CommandLine->Prompts.size(), 1u);
+  EXPECT_EQ(Host.CommandLine->Prompts[0].Caption, u"コミット...");
+}
+
+TEST_F(PromptTest, NoPromptWithoutTheHostsCommandLine) {
+  Host.Application = qp::TRef<qp::IInterface>(new TPlainObject());
+  qp::TRef<qp::IAction> Diff = MakeAction(TKind::Diff, Observer.Get());
+  EXPECT_FALSE(Diff->Execute());
+
+  Host.Reset();
+  Host.Thread = qp::TRef<qp::IInterface>(new TPlainObject());
+  EXPECT_FALSE(Diff->Execute());
+  EXPECT_TRUE(Host.CommandLine->Prompts.empty());
+}
+
+}  // namespace
+}  // namespace cmdtest

@@ -1,0 +1,104 @@
+// The pure text work of the commands: the URL in "svn info", number grouping,
+// entry names, the figures of a recursive listing. Runs on every platform.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <limits>
+#include <string>
+
+#include "commands/EntryName.h"
+#include "commands/InfoUrl.h"
+#include "commands/ListingStatistics.h"
+#include "commands/NumberFormat.h"
+#include "commands/RepositoryInfoAction.h"
+#include "frame/CodePage.h"
+
+namespace {
+
+struct TUrlCase {
+  const char* Name;
+  std::string Output;
+  std::optional<std::u16string> Url;
+};
+
+TEST(InfoUrlTest, TakesTheLineThatBeginsUrl) {
+  const TUrlCase Cases[] = {
+      {"CR LF line ends",
+       "Path: .\r\nWorking Copy Root Path: /wc\r\nURL: svn://server/repo/trunk\r\nRelative URL: ^/trunk\r\n",
+       u"svn://server/repo/trunk"},
+      {"LF line ends", "Path: .\nURL: file:///tmp/r/trunk\nRevision: 3\n", u"file:///tmp/r/trunk"},
+      {"last line without line feed", "Path: .\nURL:   http://h/r x  ", u"http://h/r x"},
+      {"relative URL does not count", "Path: .\nRelative URL: ^/trunk\nURL: svn://a/b\n", u"svn://a/b"},
+      {"the first of two", "x\nURL: one\nURL: two\n", u"one"},
+      {"case-sensitive", "Path: .\nurl: svn://a/b\n", std::nullopt},
+      {"not after a line feed", "URL: svn://a/b\n", std::nullopt},
+      {"no URL line at all", "Path: .\nRevision: 3\n", std::nullopt},
+      {"empty URL", "Path: .\nURL: \r\nRevision: 3\n", std::nullopt},
+      {"empty output", "", std::nullopt},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(qp::FindRepositoryUrl(C.Output), C.Url);
+  }
+}
+
+TEST(InfoUrlTest, ConvertsFromTheAnsiCodePage) {
+  // The tests run in a UTF-8 locale: UTF-8 is the ANSI code page here.
+  EXPECT_EQ(qp::FindRepositoryUrl("a\nURL: file:///tmp/\xE8\xB3\x87\xE6\x96\x99\n"), u"file:///tmp/資料");
+}
+
+TEST(NumberFormatTest, GroupsDigitsInThrees) {
+  const struct {
+    std::int64_t Value;
+    const char16_t* Text;
+  } Cases[] = {
+      {0, u"0"},
+      {7, u"7"},
+      {999, u"999"},
+      {1000, u"1,000"},
+      {4024, u"4,024"},
+      {1234567, u"1,234,567"},
+      {4294967296, u"4,294,967,296"},
+      {-1000, u"-1,000"},
+      {std::numeric_limits<std::int64_t>::max(), u"9,223,372,036,854,775,807"},
+      {std::numeric_limits<std::int64_t>::min(), u"-9,223,372,036,854,775,808"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(qp::GroupThousands(C.Value, u','), C.Text) << C.Value;
+  EXPECT_EQ(qp::GroupThousands(1234567, u'.'), u"1.234.567");
+}
+
+#if !QP_WINDOWS
+// The separator is taken when PrepareNumberFormat runs, and stays.
+TEST(NumberFormatTest, TakesTheLocalesSeparatorOnce) {
+  const std::string Saved = std::setlocale(LC_NUMERIC, nullptr);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "C.UTF-8"), nullptr);
+  qp::PrepareNumberFormat();  // none in this locale: a comma
+  EXPECT_EQ(qp::ThousandsSeparator(), u',');
+  if (std::setlocale(LC_NUMERIC, "ja_JP.UTF-8")) {
+    qp::PrepareNumberFormat();
+    EXPECT_EQ(qp::ThousandsSeparator(), u',');
+  }
+  std::setlocale(LC_NUMERIC, Saved.c_str());
+}
+#endif
+
+TEST(EntryNameTest, ComparesCaseSensitively) {
+  EXPECT_TRUE(qp::SameEntryName(u".svn", u".svn"));
+  EXPECT_FALSE(qp::SameEntryName(u".SVN", u".svn"));
+  EXPECT_FALSE(qp::SameEntryName(u".svn ", u".svn"));
+  EXPECT_FALSE(qp::SameEntryName(u".sv", u".svn"));
+  EXPECT_TRUE(qp::SameEntryName(u"", u""));
+}
+
+TEST(RepositoryInfoTextTest, InfoOutputThenTheThreeFigures) {
+  qp::TListingStatistics Figures;
+  Figures.Files = 2;
+  Figures.Directories = 1;
+  Figures.TotalSize = 4024;
+  EXPECT_EQ(qp::RepositoryInfoText("Path: .\r\nURL: x\r\n", Figures),
+            u"Path: .\r\nURL: x\r\nFiles: 2\r\nDirectories: 1\r\nTotal Size: 4,024\r\n");
+  // Nothing is added between the info output and the figures.
+  EXPECT_EQ(qp::RepositoryInfoText("no line end", {}), u"no line endFiles: 0\r\nDirectories: 0\r\nTotal Size: 0\r\n");
+}
+
+}  // namespace
