@@ -102,3 +102,75 @@ TEST(RepositoryInfoTextTest, InfoOutputThenTheThreeFigures) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TListingCase {
+  const char* Name;
+  std::string Listing;
+  std::int64_t Files, Directories, TotalSize;
+};
+
+TEST(ListingStatisticsTest, CountsTheTreeAsTheClientListsIt) {
+  const TListingCase Cases[] = {
+      {"empty listing", "", 0, 0, 0},
+      // The old layout: the size at characters 18 to 27.
+      {"old layout",
+       "    123 builder        1024 Apr 17  2006 readme.txt\n"
+       "    124 builder        3000 Apr 17  2006 src/main.c\n"
+       "    120 builder             Apr 10  2006 src/\n",
+       2, 1, 4024},
+      // The current layout: a lock column, and "./" for the listed directory.
+      {"current layout with lock and ./",
+       "      1 root                  Dec 22 03:03 ./\n"
+       "      1 root     O      10240 Dec 22 03:03 big\n"
+       "      1 root                  Dec 22 03:03 d/\n"
+       "      1 root                  Dec 22 03:03 d/e/\n"
+       "      1 root                3 Dec 22 03:03 d/e/small\n"
+       "      1 root               99 Dec 22 03:03 d/tiny\n",
+       3, 2, 10342},
+      {"CR LF line ends",
+       "      1 root                  Dec 22 03:03 ./\r\n"
+       "      2 root               12 Dec 22 03:03 a\r\n"
+       "      2 root                  Dec 22 03:03 b/\r\n",
+       1, 1, 12},
+      {"last line without line feed",
+       "      2 root               12 Dec 22 03:03 a\n"
+       "      2 root                7 Dec 22 03:03 b",
+       2, 0, 19},
+      // Localized months widen the date; the size stands before it.
+      {"localized dates",
+       "      1 root                  12\xE6\x9C\x88 22 03:03 ./\n"
+       "      1 root     O      10240 12\xE6\x9C\x88 22 03:03 big\n"
+       "      1 root                  12\xE6\x9C\x88 22  2025 d/\n",
+       1, 1, 10240},
+      {"a file above 4 GB and a total above 4294967295",
+       "     10 builder    O 5000000000 Jan  2  2024 disk.img\n"
+       "     10 builder      2147483648 Jan  2  2024 half.img\n"
+       "     11 builder           1024 Jan  2  2024 small\n",
+       3, 0, 7147484672},
+      // Wider than its column: the size shifts the rest of the line.
+      {"size wider than its column",
+       "     10 builder      123456789012 Jan  2  2024 huge\n", 1, 0, 123456789012},
+      // Lines of neither layout fall back to the old size window alone.
+      {"foreign lines", "short\n\n1234567890123456789 x\n                 42\n", 1, 3, 42},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const qp::TListingStatistics F = qp::CountListing(C.Listing);
+    EXPECT_EQ(F.Files, C.Files);
+    EXPECT_EQ(F.Directories, C.Directories);
+    EXPECT_EQ(F.TotalSize, C.TotalSize);
+  }
+}
+
+// Sizes are outside text: a total past the 64-bit range stops at its end.
+TEST(ListingStatisticsTest, TheTotalDoesNotWrap) {
+  std::string Listing;
+  for (int I = 0; I < 3; ++I) Listing += "      1 root     4000000000000000000 Dec 22 03:03 f\n";
+  const qp::TListingStatistics F = qp::CountListing(Listing);
+  EXPECT_EQ(F.Files, 3);
+  EXPECT_EQ(F.TotalSize, std::numeric_limits<std::int64_t>::max());
+}
+
+}  // namespace
