@@ -1,0 +1,79 @@
+// Counts a recursive listing of a million lines and compares the time with
+// plain passes over the same bytes: finding every line feed (the least any
+// line-by-line reading costs) and looking at every byte once. The count should stay a small multiple of it:
+// linear in the listing's length, with no copy of the text per line.
+//
+//   commands_bench [LINES]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "commands/ListingStatistics.h"
+
+namespace {
+
+std::string MakeListing(long Lines) {
+  std::string Text;
+  Text.reserve(std::size_t(Lines) * 56);
+  Text += "   4711 builder                Dec 22 03:03 ./\n";
+  char Line[160];
+  for (long I = 1; I < Lines; ++I) {
+    if (I % 10 == 0) {
+      std::snprintf(Line, sizeof Line, "%7ld %-8.8s %c %10s %12s dir%ld/\n", 4000 + I % 700, "builder", ' ', "",
+                    "Dec 22 03:03", I);
+    } else {
+      std::snprintf(Line, sizeof Line, "%7ld %-8.8s %c %10ld %12s dir%ld/file%ld.c\n", 4000 + I % 700, "builder",
+                    I % 97 == 0 ? 'O' : ' ', (I * 7919) % 5000000, "Dec 22 03:03", I / 10, I);
+    }
+    Text += Line;
+  }
+  return Text;
+}
+
+template <class F>
+double BestSeconds(int Rounds, F&& Body) {
+  double Best = 1e300;
+  for (int R = 0; R < Rounds; ++R) {
+    const auto Start = std::chrono::steady_clock::now();
+    Body();
+    const std::chrono::duration<double> Took = std::chrono::steady_clock::now() - Start;
+    Best = std::min(Best, Took.count());
+  }
+  return Best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long Lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const std::string Listing = MakeListing(Lines);
+
+  volatile std::size_t Sink = 0;
+  const double Read = BestSeconds(7, [&] {
+    std::size_t Feeds = 0;
+    for (const char* P = Listing.data(), *End = P + Listing.size();
+         (P = static_cast<const char*>(std::memchr(P, '\n', std::size_t(End - P)))) != nullptr; ++P)
+      ++Feeds;
+    Sink = Feeds;
+  });
+  // Every byte looked at once, as a reader that goes byte by byte does.
+  const double Touch = BestSeconds(7, [&] {
+    unsigned Sum = 0;
+    for (unsigned char C : Listing) Sum = Sum * 31 + C;
+    Sink = Sum;
+  });
+  qp::TListingStatistics Figures;
+  const double Count = BestSeconds(7, [&] { Figures = qp::CountListing(Listing); });
+
+  std::printf("listing: %ld lines, %zu bytes\n", Lines, Listing.size());
+  std::printf("figures: %lld files, %lld directories, %lld bytes\n", (long long)Figures.Files,
+              (long long)Figures.Directories, (long long)Figures.TotalSize);
+  std::printf("read (find every line feed):  %8.2f ms\n", Read * 1e3);
+  std::printf("read (every byte, one by one): %8.2f ms\n", Touch * 1e3);
+  std::printf("count:                        %8.2f ms  (%.1fx the line-feed pass, %.1fx the byte pass, %.0f ns per line)\n",
+              Count * 1e3, Count / Read, Count / Touch, Count * 1e9 / double(Lines));
+  return 0;
+}
