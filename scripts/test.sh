@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Runs every test of the project on this machine: installs what is missing,
+# then builds and tests the Linux build, the sanitizer build, the Windows build
+# under Wine, the memory check over the stand-in host's tests and the fuzzers.
+# Prints each runner's summary and ends with one line "N passed, N failed";
+# exits non-zero when anything failed or did not build.
+#
+#   scripts/test.sh [STAGE...]     stages: linux asan windows memcheck fuzz
+#
+# Environment: QP_BUILD_PREFIX (default build/test-) names the build folders;
+# QP_FUZZ_SECONDS (default 60) bounds each fuzzer; QP_TEST_TIMEOUT (default 300)
+# bounds each test in seconds.
+set -uo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+jobs="$(nproc 2>/dev/null || echo 4)"
+prefix="${QP_BUILD_PREFIX:-build/test-}"
+timeout_s="${QP_TEST_TIMEOUT:-300}"
+export QP_FUZZ_SECONDS="${QP_FUZZ_SECONDS:-60}"
+stages=("$@")
+[ ${#stages[@]} -gt 0 ] || stages=(linux asan windows memcheck fuzz)
+
+total_pass=0
+total_fail=0
+summary=()
+
+note() { printf '\n=== %s\n' "$*"; }
+
+# Adds one runner's figures to the totals and to the summary printed at the end.
+count() {  # stage passed failed
+  total_pass=$((total_pass + $2))
+  total_fail=$((total_fail + $3))
+  summary+=("$(printf '%-9s %5d passed, %d failed' "$1" "$2" "$3")")
+}
+
+# Runs ctest in a build folder and counts from its own summary line
+# ("NN% tests passed, F tests failed out of T"). A run without that line
+# (ctest itself failed) counts as one failure.
+run_ctest() {  # stage build-dir [extra ctest args...]
+  local stage="$1" dir="$2"
+  shift 2
+  local log="$dir/ctest-summary.log"
+  ctest --test-dir "$dir" --timeout "$timeout_s" -j "$jobs" --output-on-failure \
+        --no-tests=error "$@" 2>&1 | tee "$log"
+  local line
+  line="$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)"
+  if [ -z "$line" ]; then
+    count "$stage" 0 1
+    return
+  fi
+  local failed all
+  failed="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")"
+  all="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")"
+  count "$stage" $((all - failed)) "$failed"
+}
+
+# Configures and builds one preset into its own folder; a failure counts once.
+build_preset() {  # stage preset dir [cmake -D...]
+  local stage="$1" preset="$2" dir="$3"
+  shift 3
+  note "$stage: configure and build ($preset preset, $dir)"
+  if cmake --preset "$preset" -B "$dir" "$@" >"$dir.configure.log" 2>&1 ||
+     { cat "$dir.configure.log"; false; }; then
+    if cmake --build "$dir" -j "$jobs"; then
+      return 0
+    fi
+  fi
+  count "$stage" 0 1
+  return 1
+}
+
+stage_linux() {
+  local dir="${prefix}linux"
+  mkdir -p "$(dirname "$dir")"
+  build_preset linux linux "$dir" || return
+  note "linux: tests"
+  run_ctest linux "$dir" -LE memcheck
+}
+
+stage_asan() {
+  local dir="${prefix}asan"
+  mkdir -p "$(dirname "$dir")"
+  build_preset asan asan "$dir" || return
+  note "asan: tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    run_ctest asan "$dir" -LE memcheck
+}
+
+# Starts Wine's prefix once, outside any test's time limit: the first start
+# creates the prefix and can take a minute; it is retried once from scratch.
+wine_prefix_ready() {
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  local i
+  for i in 1 2; do
+    if timeout 600 wineboot -i >/dev/null 2>&1 && timeout 120 wineserver -w; then
+      return 0
+    fi
+    echo "windows: wineboot failed (try $i), starting over with a new prefix" >&2
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+  done
+  return 1
+}
+
+stage_windows() {
+  local dir="${prefix}windows"
+  mkdir -p "$(dirname "$dir")"
+  build_preset windows windows "$dir" || return
+  export QP_WINEPREFIX="$root/${dir}-wineprefix"
+  export WINEPREFIX="$QP_WINEPREFIX"
+  note "windows: preparing the Wine prefix $WINEPREFIX"
+  if ! wine_prefix_ready; then
+    count windows 0 1
+    return
+  fi
+  note "windows: tests under Wine (xvfb-run)"
+  # One wineserver for the whole run, so each test does not start its own.
+  wineserver -p 60 >/dev/null 2>&1 || true
+  # xvfb-run gives the tests a display of their own; ctest runs inside it.
+  local log="$dir/ctest-summary.log"
+  xvfb-run -a -s "-screen 0 1024x768x24" \
+    ctest --test-dir "$dir" --timeout "$timeout_s" -j "$(( jobs < 4 ? jobs : 4 ))" \
+          --output-on-failure --no-tests=error 2>&1 | tee "$log"
+  wineserver -k >/dev/null 2>&1 || true
+  local line
+  line="$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)"
+  if [ -z "$line" ]; then
+    count windows 0 1
+    return
+  fi
+  local failed all
+  failed="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")"
+  all="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")"
+  count windows $((all - failed)) "$failed"
+}
+
+# The stand-in host's tests and the fault cases under valgrind memcheck (tests
+# labelled "memcheck" in the Linux build; they run only here).
+stage_memcheck() {
+  local dir="${prefix}linux"
+  if [ ! -f "$dir/CTestTestfile.cmake" ]; then
+    build_preset memcheck linux "$dir" || return
+  fi
+  note "memcheck: valgrind over the stand-in host's tests"
+  if [ -z "$(ctest --test-dir "$dir" -N -L memcheck 2>/dev/null | grep -E '^ +Test +#')" ]; then
+    echo "memcheck: no tests labelled memcheck yet"
+    count memcheck 0 0
+    return
+  fi
+  run_ctest memcheck "$dir" -L memcheck
+}
+
+stage_fuzz() {
+  note "fuzz: libFuzzer targets, ${QP_FUZZ_SECONDS}s each"
+  local log="${prefix}fuzz.log"
+  mkdir -p "$(dirname "$log")"
+  if [ ! -x fuzz/run.sh ]; then
+    echo "fuzz: no fuzz targets yet"
+    count fuzz 0 0
+    return
+  fi
+  QP_FUZZ_BUILD="${prefix}fuzz" fuzz/run.sh 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  local line
+  line="$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)"
+  if [ -z "$line" ]; then
+    count fuzz 0 1
+    return
+  fi
+  local p f
+  p="$(sed -E 's/^fuzz: ([0-9]+) passed, ([0-9]+) failed$/\1/' <<<"$line")"
+  f="$(sed -E 's/^fuzz: ([0-9]+) passed, ([0-9]+) failed$/\2/' <<<"$line")"
+  [ "$rc" -eq 0 ] || [ "$f" -gt 0 ] || f=1
+  count fuzz "$p" "$f"
+}
+
+note "dependencies"
+if ! bash scripts/install-deps.sh </dev/null; then
+  echo "install-deps failed" >&2
+  count deps 0 1
+fi
+
+for s in "${stages[@]}"; do
+  case "$s" in
+    linux|asan|windows|memcheck|fuzz) "stage_$s" ;;
+    *) echo "unknown stage: $s" >&2; count "$s" 0 1 ;;
+  esac
+done
+
+note "summary"
+printf '%s\n' "${summary[@]}"
+echo "$total_pass passed, $total_fail failed"
+[ "$total_fail" -eq 0 ]
