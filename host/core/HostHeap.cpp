@@ -1,0 +1,98 @@
+#include "HostHeap.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <unordered_set>
+
+namespace qp::host {
+
+namespace {
+
+// The live blocks. Function-local so that it exists before the first call,
+// whatever the order of static construction; never destroyed, since the
+// module may free blocks while the process ends.
+struct TLiveSet {
+  std::mutex Lock;
+  std::unordered_set<void*> Blocks;
+};
+TLiveSet& Live() {
+  static TLiveSet* Set = new TLiveSet();
+  return *Set;
+}
+
+void Remember(void* P) {
+  if (!P) return;
+  std::lock_guard<std::mutex> Hold(Live().Lock);
+  Live().Blocks.insert(P);
+}
+
+// True when P was one of ours (and is forgotten now).
+bool Forget(void* P) {
+  std::lock_guard<std::mutex> Hold(Live().Lock);
+  return Live().Blocks.erase(P) != 0;
+}
+
+}  // namespace
+
+const TMemoryManager& HostHeap() {
+  static const TMemoryManager Heap = {VantelSysGetMem,    VantelSysFreeMem,
+                                      VantelSysReallocMem, VantelSysAllocMem,
+                                      VantelSysRegisterExpectedMemoryLeak,
+                                      VantelSysUnregisterExpectedMemoryLeak};
+  return Heap;
+}
+
+std::int64_t HostHeapLiveBlocks() {
+  std::lock_guard<std::mutex> Hold(Live().Lock);
+  return static_cast<std::int64_t>(Live().Blocks.size());
+}
+
+void InstallHostHeap() { SetMemoryManager(HostHeap()); }
+
+}  // namespace qp::host
+
+using qp::host::Forget;
+using qp::host::Remember;
+
+// A size of zero or below allocates nothing and answers null, as the host's
+// heap does; the module's allocation layer never asks for it.
+void* QP_HEAPCALL VantelSysGetMem(std::intptr_t Size) {
+  if (Size <= 0) return nullptr;
+  void* P = std::malloc(static_cast<std::size_t>(Size));
+  Remember(P);
+  return P;
+}
+
+std::int32_t QP_HEAPCALL VantelSysFreeMem(void* P) {
+  if (!P) return 0;
+  Forget(P);  // a block from before the binding is freed all the same
+  std::free(P);
+  return 0;
+}
+
+void* QP_HEAPCALL VantelSysReallocMem(void* P, std::intptr_t Size) {
+  if (!P) return VantelSysGetMem(Size);
+  if (Size <= 0) {
+    VantelSysFreeMem(P);
+    return nullptr;
+  }
+  bool Ours = Forget(P);
+  void* Q = std::realloc(P, static_cast<std::size_t>(Size));
+  if (!Q) {
+    if (Ours) Remember(P);  // the old block stays valid and live
+    return nullptr;
+  }
+  Remember(Q);
+  return Q;
+}
+
+void* QP_HEAPCALL VantelSysAllocMem(std::intptr_t Size) {
+  if (Size <= 0) return nullptr;
+  void* P = std::calloc(1, static_cast<std::size_t>(Size));
+  Remember(P);
+  return P;
+}
+
+// Expected leaks are not tracked apart: a marked block still counts as live.
+bool QP_HEAPCALL VantelSysRegisterExpectedMemoryLeak(void* P) { return P != nullptr; }
+bool QP_HEAPCALL VantelSysUnregisterExpectedMemoryLeak(void* P) { return P != nullptr; }

@@ -1,0 +1,67 @@
+// HostOs.h - what the stand-in host needs of the operating system: folder
+// listings, files, temporary folders, a quiet child process, and the loader.
+// Folder and file names are UTF-8 here on every system; the Windows files
+// convert at the system calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qp::host::os {
+
+struct TFolderEntry {
+  std::u16string Name;
+  bool Directory = false;
+  std::int64_t Size = 0;
+  std::uint64_t LastWrite = 0;  // UTC, 100 ns units since 1601-01-01
+};
+
+// The entries of Folder, without "." and "..". False when it cannot be read.
+bool ListFolder(const std::string& Folder, std::vector<TFolderEntry>& Entries);
+bool IsFolder(const std::string& Path);
+// Folder made absolute against the current folder, without a trailing
+// separator (except for a root); empty when it cannot be resolved.
+std::string AbsoluteFolder(const std::string& Folder);
+// The parent of an absolute folder; empty for a root.
+std::string ParentFolder(const std::string& Folder);
+std::string JoinPath(const std::string& Folder, const std::string& Name);
+std::string CurrentFolder();
+std::string ExecutableFolder();
+
+// The whole file; false when it cannot be read (Bytes is then empty).
+bool ReadFile(const std::string& Path, std::string& Bytes);
+// Writes Bytes to a new file Path, replacing one of that name. A failed write
+// leaves no partial file behind.
+bool WriteFile(const std::string& Path, const std::string& Bytes);
+
+// A new empty folder of ours under the system's temporary folder; empty on
+// failure. RemoveTree deletes it with everything in it.
+std::string MakeTempFolder();
+void RemoveTree(const std::string& Folder);
+
+// Runs Program with Arguments in Folder (no shell), its output discarded, and
+// answers its exit code, or -1 when it could not run.
+int RunQuiet(const std::vector<std::string>& Words, const std::string& Folder);
+
+// The OS loader.
+class TLoadedModule {
+ public:
+  TLoadedModule() = default;
+  TLoadedModule(const TLoadedModule&) = delete;
+  TLoadedModule& operator=(const TLoadedModule&) = delete;
+  ~TLoadedModule() { Unload(); }
+
+  // False with the system's reason in Error.
+  bool Load(const std::string& Path, std::string& Error);
+  void Unload();
+  bool Loaded() const { return FHandle != nullptr; }
+
+ private:
+  void* FHandle = nullptr;  // the loader's handle; ours to close
+};
+
+// The plug-in module's file name on this system ("quillpost.so", ".dll").
+const char* DefaultModuleName();
+
+}  // namespace qp::host::os

@@ -1,0 +1,143 @@
+// Session.h - one run of the stand-in host: the loaded module, the one file
+// pane, and the command language that drives them.
+//
+// Batch mode and the interactive shell share this class. A session writes each
+// command's output to its output stream and diagnostics to its error stream;
+// what the module shows to a person (message boxes, the command-line prompt,
+// the busy pointer) goes through THooks, which the batch mode fills with
+// printers and the interactive shell replaces with its own drawing.
+//
+// Only one session exists at a time: the host's exported entry points have no
+// context argument, so they reach the live session's objects through a
+// process-wide pointer that the session sets while it lives.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qp::host {
+
+// A message box as the module asked for it. Texts are UTF-8.
+struct TMessageBox {
+  void* Owner = nullptr;
+  std::string Caption;
+  std::string Text;
+  std::uint32_t Style = 0;
+};
+
+// The host's command-line prompt as the module asked for it (UTF-8 texts;
+// SelStart and SelLength count UTF-16 units, as the module gives them).
+struct TCommandPrompt {
+  std::string Caption;
+  std::string Directory;
+  std::string CommandText;
+  std::int32_t SelStart = 0;
+  std::int32_t SelLength = 0;
+};
+
+// What a person would see. Each hook may be replaced on its own; an empty one
+// falls back to the batch behaviour.
+struct THooks {
+  // Shows the box and answers the button pressed (IDOK = 1).
+  std::function<int(const TMessageBox&)> MessageBox;
+  // Shows the prompt. The prompted line is the presenter's to run or drop.
+  std::function<void(const TCommandPrompt&)> Prompt;
+  // The module showed (true) or cleared (false) the busy pointer.
+  std::function<void(bool Busy)> BusyChanged;
+};
+
+struct TSessionOptions {
+  std::string PluginFile;              // empty: the module next to the executable
+  std::int32_t InterfaceVersion = 250;  // what the host reports to the module
+  std::string StartFolder;             // empty: the current folder
+};
+
+// One entry of the pane, decoded for display.
+struct TEntryView {
+  bool Directory = false;
+  std::int64_t Size = 0;
+  std::uint32_t Revision = 0;
+  std::int64_t LastWriteUnix = 0;  // seconds since 1970-01-01 UTC
+  std::string Name;                // UTF-8, the first NameLength units
+};
+
+// One registered command, as `actions` lists it.
+struct TActionView {
+  std::string Identifier;
+  bool Enabled = false;
+  std::string Caption;
+  std::string Description;
+};
+
+enum class TStatus { Ok, Failed, Quit };
+
+class TSessionState;
+
+class TSession {
+ public:
+  TSession(std::ostream& Out, std::ostream& Err);
+  ~TSession();  // releases every object of the module, then unloads it
+  TSession(const TSession&) = delete;
+  TSession& operator=(const TSession&) = delete;
+
+  // Loads the module, initialises its extensions and shows the start folder.
+  // False (with a diagnostic) when the module could not be loaded.
+  bool Start(const TSessionOptions& Options);
+
+  // Replace before or after Start.
+  THooks& Hooks();
+
+  // Runs one command given as words (the first is the command's name).
+  TStatus Run(const std::vector<std::string>& Words);
+  // Splits a line into commands (";" and line feeds outside quotes) and words,
+  // and runs them in order: Quit when `quit` ended them, else Failed when any
+  // of them failed, else Ok.
+  TStatus RunScript(std::string_view Script);
+  // Some command of this session has failed (batch mode's exit status 1).
+  bool HadFailure() const;
+
+  // What the interactive shell shows besides the commands' output.
+  std::string Location();                 // as `pwd` prints it
+  bool LocationIsLocalFolder();           // the pane shows one of the host's folders
+  std::vector<TEntryView> Entries();      // as `ls` lists them
+  std::vector<TActionView> Actions();     // notifies the observers first
+  std::vector<std::string> SelectedNames();
+  std::string FocusedName();              // empty when none
+  std::int64_t LiveHeapBlocks() const;
+  bool Busy() const;                      // the busy pointer is showing
+
+  // The names of the command language, for help and completion.
+  static const std::vector<std::string>& CommandNames();
+
+  // Ends the session's use of the module early: releases everything and
+  // unloads it (the destructor does the same when it has not happened).
+  void Shutdown();
+
+ private:
+  std::unique_ptr<TSessionState> FState;
+};
+
+// Splits Script into commands, each a list of words, the way a POSIX shell
+// splits words (single and double quotes, backslash). False with a message
+// in Error for an unterminated quote.
+bool SplitCommands(std::string_view Script, std::vector<std::vector<std::string>>& Commands, std::string& Error);
+
+// A field of batch output: TAB and line feed written as \t and \n.
+std::string EscapeField(std::string_view Text);
+
+// Formats a UTC time as YYYY-MM-DDTHH:MM:SSZ.
+std::string FormatUtc(std::int64_t UnixSeconds);
+
+}  // namespace qp::host
+
+// The interactive shell's entry point, called when standard input is a
+// terminal and no -c was given; returns the process's exit status. The shell
+// (host/interactive, target vantel_interactive) defines it; while that folder
+// does not exist the host links a fallback that runs the batch loop on
+// standard input.
+int VantelInteractiveMain(qp::host::TSession& Session);
