@@ -1,12 +1,18 @@
-// Placeholder until the repository object lands: answers no repository.
+// The extension's factory: a repository object for every path that carries
+// our provider tag.
+#include "browser/SVNRepository.h"
 #include "frame/ExtensionParts.h"
-#include "frame/InterfacePtr.h"
 
 namespace qp {
 
-void CreateSvnRepository(const TPath&, IRepository** Repository) {
+void CreateSvnRepository(const TPath& Path, IRepository** Repository) {
+  // Releases what the variable held.
   TRef<IRepository>::Adopt(*Repository);
   *Repository = nullptr;
+  if (!IsOurPath(Path)) return;
+  TSVNRepository* created = new TSVNRepository(Path);
+  created->AddRef();  // the caller's reference, the only one
+  *Repository = created;
 }
 
 }  // namespace qp

@@ -1,0 +1,21 @@
+// RepositoryUrl.h - the URLs that a repository directory derives from its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qp {
+
+// The URL up to, not including, its last "/"; a URL without "/" is its own
+// parent. "svn://h/r/trunk/" gives "svn://h/r/trunk".
+std::u16string ParentUrl(std::u16string_view Url);
+
+// Url + "/" + Name, with every "%" of Name written "%25": the client decodes
+// percent escapes in URLs, and "pct%20x.txt" must not name "pct x.txt".
+// Nothing else is escaped ("a b" stays "a b").
+std::u16string ChildUrl(std::u16string_view Url, std::u16string_view Name);
+
+// A command text (ending in its blank) followed by Url as one quoted argument.
+std::u16string SvnCommandLine(std::u16string_view Command, std::u16string_view Url);
+
+}  // namespace qp

@@ -1,0 +1,245 @@
+#include "browser/SVNRepository.h"
+
+#include <exception>
+#include <string>
+
+#include "browser/ListingParse.h"
+#include "browser/PendingFile.h"
+#include "browser/RepositoryUrl.h"
+#include "frame/AnsiString.h"
+#include "frame/Boundary.h"
+#include "frame/CommandTexts.h"
+#include "frame/Desktop.h"
+#include "frame/WideString.h"
+#include "runner/Process.h"
+#include "runner/ShellHelpers.h"
+
+namespace qp {
+namespace {
+
+// The busy pointer for the length of a listing, restored on every way out.
+class TWaitCursor {
+ public:
+  TWaitCursor() { ShowWaitCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+  ~TWaitCursor() { RestoreCursor(); }
+};
+
+// The entry's name as the host gave it: the first NameLength units.
+std::u16string_view NameOf(const TFileItem& Item) {
+  std::int32_t n = Item.NameLength;
+  if (n < 0) n = 0;
+  if (n > kNameUnits) n = kNameUnits;
+  return std::u16string_view(Item.Name, std::size_t(n));
+}
+
+// Counts what a stream delivers and keeps none of it.
+class TCountingSink final : public TOutputSink {
+ public:
+  void Write(const char*, std::size_t Length) override { FBytes += Length; }
+  std::size_t Bytes() const { return FBytes; }
+
+ private:
+  std::size_t FBytes = 0;
+};
+
+class EWriteFailed : public std::exception {
+ public:
+  const char* what() const noexcept override { return "write failed"; }
+};
+
+// Streams a child's output into a pending file; a failed write stops the run.
+class TFileSink final : public TOutputSink {
+ public:
+  explicit TFileSink(TPendingFile& File) : FFile(File) {}
+  void Write(const char* Bytes, std::size_t Length) override {
+    if (!FFile.Write(Bytes, Length)) throw EWriteFailed();
+  }
+
+ private:
+  TPendingFile& FFile;
+};
+
+// One run with empty input in the temporary folder; true on clean success.
+bool RunClean(std::u16string_view Command, std::u16string_view Url, AnsiString& Output) {
+  AnsiString errors;
+  std::uint32_t exitCode = 0;
+  const bool started = RunProcess(SvnCommandLine(Command, Url), TempFolder(), {}, Output, errors, exitCode);
+  return CleanSuccess(started, exitCode, errors.Length());
+}
+
+}  // namespace
+
+TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
+  FPath.Get().Provider = ProviderTag;
+  AnsiString ignored;
+  FParentListable = RunClean(WideView(ParentListCommand), ParentUrl(FPath.VirtualPath()), ignored);
+  TWaitCursor busy;
+  LoadListing();
+}
+
+void TSVNRepository::LoadListing() {
+  AnsiString output;
+  FListed = RunClean(WideView(ListCommand), FPath.VirtualPath(), output);
+  if (!FListed) return;
+  // Built into an array of its own, so that a failure midway, or a holder of
+  // the previous array, sees the previous entries unchanged.
+  TFileArray fresh = FItems;
+  ParseListing(output.View(), fresh);
+  FItems = std::move(fresh);
+}
+
+void TSVNRepository::AddObserver(IObserver* Observer) {
+  Guarded([&] {
+    if (Observer) FObservers.emplace_back(Observer);
+  });
+}
+
+void TSVNRepository::RemoveObserver(IObserver* Observer) {
+  Guarded([&] {
+    for (std::size_t i = FObservers.size(); i-- > 0;) {
+      if (FObservers[i].Get() == Observer) {
+        // Out of the array first, released after: the release may re-enter.
+        TRef<IObserver> removed = std::move(FObservers[i]);
+        FObservers.erase(FObservers.begin() + std::ptrdiff_t(i));
+        return;
+      }
+    }
+  });
+}
+
+bool TSVNRepository::HasObservers() {
+  return Guarded(false, [&] { return !FObservers.empty(); });
+}
+
+void TSVNRepository::NotifyObservers() {
+  std::size_t i = 0;
+  while (i < FObservers.size()) {
+    // Our own reference for the call: the observer may detach itself.
+    TRef<IObserver> current = FObservers[i];
+    current->Update();
+    if (i < FObservers.size() && FObservers[i].Get() == current.Get()) ++i;
+  }
+}
+
+void TSVNRepository::GetPath(TPath* Result) {
+  Guarded([&] {
+    if (Result) FPath.AssignTo(Result);
+  });
+}
+
+TFileItem* TSVNRepository::GetItem(std::int32_t Index) {
+  return Guarded<TFileItem*>(nullptr, [&]() -> TFileItem* {
+    if (Index < 0 || Index >= FItems.Length()) return nullptr;
+    return &FItems[Index];
+  });
+}
+
+std::int32_t TSVNRepository::GetCount() {
+  return Guarded<std::int32_t>(0, [&] { return FItems.Length(); });
+}
+
+bool TSVNRepository::IsListed() {
+  return Guarded(false, [&] { return FListed; });
+}
+
+void TSVNRepository::GetPathText(BSTR* Result) {
+  Guarded([&] {
+    if (Result) AssignWide(Result, FPath.VirtualPath());
+  });
+}
+
+std::uint8_t TSVNRepository::GetCapabilities() {
+  return Guarded<std::uint8_t>(1, [&] { return std::uint8_t(FParentListable ? 5 : 1); });
+}
+
+void TSVNRepository::Refresh() {
+  Guarded([&] {
+    if (!FListed) return;
+    // Keeps the entries that the host holds addresses into until the
+    // observers have seen the new ones.
+    const TFileArray kept = FItems;
+    {
+      TWaitCursor busy;
+      try {
+        LoadListing();
+      } catch (...) {
+        FListed = false;
+      }
+    }
+    NotifyObservers();
+  });
+}
+
+void TSVNRepository::NoOp1(std::intptr_t, std::intptr_t) {}
+void TSVNRepository::NoOp2(std::intptr_t, std::intptr_t) {}
+void TSVNRepository::NoOp3(std::intptr_t, std::intptr_t) {}
+
+void TSVNRepository::GetParentPath(TPath* Result) {
+  Guarded([&] {
+    if (!Result) return;
+    if (FParentListable) {
+      TOwnedPath parent(FPath.Get());
+      parent.SetVirtualPath(ParentUrl(FPath.VirtualPath()));
+      parent.AssignTo(Result);
+      return;
+    }
+    CopyPath(*Result, EmptyPath);
+    // The shell allocates the list; it passes to the host with the path.
+    Result->ItemIdList = desktop::DesktopItemIdList();
+  });
+}
+
+std::int32_t TSVNRepository::ReturnsZero(std::intptr_t, std::intptr_t) { return 0; }
+
+void TSVNRepository::GetChildPath(const TFileItem* Item, TPath* Result) {
+  Guarded([&] {
+    if (!Item || !Result) return;
+    TOwnedPath child(FPath.Get());
+    child.SetVirtualPath(ChildUrl(FPath.VirtualPath(), NameOf(*Item)));
+    child.AssignTo(Result);
+  });
+}
+
+void TSVNRepository::GetTypeText(std::intptr_t, BSTR* Result) {
+  Guarded([&] {
+    if (Result) AssignWide(Result, u"in SVN");
+  });
+}
+
+void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
+  Guarded([&] {
+    if (!Item || !Result) return;
+    AnsiString output, errors;
+    std::uint32_t exitCode = 0;
+    const std::u16string line = SvnCommandLine(WideView(ReadCommand), ChildUrl(FPath.VirtualPath(), NameOf(*Item)));
+    // Whatever came on standard output is the content; a child that did not
+    // start leaves the caller's variable alone.
+    if (RunProcess(line, TempFolder(), {}, output, errors, exitCode)) output.AssignTo(Result);
+  });
+}
+
+void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
+  Guarded([&] {
+    if (!Item) return;
+    const std::u16string_view name = NameOf(*Item);
+    TPendingFile file;
+    if (!file.Open(WideView(Folder), name)) return;
+    const std::u16string line = SvnCommandLine(WideView(CopyCommand), ChildUrl(FPath.VirtualPath(), name));
+    TFileSink output(file);
+    TCountingSink errors;
+    std::uint32_t exitCode = 0;
+    bool started = false;
+    try {
+      started = RunProcess(line, TempFolder(), {}, output, errors, exitCode);
+    } catch (const EWriteFailed&) {
+      return;  // the pending file is removed as it goes
+    }
+    // Only a clean run puts the copy in place; anything else leaves the
+    // folder, and a file of that name, as they were.
+    if (CleanSuccess(started, exitCode, errors.Bytes())) file.Commit();
+  });
+}
+
+}  // namespace qp

@@ -1,0 +1,62 @@
+// SVNRepository.h - one directory of a remote repository, named by its URL,
+// as a host pane shows it.
+//
+// Construction probes whether the parent URL lists ("svn ls ") and loads the
+// directory's verbose listing ("svn ls -v "). The host reads the entries in
+// place by address; an address stays valid until a Refresh has replaced the
+// array and notified the observers.
+#pragma once
+
+#include <vector>
+
+#include "frame/FileArray.h"
+#include "frame/InterfacedObject.h"
+#include "frame/Paths.h"
+
+namespace qp {
+
+class TSVNRepository final : public TInterfacedObject<IRepository> {
+ public:
+  // Runs the two svn commands before it returns. The new object has no
+  // references; its creator takes the first.
+  explicit TSVNRepository(const TPath& Path);
+
+  void QP_STDCALL AddObserver(IObserver* Observer) override;
+  void QP_STDCALL RemoveObserver(IObserver* Observer) override;
+  bool QP_STDCALL HasObservers() override;
+  void QP_STDCALL GetPath(TPath* Result) override;
+  TFileItem* QP_STDCALL GetItem(std::int32_t Index) override;
+  std::int32_t QP_STDCALL GetCount() override;
+  bool QP_STDCALL IsListed() override;
+  void QP_STDCALL GetPathText(BSTR* Result) override;
+  std::uint8_t QP_STDCALL GetCapabilities() override;
+  void QP_STDCALL Refresh() override;
+  void QP_STDCALL NoOp1(std::intptr_t, std::intptr_t) override;
+  void QP_STDCALL NoOp2(std::intptr_t, std::intptr_t) override;
+  void QP_STDCALL NoOp3(std::intptr_t, std::intptr_t) override;
+  void QP_STDCALL GetParentPath(TPath* Result) override;
+  std::int32_t QP_STDCALL ReturnsZero(std::intptr_t, std::intptr_t) override;
+  void QP_STDCALL GetChildPath(const TFileItem* Item, TPath* Result) override;
+  void QP_STDCALL GetTypeText(std::intptr_t Value, BSTR* Result) override;
+  void QP_STDCALL ReadContent(const TFileItem* Item, AnsiRef* Result) override;
+  void QP_STDCALL CopyFileTo(const TFileItem* Item, BSTR Folder) override;
+
+  // Calls Update on every observer; observers may attach and detach
+  // observers, themselves included, while they are called.
+  void NotifyObservers();
+  // Runs the listing; FListed := clean success, and only then FItems is
+  // rebuilt. Raises std::bad_alloc when memory runs out during the parse
+  // (FItems then stays as it was).
+  void LoadListing();
+
+ private:
+  ~TSVNRepository() override = default;
+
+  TOwnedPath FPath;
+  TFileArray FItems;
+  std::vector<TRef<IObserver>> FObservers;
+  bool FListed = false;
+  bool FParentListable = false;
+};
+
+}  // namespace qp
