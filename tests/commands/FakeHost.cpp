@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/CodePage.h"
+#include "frame/CommandTexts.h"
 #include "frame/HostExports.h"
 #include "frame/WideString.h"
 
@@ -84,6 +85,7 @@ std::int32_t TFakeServices::RegisterAction(qp::IAction* Action) {
 }
 
 void THost::Reset() {
+  qp::PrepareCommandTexts();  // as the module does at load
   auto* NewThread = new TFakeThread();
   auto* NewView = new TFakeView();
   auto* NewApp = new TFakeApplication();

@@ -1,0 +1,126 @@
+// The repository statistics command, with a stand-in svn and with the real one.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "FakeHost.h"
+#include "SvnDouble.h"
+#include "SvnTree.h"
+#include "commands/NumberFormat.h"
+#include "commands/RepositoryInfoAction.h"
+#include "commands/SVNObserver.h"
+#include "frame/CodePage.h"
+
+namespace cmdtest {
+namespace {
+
+class RepositoryInfoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Host.Reset();
+    qp::PrepareNumberFormat();  // a comma in C.UTF-8
+  }
+  bool Execute(const std::string& Folder) {
+    Host.Show(new TFakeRepository({}, qp::Utf8ToWide(Folder)));
+    qp::TRef<qp::IAction> Action(new qp::TSVNRepositoryInfoAction(Observer.Get()));
+    return Action->Execute();
+  }
+  qp::TRef<qp::TSVNObserver> Observer{new qp::TSVNObserver()};
+};
+
+const char kInfo[] = "Path: .\r\nURL: svn://server/repo/trunk\r\nRevision: 7\r\n";
+
+TEST_F(RepositoryInfoTest, ShowsTheInfoOutputAndTheFigures) {
+  TSvnDouble Svn;
+  Svn.Answer("info", kInfo);
+  Svn.Answer("list",
+             "      7 builder    O 5000000000 Jan  2  2024 disk.img\n"
+             "      7 builder      2147483648 Jan  2  2024 half.img\n"
+             "      7 builder                 Jan  2  2024 images/\n"
+             "      7 builder            1024 Jan  2  2024 images/a.png");  // no line feed at the end
+  EXPECT_TRUE(Execute("/tmp"));
+  ASSERT_EQ(Host.Boxes.size(), 1u);
+  const TShownBox& Box = Host.Boxes[0];
+  EXPECT_EQ(Utf8(Box.Text), std::string(kInfo) + "Files: 3\r\nDirectories: 1\r\nTotal Size: 7,147,484,672\r\n");
+  EXPECT_EQ(Box.Caption, u"リポジトリの情報");
+  EXPECT_EQ(Box.Style, 64u);
+  EXPECT_EQ(Box.Owner, Host.ActiveWindow);
+  EXPECT_EQ(Svn.Calls(), (std::vector<std::string>{"info", "list -v -R"}));
+}
+
+struct TRunCase {
+  const char* Name;
+  int InfoCode;
+  int ListCode;
+  std::string ErrorOutput;
+  bool Result;
+  std::vector<std::string> Calls;
+};
+
+TEST_F(RepositoryInfoTest, AFailedRunShowsNothing) {
+  const TRunCase Cases[] = {
+      {"info fails: no second run", 1, 0, "svn: E155007: not a working copy\n", false, {"info"}},
+      {"list fails", 0, 1, "svn: E170000: no such path\n", false, {"info", "list -v -R"}},
+      {"warnings with exit code 0", 0, 0, "svn: warning: W155010\n", true, {"info", "list -v -R"}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Host.Reset();
+    TSvnDouble Svn;
+    Svn.Answer("info", kInfo, C.InfoCode, C.ErrorOutput);
+    Svn.Answer("list", "", C.ListCode, C.ErrorOutput);
+    EXPECT_EQ(Execute("/tmp"), C.Result);
+    EXPECT_EQ(Host.Boxes.size(), C.Result ? 1u : 0u);
+    EXPECT_EQ(Svn.Calls(), C.Calls);
+    if (C.Result) {
+      EXPECT_EQ(Utf8(Host.Boxes[0].Text), std::string(kInfo) + "Files: 0\r\nDirectories: 0\r\nTotal Size: 0\r\n");
+    }
+  }
+}
+
+TEST_F(RepositoryInfoTest, NoSvnOnThePathShowsNothing) {
+  const char* Saved = getenv("PATH");
+  const std::string Path = Saved ? Saved : "";
+  setenv("PATH", "/nonexistent", 1);
+  EXPECT_FALSE(Execute("/tmp"));
+  setenv("PATH", Path.c_str(), 1);
+  EXPECT_TRUE(Host.Boxes.empty());
+}
+
+// A real tree: small files, a locked file, nested and empty directories, in
+// the C.UTF-8 locale and with the Japanese one's localized dates.
+TEST_F(RepositoryInfoTest, FiguresOfARealTreeMatchTheClientsXmlListing) {
+  TSvnTree Tree;
+  Tree.Write("readme.txt", "hello\n");
+  Tree.Write("tiny", "x");
+  Tree.Write("big.bin", std::string(10240, 'b'));
+  Tree.Write("locked.dat", std::string(300, 'l'));
+  Tree.Write("src/main.c", "int main() { return 0; }\n");
+  Tree.Write("src/lib/deep/util.c", std::string(123456, 'u'));
+  Tree.Write("資料/メモ.txt", "メモ");
+  Tree.MakeFolder("empty");
+  Tree.Commit();
+  Tree.Lock("locked.dat");
+
+  const char* Saved = getenv("LC_ALL");
+  const std::string SavedLocale = Saved ? Saved : "";
+  for (const char* Locale : {"C.UTF-8", "ja_JP.UTF-8"}) {
+    SCOPED_TRACE(Locale);
+    Host.Reset();
+    setenv("LC_ALL", Locale, 1);  // for the svn runs; this process keeps its own
+    const std::string Info = RunTool({"svn", "info"}, Tree.WorkingCopy());
+    const TXmlFigures Xml = XmlFigures(Tree.WorkingCopy());
+    EXPECT_EQ(Xml.Files, 7);
+    EXPECT_EQ(Xml.Directories, 5);
+
+    ASSERT_TRUE(Execute(Tree.WorkingCopy()));
+    ASSERT_EQ(Host.Boxes.size(), 1u);
+    const std::string Expected = Info + "Files: " + Utf8(qp::GroupThousands(Xml.Files)) +
+                                 "\r\nDirectories: " + Utf8(qp::GroupThousands(Xml.Directories)) +
+                                 "\r\nTotal Size: " + Utf8(qp::GroupThousands(Xml.TotalSize)) + "\r\n";
+    EXPECT_EQ(Utf8(Host.Boxes[0].Text), Expected);
+  }
+  setenv("LC_ALL", SavedLocale.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace cmdtest
