@@ -75,5 +75,10 @@ int main(int argc, char** argv) {
   std::printf("read (every byte, one by one): %8.2f ms\n", Touch * 1e3);
   std::printf("count:                        %8.2f ms  (%.1fx the line-feed pass, %.1fx the byte pass, %.0f ns per line)\n",
               Count * 1e3, Count / Read, Count / Touch, Count * 1e9 / double(Lines));
+  // The lines that bench/run.sh collects.
+  std::printf("FIGURE\tstatistics count\t%.2f\tms\tfinding every line feed %.2f ms\t%.2f\n", Count * 1e3, Read * 1e3,
+              Count / Read);
+  std::printf("FIGURE\tstatistics count (byte read)\t%.2f\tms\treading every byte %.2f ms\t%.2f\n", Count * 1e3,
+              Touch * 1e3, Count / Touch);
   return 0;
 }
