@@ -1,0 +1,103 @@
+// The go-to-repository command, with a stand-in svn and with the real one.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "FakeHost.h"
+#include "SvnDouble.h"
+#include "SvnTree.h"
+#include "commands/SVNObserver.h"
+#include "commands/ToRepositoryAction.h"
+#include "frame/CodePage.h"
+
+namespace cmdtest {
+namespace {
+
+class ToRepositoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Host.Reset(); }
+  bool Execute(const std::string& Folder) {
+    Host.Show(new TFakeRepository({}, qp::Utf8ToWide(Folder)));
+    qp::TRef<qp::IAction> Action(new qp::TSVNToRepositoryAction(Observer.Get()));
+    return Action->Execute();
+  }
+  // The path of the one repository the pane was handed.
+  qp::TOwnedPath OpenedPath() {
+    qp::TOwnedPath Path;
+    if (Host.View->Opened.size() == 1) Host.View->Opened[0]->GetPath(&Path.Get());
+    return Path;
+  }
+  qp::TRef<qp::TSVNObserver> Observer{new qp::TSVNObserver()};
+};
+
+struct TInfoCase {
+  const char* Name;
+  std::string Output;
+  std::string ErrorOutput;
+  int ExitCode;
+  const char16_t* Url;  // null: nothing opens and the answer is false
+};
+
+TEST_F(ToRepositoryTest, OpensTheUrlThatInfoReports) {
+  const TInfoCase Cases[] = {
+      {"CR LF line ends", "Path: .\r\nURL: svn://server/repo/trunk\r\nRelative URL: ^/trunk\r\n", "", 0,
+       u"svn://server/repo/trunk"},
+      {"URL on the last line", "Path: .\nURL: file:///srv/r", "", 0, u"file:///srv/r"},
+      {"warnings with exit code 0", "Path: .\nURL: svn://h/r\n", "svn: warning: W155010\n", 0, u"svn://h/r"},
+      {"not a working copy", "", "svn: E155007: not a working copy\n", 1, nullptr},
+      {"no URL line", "Path: .\nRelative URL: ^/trunk\n", "", 0, nullptr},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Host.Reset();
+    TSvnDouble Svn;
+    Svn.Answer("info", C.Output, C.ExitCode, C.ErrorOutput);
+    EXPECT_EQ(Execute("/tmp"), C.Url != nullptr);
+    if (!C.Url) {
+      EXPECT_TRUE(Host.View->Opened.empty());
+      EXPECT_EQ(Svn.Calls(), std::vector<std::string>{"info"});
+      continue;
+    }
+    ASSERT_EQ(Host.View->Opened.size(), 1u);
+    const qp::TOwnedPath Path = OpenedPath();
+    EXPECT_EQ(Path.VirtualPath(), C.Url);
+    EXPECT_EQ(Path.Get().Provider, qp::ProviderTag);
+    EXPECT_TRUE(Path.Directory().empty());
+    EXPECT_EQ(Path.Get().ItemIdList, nullptr);
+    // The pane now shows the new repository.
+    EXPECT_EQ(Host.View->Repository.Get(), Host.View->Opened[0].Get());
+    ASSERT_FALSE(Svn.Calls().empty());
+    EXPECT_EQ(Svn.Calls()[0], "info");
+  }
+}
+
+// A real working copy: the pane browses its repository URL and lists its
+// entries.
+TEST_F(ToRepositoryTest, OpensTheRepositoryOfARealWorkingCopy) {
+  TSvnTree Tree;
+  Tree.Write("readme.txt", "hello\n");
+  Tree.Write("src/main.c", "int main() { return 0; }\n");
+  Tree.Commit();
+
+  ASSERT_TRUE(Execute(Tree.WorkingCopy()));
+  ASSERT_EQ(Host.View->Opened.size(), 1u);
+  qp::IRepository& Opened = *Host.View->Opened[0].Get();
+  EXPECT_EQ(qp::WideToUtf8(OpenedPath().VirtualPath()), Tree.Url());
+  EXPECT_TRUE(Opened.IsListed());
+  std::vector<std::u16string> Names;
+  for (std::int32_t I = 0; I < Opened.GetCount(); ++I) {
+    const qp::TFileItem* Item = Opened.GetItem(I);
+    Names.emplace_back(Item->Name, std::size_t(Item->NameLength));
+  }
+  EXPECT_EQ(Names, (std::vector<std::u16string>{u"readme.txt", u"src"}));
+}
+
+TEST_F(ToRepositoryTest, AFolderThatIsNoWorkingCopyOpensNothing) {
+  const std::string Folder = std::filesystem::temp_directory_path().string();
+  EXPECT_FALSE(Execute(Folder));
+  EXPECT_TRUE(Host.View->Opened.empty());
+}
+
+}  // namespace
+}  // namespace cmdtest
