@@ -26,7 +26,7 @@ struct TShownBox {
 
 // Where boxes and pointer changes go. Set while a session runs.
 struct TDesktopHandlers {
-  std::function<int(const TShownBox&)> MessageBox;  // answers the button (IDOK = 1)
+  std::function<int(const TShownBox&)> ShowBox;  // answers the button (IDOK = 1)
   std::function<void(bool Busy)> BusyChanged;
 };
 

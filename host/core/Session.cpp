@@ -83,7 +83,7 @@ class TSessionState {
 
   int PresentBox(const desktop::TShownBox& Shown) {
     TMessageBox Box{Shown.Owner, Utf8(Shown.Caption), Utf8(Shown.Text), Shown.Style};
-    if (Hooks.MessageBox) return Hooks.MessageBox(Box);
+    if (Hooks.ShowMessage) return Hooks.ShowMessage(Box);
     Out << "message\t" << EscapeField(Box.Caption) << '\t' << Box.Style << '\n';
     for (const std::string& Line : LinesOf(Box.Text)) Out << Line << '\n';
     Out << "end\n";

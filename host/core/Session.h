@@ -43,8 +43,9 @@ struct TCommandPrompt {
 // What a person would see. Each hook may be replaced on its own; an empty one
 // falls back to the batch behaviour.
 struct THooks {
-  // Shows the box and answers the button pressed (IDOK = 1).
-  std::function<int(const TMessageBox&)> MessageBox;
+  // Shows the box and answers the button pressed (IDOK = 1). (Not named
+  // MessageBox: the Windows headers define that name as a macro.)
+  std::function<int(const TMessageBox&)> ShowMessage;
   // Shows the prompt. The prompted line is the presenter's to run or drop.
   std::function<void(const TCommandPrompt&)> Prompt;
   // The module showed (true) or cleared (false) the busy pointer.
