@@ -94,6 +94,7 @@ void THost::Reset() {
   NewThread->View = qp::TRef<qp::IFileView>(NewView);
   ThreadContext = NewThread;
   View = NewView;
+  KeepView = NewThread->View;
   CommandLine = NewApp;
   Boxes.clear();
   Show(new TFakeRepository());

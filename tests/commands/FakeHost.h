@@ -121,7 +121,8 @@ struct THost {
   qp::TRef<qp::IInterface> Thread;       // answers Vantel@GetCurrentThread
   qp::TRef<qp::IInterface> Application;  // answers Vantel@GetApplication
   TFakeThread* ThreadContext = nullptr;  // the objects behind them, when fakes
-  TFakeView* View = nullptr;
+  TFakeView* View = nullptr;             // kept alive by KeepView
+  qp::TRef<qp::IFileView> KeepView;
   TFakeApplication* CommandLine = nullptr;
   std::vector<TShownBox> Boxes;
   void* ActiveWindow = reinterpret_cast<void*>(0x1234);

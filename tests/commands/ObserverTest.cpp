@@ -99,8 +99,8 @@ TEST_F(ObserverTest, AThreadWithoutContextLeavesTheFlag) {
   Observer->Update();
   ASSERT_TRUE(Observer->WorkingCopy());
 
-  Host.Thread = qp::TRef<qp::IInterface>(new TPlainObject());
   Host.Show(new TFakeRepository({u"plain"}));
+  Host.Thread = qp::TRef<qp::IInterface>(new TPlainObject());  // the pane goes with the old context
   Observer->Update();  // answers without raising
   EXPECT_TRUE(Observer->WorkingCopy());
 }
