@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The demo: installs what is missing, builds the Linux preset, serves a sample
+# repository on 127.0.0.1 and opens the stand-in host in a working copy of it.
+#
+#   scripts/demo.sh [--keep]
+#
+# With a terminal on standard input the host is the interactive shell; without
+# one it reads commands from standard input (batch mode), e.g.
+#   echo 'ls; run SVNToRepository; ls' | scripts/demo.sh
+# The server stops when the host ends; the sample (repository and working
+# copy) is removed then too unless --keep is given.
+set -euo pipefail
+
+keep=false
+for a in "$@"; do
+  case $a in
+    --keep) keep=true ;;
+    -h|--help) sed -n '2,11s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *) echo "usage: $0 [--keep]" >&2; exit 2 ;;
+  esac
+done
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+# Progress goes to standard error, so that batch output stays clean.
+say() { printf '\033[1m==>\033[0m %s\n' "$*" >&2; }
+[ -t 2 ] || say() { printf '==> %s\n' "$*" >&2; }
+
+say "checking the Debian packages"
+scripts/install-deps.sh >&2
+
+build=$root/build/linux
+log=$root/build/demo-build.log
+mkdir -p "$root/build"
+say "building (log: build/demo-build.log)"
+if ! { cmake --preset linux && cmake --build "$build" -j"$(nproc)" --target vantel quillpost; } >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "demo: the build failed; the whole log is in $log" >&2
+  exit 1
+fi
+
+sample=$(mktemp -d "${TMPDIR:-/tmp}/quillpost-demo.XXXXXX")
+pidfile=$sample/svnserve.pid
+cleanup() {
+  # The server first: it holds the repository open.
+  if [ -s "$pidfile" ]; then
+    kill "$(cat "$pidfile")" 2>/dev/null || true
+  fi
+  if $keep; then
+    say "the sample stays in $sample"
+  else
+    rm -rf "$sample"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+say "making the sample repository"
+tests/fixtures/make-sample-repo.sh "$sample" >/dev/null
+url=$(tests/fixtures/serve-repo.sh "$sample/repo" "$pidfile")
+say "svnserve serves it at $url"
+wc=$sample/作業コピー
+LC_ALL=C.UTF-8 svn checkout --quiet --non-interactive --config-dir "$sample/.svn-config" "$url" "$wc"
+say "working copy: $wc"
+
+if [ -t 0 ]; then
+  cat <<EOF
+
+  Quillpost demo: the stand-in host Vantel, with the plug-in loaded, shows the
+  working copy above in its one pane. Things to try:
+
+    ls                        the entries of the pane
+    actions                   the plug-in's seven commands
+    run SVNToRepository       browse the repository behind the working copy
+    cd docs   cat はじめに.txt   up
+    open $wc              back to the working copy
+    run SVNCommit             the commit line, "MSG" selected: type to replace it
+    run SVNRepositoryInfo     repository statistics in a message box
+    help                      every command;  quit (or Ctrl-D) leaves
+
+EOF
+fi
+
+# Not exec: the trap must stop the server when the host ends.
+status=0
+"$build/bin/vantel" "$wc" || status=$?
+exit "$status"
