@@ -42,10 +42,12 @@ TEST(InfoUrlTest, TakesTheLineThatBeginsUrl) {
   }
 }
 
+#if !QP_WINDOWS
 TEST(InfoUrlTest, ConvertsFromTheAnsiCodePage) {
   // The tests run in a UTF-8 locale: UTF-8 is the ANSI code page here.
   EXPECT_EQ(qp::FindRepositoryUrl("a\nURL: file:///tmp/\xE8\xB3\x87\xE6\x96\x99\n"), u"file:///tmp/資料");
 }
+#endif
 
 TEST(NumberFormatTest, GroupsDigitsInThrees) {
   const struct {
