@@ -1,0 +1,46 @@
+#include "BrowserTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "frame/CommandTexts.h"
+#include "frame/ExtensionParts.h"
+
+namespace qp::test {
+namespace {
+
+// The command texts exist from the module's load on; tests prepare them once.
+class TCommandTexts : public testing::Environment {
+ public:
+  void SetUp() override { PrepareCommandTexts(); }
+  void TearDown() override { ReleaseCommandTexts(); }
+};
+[[maybe_unused]] testing::Environment* const gCommandTexts = testing::AddGlobalTestEnvironment(new TCommandTexts);
+
+}  // namespace
+
+TRef<IRepository> OpenRepository(std::u16string_view Url) {
+  TOwnedPath path;
+  path.SetVirtualPath(Url);
+  path.Get().Provider = ProviderTag;
+  TRef<IRepository> repository;
+  CreateSvnRepository(path.Get(), repository.Put());
+  return repository;
+}
+
+std::string NameUtf8(const TFileItem& Item) {
+  return WideToUtf8(std::u16string_view(Item.Name, std::size_t(Item.NameLength)));
+}
+
+TFileItem ItemNamed(std::u16string_view Name) {
+  TFileItem item;
+  std::memset(&item, 0, sizeof item);
+  std::memcpy(item.Name, Name.data(), Name.size() * sizeof(WideChar));
+  item.NameLength = std::int32_t(Name.size());
+  return item;
+}
+
+std::string PathUtf8(BSTR Text) { return WideToUtf8(WideView(Text)); }
+
+}  // namespace qp::test
