@@ -1,10 +1,6 @@
 #include "SvnTree.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "frame/CodePage.h"
 #include "runner/CommandLine.h"
@@ -26,39 +22,15 @@ std::string RunTool(const std::vector<std::string>& Words, const std::string& Fo
   return Started && Code == 0 ? std::string(Output.View()) : std::string();
 }
 
-TSvnTree::TSvnTree() {
-  std::string Template = (std::filesystem::temp_directory_path() / "qp-commands-XXXXXX").string();
-  FRoot = mkdtemp(Template.data()) ? Template : std::string();
-  EXPECT_FALSE(FRoot.empty());
-  FWorkingCopy = FRoot + "/wc";
-  FUrl = "file://" + FRoot + "/repo";
-  RunTool({"svnadmin", "create", FRoot + "/repo"}, FRoot);
-  RunTool({"svn", "checkout", "-q", FUrl, FWorkingCopy}, FRoot);
+TSvnTree::TSvnTree() : FWorkingCopy(FRepo.Folder() + "/commands-wc") {
+  EXPECT_EQ(qptest::TSvnRepo::Run({"svn", "checkout", "-q", FRepo.FileUrl(), FWorkingCopy}), 0);
 }
 
-TSvnTree::~TSvnTree() {
-  std::error_code Ignored;
-  if (!FRoot.empty()) std::filesystem::remove_all(FRoot, Ignored);
-}
-
-void TSvnTree::Write(const std::string& RelativePath, const std::string& Bytes) {
-  const std::filesystem::path Path = std::filesystem::u8path(FWorkingCopy + "/" + RelativePath);
-  std::filesystem::create_directories(Path.parent_path());
-  std::ofstream(Path, std::ios::binary) << Bytes;
-}
-
-void TSvnTree::MakeFolder(const std::string& RelativePath) {
-  std::filesystem::create_directories(std::filesystem::u8path(FWorkingCopy + "/" + RelativePath));
-}
+TSvnTree::~TSvnTree() = default;
 
 void TSvnTree::Commit() {
-  RunTool({"svn", "add", "-q", "--force", "."}, FWorkingCopy);
-  RunTool({"svn", "commit", "-q", "-m", "tree"}, FWorkingCopy);
-  RunTool({"svn", "update", "-q"}, FWorkingCopy);
-}
-
-void TSvnTree::Lock(const std::string& RelativePath) {
-  RunTool({"svn", "lock", "-q", RelativePath}, FWorkingCopy);
+  FRepo.Commit();
+  EXPECT_EQ(qptest::TSvnRepo::Run({"svn", "update", "-q", FWorkingCopy}), 0);
 }
 
 TXmlFigures XmlFigures(const std::string& Folder) {

@@ -1,9 +1,12 @@
-// A repository made with svnadmin in a temporary folder, with a working copy
-// of it checked out beside it; everything is removed with the object.
+// A real repository (the shared test helper's) with a working copy of our
+// own checked out beside it, kept up to date after each commit; everything is
+// removed with the object.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "support/SvnRepo.h"
 
 namespace cmdtest {
 
@@ -18,19 +21,19 @@ class TSvnTree {
   TSvnTree(const TSvnTree&) = delete;
   TSvnTree& operator=(const TSvnTree&) = delete;
 
-  const std::string& Root() const { return FRoot; }             // the temporary folder
   const std::string& WorkingCopy() const { return FWorkingCopy; }
-  const std::string& Url() const { return FUrl; }                // file:// URL of the repository
+  const std::string& Url() const { return FRepo.FileUrl(); }  // file:// URL of the repository
 
-  // Writes a file (folders made as needed) inside the working copy.
-  void Write(const std::string& RelativePath, const std::string& Bytes);
-  void MakeFolder(const std::string& RelativePath);
-  // svn add of everything new, then a commit.
+  // Changes sent by the next Commit; folders are made as needed.
+  void Write(const std::string& RelativePath, const std::string& Bytes) { FRepo.WriteFile(RelativePath, Bytes); }
+  void MakeFolder(const std::string& RelativePath) { FRepo.MakeDir(RelativePath); }
+  // Commits, then brings our working copy up to date.
   void Commit();
-  void Lock(const std::string& RelativePath);
+  void Lock(const std::string& RelativePath) { FRepo.Lock(RelativePath); }
 
  private:
-  std::string FRoot, FWorkingCopy, FUrl;
+  qptest::TSvnRepo FRepo;
+  std::string FWorkingCopy;
 };
 
 // What "svn ls -R --xml" says of the tree below Folder.
