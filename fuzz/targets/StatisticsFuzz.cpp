@@ -1,0 +1,31 @@
+// The figures of a recursive listing: every line counts once, as a file or a
+// directory, except the line for the listed directory itself; without files
+// there is no size.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "FuzzCheck.h"
+#include "browser/ListingLine.h"
+#include "commands/ListingStatistics.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  const std::string_view Listing(reinterpret_cast<const char*>(Data), Size);
+  const qp::TListingStatistics Figures = qp::CountListing(Listing);
+
+  std::int64_t Lines = 0, Itself = 0;
+  for (std::string_view Rest = Listing; !Rest.empty();) {
+    const std::size_t Feed = Rest.find('\n');
+    const std::string_view Line = Rest.substr(0, Feed);
+    Rest.remove_prefix(Feed == std::string_view::npos ? Rest.size() : Feed + 1);
+    ++Lines;
+    qp::TListingColumns Columns;
+    if (qp::ReadListingColumns(Line, Columns) && qp::IsListedDirectoryItself(Columns)) ++Itself;
+  }
+  QP_FUZZ_CHECK(Figures.Files >= 0 && Figures.Directories >= 0);
+  QP_FUZZ_CHECK(Figures.Files + Figures.Directories + Itself == Lines);
+  if (Figures.Files == 0) QP_FUZZ_CHECK(Figures.TotalSize == 0);
+  return 0;
+}
