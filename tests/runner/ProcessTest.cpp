@@ -1,0 +1,226 @@
+// RunProcess against the svn test double, on every system.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "TestOs.h"
+#include "frame/CodePage.h"
+#include "frame/Platform.h"
+#include "runner/CommandLine.h"
+#include "runner/Process.h"
+#include "support/SvnDouble.h"
+
+namespace {
+
+using namespace qp;
+using qptest::TSvnDouble;
+
+struct TRun {
+  bool Started = false;
+  AnsiString Out, Err;
+  std::uint32_t Code = 12345;
+};
+
+class RunProcessTest : public testing::Test {
+ protected:
+  std::u16string Folder() const { return Utf8ToWide(Svn.Folder()); }
+  TRun Run(std::u16string_view Line, std::string_view Input = {}) {
+    TRun R;
+    R.Started = RunProcess(Line, Folder(), Input, R.Out, R.Err, R.Code);
+    return R;
+  }
+  TSvnDouble Svn;
+};
+
+TEST_F(RunProcessTest, MissingProgramLeavesTheCallersValues) {
+  for (std::u16string Line : {u"qp-no-such-program ls", u"", u"   "}) {
+    AnsiString Out("kept out"), Err("kept err");
+    std::uint32_t Code = 42;
+    EXPECT_FALSE(RunProcess(Line, Folder(), "", Out, Err, Code));
+    EXPECT_EQ(Out.View(), "kept out");
+    EXPECT_EQ(Err.View(), "kept err");
+    EXPECT_EQ(Code, 42u);
+  }
+}
+
+TEST_F(RunProcessTest, ImmediateExitEmptiesTheOutputs) {
+  Svn.Scenario("when\nexit 5\n");
+  AnsiString Out("old out"), Err("old err");
+  std::uint32_t Code = 0;
+  ASSERT_TRUE(RunProcess(u"svn info", Folder(), "", Out, Err, Code));
+  EXPECT_TRUE(Out.Empty());
+  EXPECT_TRUE(Err.Empty());
+  EXPECT_EQ(Code, 5u);
+}
+
+TEST_F(RunProcessTest, QuickChildHasAllOfItsOutputCaptured) {
+  Svn.Scenario("when\nout Path: .\\nURL: svn://h/r\\n\nerr warn\\n\nexit 0\n");
+  TRun R = Run(u"svn info");
+  ASSERT_TRUE(R.Started);
+  EXPECT_EQ(R.Out.View(), "Path: .\nURL: svn://h/r\n");
+  EXPECT_EQ(R.Err.View(), "warn\n");
+  EXPECT_EQ(R.Code, 0u);
+}
+
+TEST_F(RunProcessTest, LargeOutputArrivesWholeAndInOrder) {
+  // Far beyond any pipe buffer and the read chunk, with NUL bytes in it.
+  constexpr std::size_t kSize = 3 * 1024 * 1024 + 17;
+  Svn.Scenario("when cat\nout-pattern " + std::to_string(kSize) + "\nerr-pattern 100000\n");
+  TRun R = Run(u"svn cat x");
+  ASSERT_TRUE(R.Started);
+  ASSERT_EQ(R.Out.Length(), kSize);
+  EXPECT_TRUE(R.Out.View() == TSvnDouble::Pattern(0, kSize));
+  EXPECT_TRUE(R.Err.View() == TSvnDouble::Pattern(0, 100000));
+}
+
+TEST_F(RunProcessTest, ErrorAndOutputNeverMix) {
+  Svn.Scenario("when\nrepeat 2000\nout o\nerr E\nend\nout-repeat 50000 OUT\nerr-repeat 50000 ERR\n");
+  TRun R = Run(u"svn ls");
+  ASSERT_TRUE(R.Started);
+  EXPECT_EQ(R.Out.View(), std::string(2000, 'o') + [] {
+    std::string s;
+    for (int i = 0; i < 50000; ++i) s += "OUT";
+    return s;
+  }());
+  EXPECT_EQ(R.Err.View(), std::string(2000, 'E') + [] {
+    std::string s;
+    for (int i = 0; i < 50000; ++i) s += "ERR";
+    return s;
+  }());
+}
+
+TEST_F(RunProcessTest, RunRulesJudgeExitCodeAndErrorOutput) {
+  struct {
+    const char* Scenario;
+    bool Plain, Clean;
+  } Cases[] = {
+      {"when\nout listing\\n\n", true, true},
+      {"when\nerr x\n", true, false},  // one byte on standard error
+      {"when\nexit 1\n", false, false},
+      {"when\nerr svn: E170000\\n\nexit 1\n", false, false},
+  };
+  for (const auto& C : Cases) {
+    Svn.Scenario(C.Scenario);
+    TRun R = Run(u"svn ls");
+    ASSERT_TRUE(R.Started);
+    EXPECT_EQ(PlainSuccess(R.Started, R.Code), C.Plain) << C.Scenario;
+    EXPECT_EQ(CleanSuccess(R.Started, R.Code, R.Err.Length()), C.Clean) << C.Scenario;
+  }
+  EXPECT_FALSE(PlainSuccess(false, 0));
+  EXPECT_FALSE(CleanSuccess(false, 0, 0));
+}
+
+TEST_F(RunProcessTest, ChildThatReadsItsInputToTheEndReturns) {
+  Svn.Scenario("when\nerr Password for 'alice': \nread-stdin\nerr \\nsvn: E215004: No more credentials\\n\nexit 1\n");
+  for (std::string Input : {std::string(), std::string("secret\n"), std::string(300000, 'i')}) {
+    Svn.ClearCalls();
+    TRun R = Run(u"svn ls", Input);
+    ASSERT_TRUE(R.Started);
+    EXPECT_EQ(R.Code, 1u);
+    auto Calls = Svn.Calls();
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_TRUE(Calls[0].ReadInput);
+    EXPECT_EQ(Calls[0].Input, Input);  // an empty Input writes nothing
+  }
+}
+
+TEST_F(RunProcessTest, EachQuotedArgumentArrivesAsOneExactWord) {
+  Svn.Scenario("when\nexit 0\n");
+  const std::string Marker = Svn.PathIn("ran");
+  const std::string Words[] = {
+      "svn://host/repo/with blank/x",
+      "say \"hi\" \"",
+      "C:\\dir\\",
+      "back\\\\\"slash\\",
+      "$(touch " + Marker + ")",
+      "`touch " + Marker + "`",
+      "; touch " + Marker,
+      "| touch " + Marker,
+      "&& touch " + Marker + " &",
+      "*",
+      "\xe6\x97\xa5\xe6\x9c\xac",  // Japanese, as UTF-8 (the tests' code page)
+      "",
+  };
+  std::u16string Line = u"svn ls";
+  for (const std::string& W : Words) Line += u" " + QuoteArgument(Utf8ToWide(W));
+  TRun R = Run(Line);
+  ASSERT_TRUE(R.Started);
+  EXPECT_EQ(R.Code, 0u) << std::string(R.Err.View());
+  auto Calls = Svn.Calls();
+  ASSERT_EQ(Calls.size(), 1u);
+  std::vector<std::string> Expected{"ls"};
+  Expected.insert(Expected.end(), std::begin(Words), std::end(Words));
+  EXPECT_EQ(Calls[0].Args, Expected);
+  EXPECT_FALSE(std::filesystem::exists(Marker));
+}
+
+TEST_F(RunProcessTest, WorkingFolderIsTheChildsCurrentFolder) {
+  Svn.Scenario("when\nexit 0\n");
+  const std::string Sub = Svn.PathIn("a folder");
+  std::filesystem::create_directory(Sub);
+  TRun R;
+  ASSERT_TRUE(RunProcess(u"svn info", Utf8ToWide(Sub), "", R.Out, R.Err, R.Code));
+  auto Calls = Svn.Calls();
+  ASSERT_EQ(Calls.size(), 1u);
+  EXPECT_TRUE(runnertest::SameFolder(Calls[0].Folder, Sub)) << Calls[0].Folder << " vs " << Sub;
+}
+
+TEST_F(RunProcessTest, ChildThatClosesItsStreamsEarlyIsStillAwaited) {
+  Svn.Scenario("when\nout early\nclose-out\nclose-err\nclose-in\nsleep 300\nexit 4\n");
+  TRun R = Run(u"svn ls");
+  ASSERT_TRUE(R.Started);
+  EXPECT_EQ(R.Out.View(), "early");
+  EXPECT_EQ(R.Code, 4u);
+}
+
+TEST_F(RunProcessTest, GrandchildHoldingThePipesDoesNotHoldTheRun) {
+  Svn.Scenario("when\nout before\nholder 20000\nexit 0\n");
+  auto Begin = std::chrono::steady_clock::now();
+  TRun R = Run(u"svn ls");
+  auto Took = std::chrono::steady_clock::now() - Begin;
+  ASSERT_TRUE(R.Started);
+  EXPECT_EQ(R.Out.View(), "before");
+  // The holder lives for 20 s; the run must end with the child, long before.
+  EXPECT_LT(Took, std::chrono::seconds(10));
+}
+
+class TThrowingSink final : public TOutputSink {
+ public:
+  void Write(const char*, std::size_t) override { throw std::runtime_error("sink full"); }
+};
+
+class TCountingSink final : public TOutputSink {
+ public:
+  void Write(const char*, std::size_t Length) override { Bytes += Length; }
+  std::size_t Bytes = 0;
+};
+
+TEST_F(RunProcessTest, SinkErrorPassesOnAfterTheChildEnded) {
+  Svn.Scenario("when\nout-pattern 1000000\nexit 3\n");
+  const std::size_t Before = runnertest::OpenHandleCount();
+  TThrowingSink Out;
+  TCountingSink Err;
+  std::uint32_t Code = 12345;
+  EXPECT_THROW(RunProcess(u"svn cat x", Folder(), "", Out, Err, Code), std::runtime_error);
+  EXPECT_NE(Code, 12345u);  // the exit code was read on the way out
+  EXPECT_EQ(runnertest::OpenHandleCount(), Before);
+}
+
+TEST_F(RunProcessTest, NoHandleOutlivesAThousandRuns) {
+  Svn.Scenario("when cat\nout-repeat 3000 data\nerr e\nexit 1\nwhen ls\nread-line\nout ok\n");
+  // Warm-up: whatever the first run allocates for good (loader, locale) is
+  // not a leak of the runner.
+  Run(u"svn ls", "x\n");
+  Run(u"qp-no-such-program");
+  const std::size_t Before = runnertest::OpenHandleCount();
+  for (int i = 0; i < 1000; ++i) {
+    TRun R = i % 10 == 9 ? Run(u"qp-no-such-program") : i % 2 ? Run(u"svn cat x") : Run(u"svn ls", "y\n");
+    ASSERT_EQ(R.Started, i % 10 != 9) << i;
+  }
+  EXPECT_EQ(runnertest::OpenHandleCount(), Before);
+}
+
+}  // namespace

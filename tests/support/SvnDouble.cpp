@@ -1,0 +1,120 @@
+#include "support/SvnDouble.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "svn-double/Pattern.h"
+
+#if defined(_WIN32)
+#include "support/Windows/SvnDoubleEnv.inc"
+#else
+#include "support/Unix/SvnDoubleEnv.inc"
+#endif
+
+namespace qptest {
+
+namespace {
+
+std::atomic<unsigned> gSerial{0};
+
+int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// Undoes the log's escapes (\xHH).
+std::string Unescape(std::string_view Text) {
+  std::string Out;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == '\\' && i + 3 < Text.size() && Text[i + 1] == 'x') {
+      Out.push_back(char(HexValue(Text[i + 2]) * 16 + HexValue(Text[i + 3])));
+      i += 3;
+    } else {
+      Out.push_back(Text[i]);
+    }
+  }
+  return Out;
+}
+
+void WriteWhole(const std::string& Path, std::string_view Text) {
+  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+  Out.write(Text.data(), std::streamsize(Text.size()));
+  if (!Out) throw std::runtime_error("cannot write " + Path);
+}
+
+}  // namespace
+
+TSvnDouble::TSvnDouble() {
+  namespace fs = std::filesystem;
+  fs::path Base = fs::temp_directory_path();
+  for (;;) {
+    fs::path Candidate =
+        Base / ("qp-svn-double-" + std::to_string(ProcessNumber()) + "-" + std::to_string(gSerial++));
+    std::error_code Ec;
+    if (fs::create_directory(Candidate, Ec)) {
+      FFolder = Candidate.string();
+      break;
+    }
+    if (Ec) throw std::runtime_error("cannot make a folder for the svn double");
+  }
+  FScenario = PathIn("scenario.txt");
+  FLog = PathIn("calls.log");
+  WriteWhole(FScenario, "");
+  WriteWhole(FLog, "");
+
+  FHadPath = GetVariable("PATH", FOldPath);
+  FHadScenario = GetVariable("QP_SVN_DOUBLE_SCENARIO", FOldScenario);
+  FHadLog = GetVariable("QP_SVN_DOUBLE_LOG", FOldLog);
+  SetVariable("PATH", ProgramFolder() + kPathListSeparator + FOldPath);
+  SetVariable("QP_SVN_DOUBLE_SCENARIO", FScenario);
+  SetVariable("QP_SVN_DOUBLE_LOG", FLog);
+}
+
+TSvnDouble::~TSvnDouble() {
+  RestoreVariable("PATH", FHadPath, FOldPath);
+  RestoreVariable("QP_SVN_DOUBLE_SCENARIO", FHadScenario, FOldScenario);
+  RestoreVariable("QP_SVN_DOUBLE_LOG", FHadLog, FOldLog);
+  std::error_code Ec;
+  std::filesystem::remove_all(FFolder, Ec);
+}
+
+void TSvnDouble::Scenario(std::string_view Text) { WriteWhole(FScenario, Text); }
+
+void TSvnDouble::ClearCalls() { WriteWhole(FLog, ""); }
+
+std::string TSvnDouble::PathIn(std::string_view Name) const {
+  return (std::filesystem::path(FFolder) / std::string(Name)).string();
+}
+
+std::vector<TSvnCall> TSvnDouble::Calls() const {
+  std::vector<TSvnCall> Calls;
+  std::ifstream In(FLog, std::ios::binary);
+  for (std::string Line; std::getline(In, Line);) {
+    std::size_t Blank = Line.find(' ');
+    std::string Key = Line.substr(0, Blank);
+    std::string Value = Blank == std::string::npos ? std::string() : Unescape(std::string_view(Line).substr(Blank + 1));
+    if (Key == "run") {
+      Calls.emplace_back();
+    } else if (Calls.empty()) {
+      continue;
+    } else if (Key == "cwd") {
+      Calls.back().Folder = Value;
+    } else if (Key == "cmdline") {
+      Calls.back().CommandLine = Value;
+    } else if (Key == "arg") {
+      Calls.back().Args.push_back(Value);
+    } else if (Key == "stdin") {
+      Calls.back().ReadInput = true;
+      Calls.back().Input += Value;
+    }
+  }
+  return Calls;
+}
+
+std::string TSvnDouble::Pattern(std::uint64_t Offset, std::size_t Length) {
+  std::string Out(Length, '\0');
+  svndouble::FillPattern(Offset, Out.data(), Length);
+  return Out;
+}
+
+}  // namespace qptest
