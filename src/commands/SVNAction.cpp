@@ -18,7 +18,9 @@ void T0SVNAction::GetCaption(BSTR* Result) {
   });
 }
 
-std::int32_t T0SVNAction::GetExtraValue() { return 0; }
+std::int32_t T0SVNAction::GetExtraValue() {
+  return Guarded(std::int32_t(0), [] { return std::int32_t(0); });
+}
 
 void T0SVNAction::GetExtraObject(IInterface** Result) {
   Guarded([&] {
@@ -42,7 +44,9 @@ void T0SVNAction::GetDescription(BSTR* Result) {
   });
 }
 
-bool T0SVNAction::GetEnabled() { return FObserver && FObserver->WorkingCopy(); }
+bool T0SVNAction::GetEnabled() {
+  return Guarded(false, [this] { return FObserver && FObserver->WorkingCopy(); });
+}
 
 namespace {
 
