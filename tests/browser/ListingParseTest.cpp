@@ -56,7 +56,7 @@ TEST_P(WorkedExample, HoldsFieldForField) {
   const std::string end = GetParam();
   const std::string text = "    123 builder       10240 Apr 17  2006 readme.txt" + end +
                            "    120 builder             Apr 10  2006 docs/" + end;
-  TTokyoTime zone;
+  [[maybe_unused]] TTokyoTime zone;
   TFileArray items;
   ParseListing(text, items);
   ASSERT_EQ(items.Length(), 2);
