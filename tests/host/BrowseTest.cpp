@@ -1,0 +1,117 @@
+// Browsing a real repository through the stand-in host: `open URL` (which
+// goes through a scratch working copy and the module's go-to-repository
+// command the first time), then cd, up, cat, copy and refresh.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "host/core/Session.h"
+#include "support/SvnRepo.h"
+#include "HostTestSupport.h"
+
+namespace {
+
+using namespace qp::host;
+
+const char kJapaneseName[] = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt";  // 日本語.txt
+
+class BrowseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Repo.MakeDir("trunk/sub");
+    Repo.WriteFile("trunk/sub/inner.txt", "inner\n");
+    Repo.WriteFile("trunk/bytes.bin", std::string("\0\x01\r\n\xFF", 5));
+    Repo.WriteFile(std::string("trunk/") + kJapaneseName, "nihongo");
+    Repo.Commit("first");
+    // The host's scratch folders go here, so the test sees that none stays.
+    const char* Old = std::getenv("TMPDIR");
+    OldTmp = Old ? Old : "";
+    HadTmp = Old != nullptr;
+    ::setenv("TMPDIR", Scratch.Utf8().c_str(), 1);
+    TSessionOptions Options;
+    Options.PluginFile = hosttest::PluginFile();
+    Options.StartFolder = Local.Utf8();
+    ASSERT_TRUE(Session.Start(Options)) << Err.str();
+  }
+  void TearDown() override {
+    if (HadTmp)
+      ::setenv("TMPDIR", OldTmp.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+
+  std::string Run(const std::string& Script, TStatus Expected = TStatus::Ok) {
+    Out.str("");
+    EXPECT_EQ(Session.RunScript(Script), Expected) << Script << "\n" << Err.str();
+    return Out.str();
+  }
+
+  std::vector<std::string> Names() {
+    std::vector<std::string> N;
+    for (const TEntryView& E : Session.Entries()) N.push_back((E.Directory ? "d " : "- ") + E.Name);
+    return N;
+  }
+
+  qptest::TSvnRepo Repo;
+  hosttest::TTempFolder Local, Scratch;
+  std::string OldTmp;
+  bool HadTmp = false;
+  std::ostringstream Out, Err;
+  TSession Session{Out, Err};
+};
+
+TEST_F(BrowseTest, OpensAUrlAndWalksTheRepository) {
+  std::string Trunk = Repo.FileUrl() + "/trunk";
+  EXPECT_EQ(Run("open " + Trunk + "; pwd; listed; caps"), Trunk + "\ntrue\n5\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"- bytes.bin", "d sub", std::string("- ") + kJapaneseName}));
+  std::string Listing = Run("ls");
+  EXPECT_NE(Listing.find("-\t5\t1\t"), std::string::npos) << Listing;
+  EXPECT_NE(Listing.find("d\t0\t1\t"), std::string::npos) << Listing;
+
+  EXPECT_EQ(Run("cd sub; pwd; cat inner.txt"), Trunk + "/sub\ninner\n");
+  EXPECT_EQ(Run("up; pwd; cat bytes.bin"), Trunk + "\n" + std::string("\0\x01\r\n\xFF", 5));
+  EXPECT_EQ(Run(std::string("cat ") + kJapaneseName), "nihongo");
+  // The repository root's parent cannot be listed: above it is the desktop.
+  EXPECT_EQ(Run("up; pwd; caps; up; pwd"), Repo.FileUrl() + "\n1\ndesktop\n");
+  // No scratch working copy is left behind.
+  EXPECT_TRUE(std::filesystem::is_empty(Scratch.Path()));
+}
+
+TEST_F(BrowseTest, CopiesAFileAndSeesACommitAfterRefresh) {
+  std::string Trunk = Repo.FileUrl() + "/trunk";
+  hosttest::TTempFolder Target;
+  Run("open " + Trunk + "; copy bytes.bin '" + Target.Utf8() + "'");
+  EXPECT_EQ(Target.Read("bytes.bin"), std::string("\0\x01\r\n\xFF", 5));
+  EXPECT_EQ(Run("count"), "3\n");
+  Repo.WriteFile("trunk/later.txt", "later");
+  Repo.Commit("second");
+  EXPECT_EQ(Run("count; refresh; count"), "3\n4\n");
+}
+
+TEST_F(BrowseTest, LaterOpensGoStraightToTheFactory) {
+  std::string Trunk = Repo.FileUrl() + "/trunk";
+  Run("open " + Trunk);
+  // The module's tag is known now: another URL opens without a working copy,
+  // and a URL that does not exist opens as an unlisted, empty repository.
+  EXPECT_EQ(Run("open " + Trunk + "/sub; pwd; count"), Trunk + "/sub\n1\n");
+  EXPECT_EQ(Run("open " + Trunk + "/missing; listed; count"), "false\n0\n");
+  EXPECT_TRUE(std::filesystem::is_empty(Scratch.Path()));
+}
+
+TEST_F(BrowseTest, AUrlThatCannotBeCheckedOutOpensNothing) {
+  Err.str("");
+  Run("open " + Repo.FileUrl() + "/no-such-folder", TStatus::Failed);
+  EXPECT_NE(Err.str().find("vantel: open:"), std::string::npos);
+  EXPECT_EQ(Run("pwd"), Local.Utf8() + "\n");  // the pane is where it was
+  EXPECT_TRUE(std::filesystem::is_empty(Scratch.Path()));
+}
+
+TEST_F(BrowseTest, ServedRepositoryAndACleanHeapAfterShutdown) {
+  std::string Url = Repo.ServeUrl() + "/trunk";
+  EXPECT_EQ(Run("open " + Url + "; pwd; cd sub; cat inner.txt"), Url + "\ninner\n");
+  Session.Shutdown();
+  EXPECT_EQ(Session.LiveHeapBlocks(), 0);
+}
+
+}  // namespace
