@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include "FakeHost.h"
-#include "SvnDouble.h"
+#include "DoubleScenario.h"
 #include "SvnTree.h"
 #include "commands/NumberFormat.h"
 #include "commands/RepositoryInfoAction.h"
@@ -30,13 +30,13 @@ class RepositoryInfoTest : public ::testing::Test {
 const char kInfo[] = "Path: .\r\nURL: svn://server/repo/trunk\r\nRevision: 7\r\n";
 
 TEST_F(RepositoryInfoTest, ShowsTheInfoOutputAndTheFigures) {
-  TSvnDouble Svn;
-  Svn.Answer("info", kInfo);
-  Svn.Answer("list",
-             "      7 builder    O 5000000000 Jan  2  2024 disk.img\n"
-             "      7 builder      2147483648 Jan  2  2024 half.img\n"
-             "      7 builder                 Jan  2  2024 images/\n"
-             "      7 builder            1024 Jan  2  2024 images/a.png");  // no line feed at the end
+  qptest::TSvnDouble Svn;
+  Svn.Scenario(DoubleCase("info", kInfo) +
+               DoubleCase("list -v -R",
+                          "      7 builder    O 5000000000 Jan  2  2024 disk.img\n"
+                          "      7 builder      2147483648 Jan  2  2024 half.img\n"
+                          "      7 builder                 Jan  2  2024 images/\n"
+                          "      7 builder            1024 Jan  2  2024 images/a.png"));  // no line feed at the end
   EXPECT_TRUE(Execute("/tmp"));
   ASSERT_EQ(Host.Boxes.size(), 1u);
   const TShownBox& Box = Host.Boxes[0];
@@ -44,7 +44,8 @@ TEST_F(RepositoryInfoTest, ShowsTheInfoOutputAndTheFigures) {
   EXPECT_EQ(Box.Caption, u"リポジトリの情報");
   EXPECT_EQ(Box.Style, 64u);
   EXPECT_EQ(Box.Owner, Host.ActiveWindow);
-  EXPECT_EQ(Svn.Calls(), (std::vector<std::string>{"info", "list -v -R"}));
+  EXPECT_EQ(CallLines(Svn), (std::vector<std::string>{"info", "list -v -R"}));
+  for (const auto& Call : Svn.Calls()) EXPECT_EQ(Call.Folder, "/tmp");
 }
 
 struct TRunCase {
@@ -65,12 +66,12 @@ TEST_F(RepositoryInfoTest, AFailedRunShowsNothing) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     Host.Reset();
-    TSvnDouble Svn;
-    Svn.Answer("info", kInfo, C.InfoCode, C.ErrorOutput);
-    Svn.Answer("list", "", C.ListCode, C.ErrorOutput);
+    qptest::TSvnDouble Svn;
+    Svn.Scenario(DoubleCase("info", kInfo, C.InfoCode, C.ErrorOutput) +
+                 DoubleCase("list -v -R", "", C.ListCode, C.ErrorOutput));
     EXPECT_EQ(Execute("/tmp"), C.Result);
     EXPECT_EQ(Host.Boxes.size(), C.Result ? 1u : 0u);
-    EXPECT_EQ(Svn.Calls(), C.Calls);
+    EXPECT_EQ(CallLines(Svn), C.Calls);
     if (C.Result) {
       EXPECT_EQ(Utf8(Host.Boxes[0].Text), std::string(kInfo) + "Files: 0\r\nDirectories: 0\r\nTotal Size: 0\r\n");
     }

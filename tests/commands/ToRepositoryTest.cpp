@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "FakeHost.h"
-#include "SvnDouble.h"
+#include "DoubleScenario.h"
 #include "SvnTree.h"
 #include "commands/SVNObserver.h"
 #include "commands/ToRepositoryAction.h"
@@ -51,12 +51,12 @@ TEST_F(ToRepositoryTest, OpensTheUrlThatInfoReports) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     Host.Reset();
-    TSvnDouble Svn;
-    Svn.Answer("info", C.Output, C.ExitCode, C.ErrorOutput);
+    qptest::TSvnDouble Svn;
+    Svn.Scenario(DoubleCase("info", C.Output, C.ExitCode, C.ErrorOutput));
     EXPECT_EQ(Execute("/tmp"), C.Url != nullptr);
     if (!C.Url) {
       EXPECT_TRUE(Host.View->Opened.empty());
-      EXPECT_EQ(Svn.Calls(), std::vector<std::string>{"info"});
+      EXPECT_EQ(CallLines(Svn), std::vector<std::string>{"info"});
       continue;
     }
     ASSERT_EQ(Host.View->Opened.size(), 1u);
@@ -67,8 +67,11 @@ TEST_F(ToRepositoryTest, OpensTheUrlThatInfoReports) {
     EXPECT_EQ(Path.Get().ItemIdList, nullptr);
     // The pane now shows the new repository.
     EXPECT_EQ(Host.View->Repository.Get(), Host.View->Opened[0].Get());
-    ASSERT_FALSE(Svn.Calls().empty());
-    EXPECT_EQ(Svn.Calls()[0], "info");
+    // The info run first, in the pane's folder; the new repository's own runs follow.
+    const std::vector<qptest::TSvnCall> Calls = Svn.Calls();
+    ASSERT_FALSE(Calls.empty());
+    EXPECT_EQ(Calls[0].Args, std::vector<std::string>{"info"});
+    EXPECT_EQ(Calls[0].Folder, "/tmp");
   }
 }
 
