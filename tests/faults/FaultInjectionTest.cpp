@@ -1,0 +1,306 @@
+// Faults of the svn client across the plug-in: a child that crashes or is
+// killed by a signal, one that hangs until the test kills it, one that writes
+// gigabytes, one that closes its standard streams early, and one that prints a
+// password prompt and waits. Each run must return, keep what came before the
+// fault and what the plug-in already held, and leave no descriptor and no
+// process behind.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BrowserTestSupport.h"
+#include "ProcessTable.h"
+#include "frame/AnsiString.h"
+#include "frame/CodePage.h"
+#include "frame/WideString.h"
+#include "runner/CommandLine.h"
+#include "runner/Process.h"
+#include "support/SvnDouble.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct TFault {
+  const char* Name;
+  const char* Steps;       // what the double does on every call
+  bool HangsUntilKilled;   // the test kills it; else it must end by itself
+  std::uint32_t ExitCode;  // as the runner reports it
+};
+
+const TFault kFaults[] = {
+    {"crash", "out partial\\n\ncrash\n", false, qp::kSignalExitBase + 11},
+    {"killed by SIGKILL", "out partial\\n\nsignal 9\n", false, qp::kSignalExitBase + 9},
+    {"terminated by SIGTERM", "out partial\\n\nsignal 15\n", false, qp::kSignalExitBase + 15},
+    {"hangs until killed", "out partial\\n\nhang\n", true, qp::kSignalExitBase + 9},
+    {"closes its streams early", "out partial\\n\nclose-out\nclose-err\nclose-in\nsleep 300\nexit 0\n", false, 0},
+    {"password prompt, waits for a line",
+     "out partial\\n\nerr Password for 'alice': \nread-line\nerr svn: E170013: Unable to connect\\n\nexit 1\n", false,
+     1},
+    {"password prompt, waits for ever", "out partial\\n\nerr Password for 'alice': \nhang\n", true,
+     qp::kSignalExitBase + 9},
+};
+
+std::string EveryCall(const TFault& Fault) { return std::string("when\n") + Fault.Steps; }
+
+// Kills the double when the case hangs on purpose (once it is seen running),
+// and, so that no test can hang, after a time limit in any case, which then
+// counts as a failure.
+class TWatchdog {
+ public:
+  explicit TWatchdog(bool KillWhenSeen) : FThread([this, KillWhenSeen] { Watch(KillWhenSeen); }) {}
+  ~TWatchdog() {
+    FDone = true;
+    FThread.join();
+  }
+  bool HadToStepIn() const { return FSteppedIn; }
+
+ private:
+  void Watch(bool KillWhenSeen) {
+    const auto Limit = std::chrono::steady_clock::now() + 30s;
+    while (!FDone) {
+      std::this_thread::sleep_for(20ms);
+      if (KillWhenSeen && !faulttest::DoubleProcesses().empty()) {
+        std::this_thread::sleep_for(100ms);  // let it reach its hang
+        faulttest::KillDoubleProcesses();
+      } else if (std::chrono::steady_clock::now() > Limit && faulttest::KillDoubleProcesses() > 0) {
+        FSteppedIn = true;
+      }
+    }
+  }
+  std::atomic<bool> FDone{false};
+  std::atomic<bool> FSteppedIn{false};
+  std::thread FThread;
+};
+
+// Descriptors and processes before a case, compared after it.
+class TLeftovers {
+ public:
+  TLeftovers() : FDescriptors(faulttest::OpenDescriptorCount()) {}
+  void ExpectNone(const char* Case) const {
+    EXPECT_EQ(faulttest::OpenDescriptorCount(), FDescriptors) << Case;
+    EXPECT_TRUE(faulttest::ChildProcesses().empty()) << Case;
+    EXPECT_TRUE(faulttest::DoubleProcesses().empty()) << Case;
+  }
+
+ private:
+  std::size_t FDescriptors;
+};
+
+std::string Text(const qp::AnsiString& S) { return std::string(qp::AnsiView(S.Get())); }
+
+TEST(Faults, RunnerReturnsWithWhatCameBeforeTheFault) {
+  for (const TFault& Fault : kFaults) {
+    qptest::TSvnDouble Svn;
+    Svn.Scenario(EveryCall(Fault));
+    TLeftovers Before;
+    qp::AnsiString Output, Errors;
+    std::uint32_t ExitCode = 12345;
+    bool Started;
+    bool SteppedIn;
+    {
+      TWatchdog Dog(Fault.HangsUntilKilled);
+      Started = qp::RunProcess(u"svn ls -v " + qp::QuoteArgument(u"svn://server/repo"), qp::Utf8ToWide(Svn.Folder()),
+                               "", Output, Errors, ExitCode);
+      SteppedIn = Dog.HadToStepIn();
+    }
+    EXPECT_FALSE(SteppedIn) << Fault.Name << ": the run did not end by itself";
+    EXPECT_TRUE(Started) << Fault.Name;
+    EXPECT_EQ(ExitCode, Fault.ExitCode) << Fault.Name;
+    EXPECT_EQ(Text(Output), "partial\n") << Fault.Name;
+    EXPECT_FALSE(qp::CleanSuccess(Started, ExitCode, 0) && Fault.ExitCode != 0) << Fault.Name;
+    Before.ExpectNone(Fault.Name);
+  }
+}
+
+TEST(Faults, RepositoryOpenedUnderAFaultIsMadeUnlisted) {
+  for (const TFault& Fault : kFaults) {
+    qptest::TSvnDouble Svn;
+    Svn.Scenario(EveryCall(Fault));
+    TLeftovers Before;
+    {
+      // Each of the two runs of the construction hangs once and is killed.
+      TWatchdog Dog(Fault.HangsUntilKilled);
+      qp::TRef<qp::IRepository> Repository = qp::test::OpenRepository(u"svn://server/repo/trunk");
+      ASSERT_TRUE(Repository) << Fault.Name;
+      if (Fault.ExitCode == 0) {
+        // Streams closed early after one line and exit 0: a clean run, whose one line is the listing.
+        EXPECT_TRUE(Repository->IsListed()) << Fault.Name;
+        ASSERT_EQ(Repository->GetCount(), 1) << Fault.Name;
+        EXPECT_EQ(qp::test::NameUtf8(*Repository->GetItem(0)), "") << Fault.Name;
+      } else {
+        EXPECT_FALSE(Repository->IsListed()) << Fault.Name;
+        EXPECT_EQ(Repository->GetCount(), 0) << Fault.Name;
+        EXPECT_EQ(Repository->GetCapabilities(), 1) << Fault.Name;  // the parent's probe failed too
+      }
+      EXPECT_FALSE(Dog.HadToStepIn()) << Fault.Name;
+    }
+    Before.ExpectNone(Fault.Name);
+  }
+}
+
+std::string ReadWholeFile(const fs::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(In)), {});
+}
+
+TEST(Faults, ListedRepositoryKeepsItsEntriesAndTheFilesItWouldReplace) {
+  const std::string Good =
+      "when ls -v\n"
+      "out       7 alice                 12 Dec 21 10:00 keep.txt\\n      7 alice                    Dec 21 10:00 "
+      "sub/\\n\n"
+      "when ls\nout trunk/\\n\n";
+  for (const TFault& Fault : kFaults) {
+    qptest::TSvnDouble Svn;
+    Svn.Scenario(Good);
+    const fs::path Target = fs::u8path(Svn.PathIn("target"));
+    fs::create_directories(Target);
+    std::ofstream(Target / "keep.txt", std::ios::binary) << "precious";
+    TLeftovers Before;
+    {
+      qp::TRef<qp::IRepository> Repository = qp::test::OpenRepository(u"svn://server/repo/trunk");
+      ASSERT_TRUE(Repository && Repository->IsListed()) << Fault.Name;
+      ASSERT_EQ(Repository->GetCount(), 2) << Fault.Name;
+      qp::TFileItem* First = Repository->GetItem(0);
+
+      Svn.Scenario(EveryCall(Fault));
+      TWatchdog Dog(Fault.HangsUntilKilled);
+      Repository->Refresh();
+      if (Fault.ExitCode == 0) {
+        // A clean run: its one line replaces the entries.
+        EXPECT_TRUE(Repository->IsListed()) << Fault.Name;
+        EXPECT_EQ(Repository->GetCount(), 1) << Fault.Name;
+        First = Repository->GetItem(0);
+      } else {
+        EXPECT_FALSE(Repository->IsListed()) << Fault.Name;
+        EXPECT_EQ(Repository->GetCount(), 2) << Fault.Name;
+        EXPECT_EQ(Repository->GetItem(0), First) << Fault.Name;
+        EXPECT_EQ(qp::test::NameUtf8(*First), "keep.txt") << Fault.Name;
+      }
+
+      qp::AnsiRef Content = nullptr;
+      Repository->ReadContent(First, &Content);  // the content is whatever came on standard output
+      EXPECT_EQ(qp::AnsiView(Content), "partial\n") << Fault.Name;
+      qp::AnsiRelease(Content);
+
+      if (Fault.ExitCode != 0) {
+        // A failed copy run leaves the file it would replace as it was.
+        qp::WideString Folder(Target.u16string());
+        Repository->CopyFileTo(First, Folder.Get());
+      }
+      EXPECT_FALSE(Dog.HadToStepIn()) << Fault.Name;
+    }
+    std::vector<std::string> Names;
+    for (const auto& E : fs::directory_iterator(Target)) Names.push_back(E.path().filename().string());
+    EXPECT_EQ(Names, std::vector<std::string>{"keep.txt"}) << Fault.Name;
+    EXPECT_EQ(ReadWholeFile(Target / "keep.txt"), "precious") << Fault.Name;
+    Before.ExpectNone(Fault.Name);
+  }
+}
+
+// Counts what arrives and compares it with the repeated text as it comes.
+class TCheckingSink final : public qp::TOutputSink {
+ public:
+  explicit TCheckingSink(std::string Unit) : FUnit(std::move(Unit)) {}
+  void Write(const char* Bytes, std::size_t Length) override {
+    for (std::size_t I = 0; I < Length; ++I, ++FCount)
+      if (Bytes[I] != FUnit[FCount % FUnit.size()]) ++FWrong;
+  }
+  std::uint64_t Count() const { return FCount; }
+  std::uint64_t Wrong() const { return FWrong; }
+
+ private:
+  std::string FUnit;
+  std::uint64_t FCount = 0, FWrong = 0;
+};
+
+TEST(Faults, GigabytesOfOutputArriveWholeAndInOrder) {
+  // 4 GiB on standard output, more than a 32-bit count holds, and 64 MiB on standard error.
+  const std::string Unit = std::string(1023, 'x') + "\n";
+  qptest::TSvnDouble Svn;
+  Svn.Scenario("when\nout-repeat 4194304 " + std::string(1023, 'x') + "\\n\nerr-repeat 65536 " +
+               std::string(1023, 'x') + "\\n\nexit 3\n");
+  TLeftovers Before;
+  TCheckingSink Output(Unit), Errors(Unit);
+  std::uint32_t ExitCode = 0;
+  {
+    TWatchdog Dog(false);
+    ASSERT_TRUE(qp::RunProcess(u"svn cat x", qp::Utf8ToWide(Svn.Folder()), "", Output, Errors, ExitCode));
+  }
+  EXPECT_EQ(ExitCode, 3u);
+  EXPECT_EQ(Output.Count(), 4ull << 30);
+  EXPECT_EQ(Output.Wrong(), 0u);
+  EXPECT_EQ(Errors.Count(), 64ull << 20);
+  EXPECT_EQ(Errors.Wrong(), 0u);
+  Before.ExpectNone("gigabytes");
+}
+
+TEST(Faults, GigabyteCopyIsWrittenWhole) {
+  qptest::TSvnDouble Svn;
+  Svn.Scenario(
+      "when ls -v\nout       7 alice            1073741824 Dec 21 10:00 big.bin\\n\n"
+      "when ls\nout trunk/\\n\n"
+      "when cat\nout-pattern 1073741824\n");
+  const fs::path Target = fs::u8path(Svn.PathIn("target"));
+  fs::create_directories(Target);
+  TLeftovers Before;
+  {
+    qp::TRef<qp::IRepository> Repository = qp::test::OpenRepository(u"svn://server/repo/trunk");
+    ASSERT_EQ(Repository->GetCount(), 1);
+    qp::WideString Folder(Target.u16string());
+    TWatchdog Dog(false);
+    Repository->CopyFileTo(Repository->GetItem(0), Folder.Get());
+  }
+  ASSERT_EQ(fs::file_size(Target / "big.bin"), 1ull << 30);
+  std::ifstream In(Target / "big.bin", std::ios::binary);
+  std::string Piece(1 << 20, '\0');
+  for (std::uint64_t Offset : {0ull, 123456789ull, (1ull << 30) - Piece.size()}) {
+    In.seekg(std::streamoff(Offset));
+    In.read(&Piece[0], std::streamsize(Piece.size()));
+    EXPECT_TRUE(Piece == qptest::TSvnDouble::Pattern(Offset, Piece.size())) << Offset;
+  }
+  In.close();
+  fs::remove(Target / "big.bin");
+  Before.ExpectNone("gigabyte copy");
+}
+
+// The commands, through the stand-in host in batch mode, in a working copy
+// where every svn run meets the fault: the host ends by itself, the command
+// that goes to the repository fails, and nothing is shown for a failed run.
+TEST(Faults, CommandsInTheHostFailAndTheHostEnds) {
+  for (const TFault& Fault : kFaults) {
+    qptest::TSvnDouble Svn;
+    Svn.Scenario(EveryCall(Fault));
+    const fs::path WorkingCopy = fs::u8path(Svn.PathIn("wc"));
+    fs::create_directories(WorkingCopy / ".svn");
+    TLeftovers Before;
+    qp::AnsiString Output, Errors;
+    std::uint32_t ExitCode = 0;
+    {
+      TWatchdog Dog(Fault.HangsUntilKilled);
+      const std::u16string Line = qp::QuoteArgument(qp::Utf8ToWide(QP_VANTEL)) + u" -c " +
+                                  qp::QuoteArgument(u"run SVNRepositoryInfo; run SVNToRepository; pwd; heap") + u" " +
+                                  qp::QuoteArgument(WorkingCopy.u16string());
+      ASSERT_TRUE(qp::RunProcess(Line, qp::Utf8ToWide(Svn.Folder()), "", Output, Errors, ExitCode)) << Fault.Name;
+      EXPECT_FALSE(Dog.HadToStepIn()) << Fault.Name;
+    }
+    EXPECT_LE(ExitCode, 1u) << Fault.Name << "\n" << Text(Errors);
+    const std::string Out = Text(Output);
+    EXPECT_NE(Out.find("result\tfalse\n"), std::string::npos) << Fault.Name << "\n" << Out;
+    // Only a clean run (streams closed early, exit 0) gets as far as the statistics box.
+    EXPECT_EQ(Out.find("message\t") != std::string::npos, Fault.ExitCode == 0) << Fault.Name << "\n" << Out;
+    EXPECT_NE(Out.find(WorkingCopy.string() + "\n"), std::string::npos) << Fault.Name << "\n" << Out;
+    Before.ExpectNone(Fault.Name);
+  }
+}
+
+}  // namespace
