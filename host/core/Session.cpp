@@ -217,7 +217,7 @@ class TSessionState {
       ~TRemove() { os::RemoveTree(Folder); }
     } Remove{Temp};
     std::string Copy = os::JoinPath(Temp, "wc");
-    if (os::RunQuiet({"svn", "checkout", "--depth", "empty", "--quiet", Url, Copy}, Temp) != 0)
+    if (os::RunQuiet({"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet", Url, Copy}, Temp) != 0)
       Fail("svn cannot check out " + Url);
 
     TRef<TFileView> Scratch(new TFileView());
