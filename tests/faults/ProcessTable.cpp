@@ -1,21 +1,33 @@
 #include "ProcessTable.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 namespace faulttest {
 namespace {
 
+// The text of a /proc file; what could be read when the process ends meanwhile
+// (a read then fails with ESRCH), nothing when it is gone.
 std::string ReadAll(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(In)), {});
+  std::string Text;
+  const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);  // closed below
+  if (Fd < 0) return Text;
+  char Buffer[4096];
+  for (;;) {
+    const ssize_t Got = read(Fd, Buffer, sizeof Buffer);
+    if (Got < 0 && errno == EINTR) continue;
+    if (Got <= 0) break;
+    Text.append(Buffer, std::size_t(Got));
+  }
+  close(Fd);
+  return Text;
 }
 
 // Calls Visit with each process's id and its /proc folder.
