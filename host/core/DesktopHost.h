@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "frame/VantelIntf.h"
 
@@ -35,7 +36,10 @@ struct TDesktopHandlers {
 void Begin(TDesktopHandlers Handlers);
 void End();
 
-// The host's main window and its pane window (markers on POSIX).
+// Every box shown since Begin, in order.
+const std::vector<TShownBox>& ShownBoxes();
+
+// The host's main window (a marker on POSIX).
 void* MainWindow();
 bool CursorBusy();
 

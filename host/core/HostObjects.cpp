@@ -19,6 +19,7 @@ void TApplication::ShowCommandLine(BSTR Caption, BSTR Directory, BSTR CommandTex
   Guarded([&] {
     TPromptCall Call{std::u16string(WideView(Caption)), std::u16string(WideView(Directory)),
                      std::u16string(WideView(CommandText)), SelStart, SelLength};
+    FPrompts.push_back(Call);
     if (OnPrompt) OnPrompt(Call);
   });
 }

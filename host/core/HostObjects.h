@@ -36,9 +36,12 @@ class TApplication final : public TInterfacedObject<IExtensionHost, ICommandLine
   void ReleaseExtensions() { FExtensions.clear(); }
 
   std::function<void(const TPromptCall&)> OnPrompt;
+  // Every ShowCommandLine so far, in order.
+  const std::vector<TPromptCall>& Prompts() const { return FPrompts; }
 
  private:
   std::vector<TRef<IExtension>> FExtensions;
+  std::vector<TPromptCall> FPrompts;
   std::int32_t FRegistrations = 0;
 };
 

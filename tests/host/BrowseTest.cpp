@@ -78,6 +78,19 @@ TEST_F(BrowseTest, OpensAUrlAndWalksTheRepository) {
   EXPECT_TRUE(std::filesystem::is_empty(Scratch.Path()));
 }
 
+TEST_F(BrowseTest, TheBusyPointerCoversEachListingAndIsGoneAfterIt) {
+  std::vector<bool> Changes;
+  Session.Hooks().BusyChanged = [&](bool Busy) { Changes.push_back(Busy); };
+  Run("open " + Repo.FileUrl() + "/trunk");
+  ASSERT_FALSE(Changes.empty());
+  EXPECT_EQ(Changes.front(), true);
+  EXPECT_EQ(Changes.back(), false);
+  EXPECT_FALSE(Session.Busy());
+  Changes.clear();
+  Run("cd sub; refresh");
+  EXPECT_EQ(Changes, (std::vector<bool>{true, false, true, false}));
+}
+
 TEST_F(BrowseTest, CopiesAFileAndSeesACommitAfterRefresh) {
   std::string Trunk = Repo.FileUrl() + "/trunk";
   hosttest::TTempFolder Target;

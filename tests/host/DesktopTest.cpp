@@ -1,0 +1,123 @@
+// The POSIX desktop stand-ins, reached the way the module reaches them: by
+// exact name in the program's export table.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <thread>
+
+#include "frame/Desktop.h"
+#include "frame/HostExports.h"
+#include "frame/VantelIntf.h"
+#include "host/core/DesktopHost.h"
+#include "host/core/HostEntries.h"
+
+namespace {
+
+using namespace qp;
+namespace hd = qp::host::desktop;
+
+void* Entry(const char* Name) {
+  void* Table = dlsym(RTLD_DEFAULT, QP_HOST_EXPORT_TABLE_NAME);
+  if (!Table) return nullptr;
+  for (auto* E = static_cast<const THostExport*>(Table); E->Name; ++E)
+    if (std::strcmp(E->Name, Name) == 0) return E->Entry;
+  return nullptr;
+}
+
+template <class F>
+F EntryAs(const char* Name) {
+  void* P = Entry(Name);
+  F Fn = nullptr;
+  std::memcpy(&Fn, &P, sizeof Fn);
+  return Fn;
+}
+
+TEST(ExportTable, PublishesEveryEntryUnderItsExactName) {
+  // A missing desktop entry would not fail anything loudly: the module would
+  // just show nothing. So every one is checked.
+  const char* Names[] = {
+      "Vantel@GetInterfaceVersion", "Vantel@GetApplication", "Vantel@GetCurrentThread",
+      "@Borlndmm@SysGetMem$qqri", "@Borlndmm@SysFreeMem$qqrpv", "@Borlndmm@SysReallocMem$qqrpvi",
+      "@Borlndmm@SysAllocMem$qqri", "@Borlndmm@SysRegisterExpectedMemoryLeak$qqrpi",
+      "@Borlndmm@SysUnregisterExpectedMemoryLeak$qqrpi", QP_DESKTOP_MESSAGEBOXW, QP_DESKTOP_GETACTIVEWINDOW,
+      QP_DESKTOP_LOADCURSORW, QP_DESKTOP_SETCURSOR, QP_DESKTOP_GETCURSORPOS, QP_DESKTOP_WINDOWFROMPOINT,
+      QP_DESKTOP_GETWINDOWTHREADPROCESSID, QP_DESKTOP_GETCURRENTTHREADID, QP_DESKTOP_SENDMESSAGEW,
+      QP_DESKTOP_SHGETSPECIALFOLDERLOCATION};
+  for (const char* Name : Names) EXPECT_NE(Entry(Name), nullptr) << Name;
+  EXPECT_EQ(Entry("Vantel@GetInterfaceversion"), nullptr);  // exact, case and all
+  qp::host::SetInterfaceVersion(251);
+  EXPECT_EQ(EntryAs<TGetInterfaceVersion>("Vantel@GetInterfaceVersion")(), 251);
+  qp::host::SetInterfaceVersion(250);
+}
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hd::Begin({[this](const hd::TShownBox&) { return Answer; }, [this](bool Busy) { Changes.push_back(Busy); }});
+  }
+  void TearDown() override { hd::End(); }
+
+  int Answer = 1;
+  std::vector<bool> Changes;
+};
+
+TEST_F(DesktopTest, MessageBoxesAreRecordedAndAnswered) {
+  auto Box = EntryAs<int (*)(void*, const WideChar*, const WideChar*, std::uint32_t)>(QP_DESKTOP_MESSAGEBOXW);
+  Answer = 6;  // what the presenter pressed comes back to the caller
+  EXPECT_EQ(Box(hd::MainWindow(), u"text\r\nline", u"caption", 0x34), 6);
+  EXPECT_EQ(Box(nullptr, nullptr, nullptr, 0), 6);  // null texts are empty texts
+  ASSERT_EQ(hd::ShownBoxes().size(), 2u);
+  EXPECT_EQ(hd::ShownBoxes()[0].Owner, hd::MainWindow());
+  EXPECT_EQ(hd::ShownBoxes()[0].Caption, u"caption");
+  EXPECT_EQ(hd::ShownBoxes()[0].Text, u"text\r\nline");
+  EXPECT_EQ(hd::ShownBoxes()[0].Style, 0x34u);
+  EXPECT_EQ(hd::ShownBoxes()[1].Text, u"");
+}
+
+// The module's pointer restore: find the window under the pointer, check it
+// belongs to the calling thread, ask it for its hit test and let it set its
+// pointer. The pane answers by showing the arrow again.
+TEST_F(DesktopTest, TheBusyPointerLastsUntilThePaneSetsItsOwn) {
+  using namespace qp::desktop;
+  auto Load = EntryAs<void* (*)(void*, std::intptr_t)>(QP_DESKTOP_LOADCURSORW);
+  auto Set = EntryAs<void* (*)(void*)>(QP_DESKTOP_SETCURSOR);
+  auto Pos = EntryAs<int (*)(TPoint*)>(QP_DESKTOP_GETCURSORPOS);
+  auto Under = EntryAs<void* (*)(TPoint)>(QP_DESKTOP_WINDOWFROMPOINT);
+  auto Owner = EntryAs<std::uint32_t (*)(void*, std::uint32_t*)>(QP_DESKTOP_GETWINDOWTHREADPROCESSID);
+  auto Me = EntryAs<std::uint32_t (*)()>(QP_DESKTOP_GETCURRENTTHREADID);
+  auto Send = EntryAs<std::intptr_t (*)(void*, std::uint32_t, std::uintptr_t, std::intptr_t)>(QP_DESKTOP_SENDMESSAGEW);
+
+  Set(Load(nullptr, kIdcWait));
+  EXPECT_TRUE(hd::CursorBusy());
+  Set(Load(nullptr, kIdcWait));  // no change, no second report
+  TPoint P{};
+  ASSERT_EQ(Pos(&P), 1);
+  void* Pane = Under(P);
+  ASSERT_NE(Pane, nullptr);
+  EXPECT_EQ(Owner(Pane, nullptr), Me());
+  std::intptr_t Hit = Send(Pane, kWmNcHitTest, 0, (P.Y << 16) | (P.X & 0xFFFF));
+  EXPECT_EQ(Hit, 1);  // the client area
+  EXPECT_EQ(Send(Pane, kWmSetCursor, reinterpret_cast<std::uintptr_t>(Pane), (kWmMouseMove << 16) | Hit), 1);
+  EXPECT_FALSE(hd::CursorBusy());
+  EXPECT_EQ(Changes, (std::vector<bool>{true, false}));
+
+  // Another thread is not the pane's: a restore from there sends nothing.
+  std::uint32_t Other = 0;
+  std::thread([&] { Other = Me(); }).join();
+  EXPECT_NE(Other, Owner(Pane, nullptr));
+}
+
+TEST_F(DesktopTest, TheDesktopListIsAFixedMarker) {
+  auto Location = EntryAs<std::int32_t (*)(void*, std::int32_t, PItemIdList*)>(QP_DESKTOP_SHGETSPECIALFOLDERLOCATION);
+  PItemIdList A = nullptr, B = nullptr;
+  EXPECT_EQ(Location(nullptr, 0, &A), 0);
+  EXPECT_EQ(Location(nullptr, 0, &B), 0);
+  EXPECT_NE(A, nullptr);
+  EXPECT_EQ(A, B);
+  EXPECT_TRUE(hd::IsDesktopItemIdList(A));
+  EXPECT_FALSE(hd::IsDesktopItemIdList(nullptr));
+}
+
+}  // namespace
