@@ -1,0 +1,236 @@
+// The interactive shell's layouts: widths of Japanese text, the listing's
+// columns, framed boxes, the selection of a prompted line, the spinner.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "host/interactive/Frames.h"
+#include "host/interactive/Listing.h"
+#include "host/interactive/Spinner.h"
+#include "host/interactive/TextWidth.h"
+
+namespace qp::host::term {
+namespace {
+
+TEST(TextWidthTest, CountsColumnsNotBytes) {
+  struct {
+    const char* Text;
+    int Width;
+  } Cases[] = {
+      {"", 0},
+      {"README.txt", 10},
+      {"データ", 6},
+      {"売上 2026.csv", 13},
+      {"ｶﾅ", 2},              // half-width katakana stay narrow
+      {"e\xcc\x81", 1},       // e with a combining acute accent
+      {"\xff" "a", 2},        // a stray byte counts as one replacement glyph
+      {"a\tb", 2},            // controls take no column until expanded
+  };
+  for (const auto& C : Cases) EXPECT_EQ(DisplayWidth(C.Text), C.Width) << C.Text;
+}
+
+TEST(TextWidthTest, WrapsAndPadsByColumnsWithoutSplittingCharacters) {
+  EXPECT_EQ(WrapToWidth("データ名", 5), (std::vector<std::string>{"デー", "タ名"}));
+  EXPECT_EQ(WrapToWidth("abデ", 3), (std::vector<std::string>{"ab", "デ"}));
+  // A width too small for one character still gives every character a piece.
+  EXPECT_EQ(WrapToWidth("日本", 1), (std::vector<std::string>{"日", "本"}));
+  EXPECT_EQ(WrapToWidth("", 4), (std::vector<std::string>{""}));
+  EXPECT_EQ(PadRight("データ", 8), "データ  ");
+  EXPECT_EQ(PadLeft("95 B", 7), "   95 B");
+  EXPECT_EQ(PadRight("長すぎる名前", 4), "長すぎる名前");
+  EXPECT_EQ(ExpandTabs("ab\tc"), "ab      c");
+  EXPECT_EQ(ExpandTabs("日本\tx"), "日本    x");
+}
+
+TEST(TextWidthTest, SelectionInUtf16UnitsBecomesByteOffsets) {
+  struct {
+    const char* Text;
+    long Units;
+    std::size_t Bytes;
+  } Cases[] = {
+      {"svn commit -m \"MSG\"", 15, 15},
+      {"svn commit -m \"MSG\"", 18, 18},
+      {"svn move 名前 名前", 12, 16},          // after "svn move 名前 "
+      {"svn move 名前 名前", 2147483647, 22},  // "at the end" is clamped
+      {"svn move", -1, 0},
+      {"x\xf0\x9f\x98\x80y", 3, 5},           // U+1F600 takes two units
+      {"x\xf0\x9f\x98\x80y", 2, 5},           // never inside a character
+  };
+  for (const auto& C : Cases) EXPECT_EQ(ByteOffsetOfUtf16(C.Text, C.Units), C.Bytes) << C.Text << " " << C.Units;
+}
+
+TEST(ListingTest, HumanSizes) {
+  struct {
+    std::int64_t Bytes;
+    const char* Text;
+  } Cases[] = {
+      {0, "0 B"},           {1023, "1023 B"},          {1024, "1.0 KiB"},
+      {1536, "1.5 KiB"},    {10239, "10 KiB"},         {140000, "137 KiB"},
+      {5ll << 30, "5.0 GiB"}, {-7, "0 B"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(HumanSize(C.Bytes), C.Text) << C.Bytes;
+}
+
+std::vector<TEntryView> SampleEntries() {
+  std::vector<TEntryView> E(4);
+  E[0] = {true, 0, 5, 1782817871, "docs"};
+  E[1] = {true, 0, 1, 1768469400, "空のフォルダ"};
+  E[2] = {false, 95, 4, 1778262300, "README.txt"};
+  E[3] = {false, 140000, 12345, 0, "売上 2026.csv"};
+  return E;
+}
+
+TEST(ListingTest, ColumnsLineUpWhateverTheNamesAndMarksDirectories) {
+  std::vector<std::string> Lines = FormatListing(SampleEntries(), {{"README.txt"}, "docs"}, TStyle::Plain());
+  ASSERT_EQ(Lines.size(), 6u);  // header, four entries, summary
+  // The names begin in one column: where the header's NAME does.
+  std::size_t NameAt = Lines[0].find("NAME");
+  ASSERT_NE(NameAt, std::string::npos);
+  const char* Names[] = {"docs/", "空のフォルダ/", "README.txt", "売上 2026.csv"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Lines[i + 1].find(Names[i]), NameAt) << Lines[i + 1];
+    EXPECT_EQ(Lines[i + 1].substr(NameAt), Names[i]);
+  }
+  EXPECT_EQ(Lines[1].substr(0, 2), "> ");  // focused
+  EXPECT_EQ(Lines[3].substr(0, 2), " *");  // selected
+  EXPECT_NE(Lines[3].find("95 B"), std::string::npos);
+  EXPECT_NE(Lines[4].find("137 KiB"), std::string::npos);
+  EXPECT_NE(Lines[4].find("12345"), std::string::npos);
+  EXPECT_EQ(Lines[5], "2 folders, 2 files (137 KiB)");
+}
+
+TEST(ListingTest, LocalFoldersHaveNoRevisionColumnAndAnEmptyPaneSaysSo) {
+  std::vector<TEntryView> Local = {{true, 0, 0, 1782817871, ".svn"}, {false, 1, 0, 1782817871, "a"}};
+  std::vector<std::string> Lines = FormatListing(Local, {}, TStyle::Plain());
+  EXPECT_EQ(Lines[0].find("REV"), std::string::npos);
+  EXPECT_EQ(Lines.back(), "1 folder, 1 file (1 B)");
+  EXPECT_EQ(FormatListing({}, {}, TStyle::Plain()).back(), "(no entries)");
+}
+
+// Every line of a box stands exactly as wide as the top edge.
+void ExpectRectangle(const TBoxPicture& Box) {
+  ASSERT_GE(Box.Lines.size(), 4u);
+  int Width = DisplayWidth(Box.Lines[0]);
+  for (const std::string& L : Box.Lines) EXPECT_EQ(DisplayWidth(L), Width) << L;
+  EXPECT_EQ(Box.Lines.front().rfind("┌", 0), 0u);
+  EXPECT_EQ(Box.Lines.back().rfind("└", 0), 0u);
+}
+
+TEST(FramesTest, MessageBoxFramesCaptionTextAndOk) {
+  std::vector<TButton> Ok = ButtonsOf(0x40);
+  TBoxPicture Box = DrawMessageBox("リポジトリの情報", "Path: .\r\nURL: svn://127.0.0.1/\r\n\r\nFiles: 8\r\n", 0x40,
+                                   Ok, 0, 100, TStyle::Plain());
+  ExpectRectangle(Box);
+  EXPECT_NE(Box.Lines[0].find("(i) リポジトリの情報"), std::string::npos);
+  EXPECT_NE(Box.Lines[2].find("Path: ."), std::string::npos);
+  EXPECT_NE(Box.Lines[3].find("URL: svn://127.0.0.1/"), std::string::npos);
+  EXPECT_EQ(Box.Lines[4].find_first_not_of(" │"), std::string::npos);  // the blank line kept
+  EXPECT_NE(Box.Lines[5].find("Files: 8"), std::string::npos);
+  EXPECT_EQ(Box.Lines.size(), 9u);  // the final line end adds no line
+  EXPECT_NE(Box.Lines[Box.ButtonLine].find("[ OK ]"), std::string::npos);
+}
+
+TEST(FramesTest, LongLinesWrapToTheTerminal) {
+  std::string Long(30, 'x');
+  Long += "日本語の長い行";
+  TBoxPicture Box = DrawMessageBox("題", Long, 0, ButtonsOf(0), 0, 24, TStyle::Plain());
+  ExpectRectangle(Box);
+  EXPECT_EQ(DisplayWidth(Box.Lines[0]), 24);
+  std::string Joined;
+  for (std::size_t i = 2; i + 3 < Box.Lines.size(); ++i) {
+    std::string Inner = Box.Lines[i].substr(std::string("│  ").size());
+    Joined += Inner.substr(0, Inner.find_last_not_of(" │") + 1);
+  }
+  EXPECT_EQ(Joined, Long);  // nothing lost, nothing split
+}
+
+TEST(FramesTest, ButtonsFollowTheStyle) {
+  struct {
+    std::uint32_t Style;
+    std::vector<int> Answers;
+    int Escape;       // index Escape presses
+    std::size_t Default;
+  } Cases[] = {
+      {0x00, {1}, 0, 0},           {0x40, {1}, 0, 0},          {0x01, {1, 2}, 1, 0},
+      {0x04, {6, 7}, -1, 0},       {0x104, {6, 7}, -1, 1},     {0x03, {6, 7, 2}, 2, 0},
+      {0x305, {4, 2}, 1, 0},  // a default past the buttons falls back to the first
+  };
+  for (const auto& C : Cases) {
+    std::vector<TButton> Buttons = ButtonsOf(C.Style);
+    std::vector<int> Answers;
+    for (const TButton& B : Buttons) Answers.push_back(B.Answer);
+    EXPECT_EQ(Answers, C.Answers) << C.Style;
+    EXPECT_EQ(EscapeButtonOf(Buttons), C.Escape) << C.Style;
+    EXPECT_EQ(DefaultButtonOf(C.Style, Buttons.size()), C.Default) << C.Style;
+    ExpectRectangle(DrawMessageBox("c", "t", C.Style, Buttons, C.Default, 80, TStyle::Plain()));
+  }
+  std::vector<TButton> YesNo = ButtonsOf(4);
+  std::string Row = ButtonLine(YesNo, 1, 20, TStyle::Plain());
+  EXPECT_NE(Row.find("[ No ]"), std::string::npos);
+  EXPECT_EQ(Row.find("[ Yes ]"), std::string::npos);
+  EXPECT_EQ(DisplayWidth(Row), 22);
+}
+
+TEST(FramesTest, PromptTitleNamesCaptionFolderAndSelection) {
+  std::vector<std::string> Lines = DrawPromptTitle("コミット...", "/tmp/作業", "MSG", "/bin/sh", TStyle::Plain());
+  EXPECT_NE(Lines[0].find("コミット..."), std::string::npos);
+  EXPECT_NE(Lines[1].find("/tmp/作業"), std::string::npos);
+  EXPECT_NE(Lines[2].find("\"MSG\" (typing replaces it)"), std::string::npos);
+  EXPECT_NE(Lines.back().find("/bin/sh"), std::string::npos);
+  // Nothing selected: no line about a selection.
+  for (const std::string& L : DrawPromptTitle("差分...", "/w", "", "/bin/sh", TStyle::Plain()))
+    EXPECT_EQ(L.find("selected"), std::string::npos);
+}
+
+TEST(SpinnerTest, FrameTurnsAndCountsTenths) {
+  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(0)), "⠋ working 0.0s");
+  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(1234)), "⠹ working 1.2s");
+  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(61999)), "⠏ working 61.9s");
+}
+
+struct TCapture {
+  std::mutex Lock;
+  std::vector<std::string> Writes;
+  std::function<void(const std::string&)> Writer() {
+    return [this](const std::string& S) {
+      std::lock_guard<std::mutex> Hold(Lock);
+      Writes.push_back(S);
+    };
+  }
+  std::size_t Count() {
+    std::lock_guard<std::mutex> Hold(Lock);
+    return Writes.size();
+  }
+};
+
+TEST(SpinnerTest, DrawsWhileRunningAndClearsItsLineWhenStopped) {
+  TCapture Out;
+  TSpinner Spinner(Out.Writer(), std::chrono::milliseconds(0));
+  Spinner.Start();
+  for (int i = 0; i < 500 && Out.Count() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  Spinner.Stop();
+  ASSERT_GE(Out.Writes.size(), 3u);
+  EXPECT_EQ(Out.Writes.front().rfind("\r⠋ working 0.", 0), 0u);
+  EXPECT_EQ(Out.Writes.back(), "\r\033[K");
+  EXPECT_FALSE(Spinner.Running());
+  Spinner.Stop();  // a second stop writes nothing more
+  EXPECT_EQ(Out.Writes.back(), "\r\033[K");
+}
+
+TEST(SpinnerTest, AQuickRunShowsNothing) {
+  TCapture Out;
+  {
+    TSpinner Spinner(Out.Writer(), std::chrono::seconds(30));
+    Spinner.Start();
+    Spinner.Start();  // already running
+    Spinner.Stop();
+    Spinner.Start();  // the destructor stops it
+  }
+  EXPECT_EQ(Out.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace qp::host::term

@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# Drives the interactive shell as a person would, through tmux: keys are
+# sent to a pane of fixed size and what the pane shows is read back.
+#
+#   shell-tmux.sh VANTEL FIXTURES
+#
+# VANTEL is the stand-in host, FIXTURES the folder with make-sample-repo.sh
+# and serve-repo.sh. Every wait is bounded; on a failure the pane's last
+# picture is printed.
+set -euo pipefail
+
+vantel=$1
+fixtures=$2
+export LC_ALL=C.UTF-8
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/qp-shell-test.XXXXXX")
+socket=qp-shell-test-$$
+tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() {
+  tmux_ kill-server 2>/dev/null || true
+  [ -s "$tmp/svnserve.pid" ] && kill "$(cat "$tmp/svnserve.pid")" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+"$fixtures/make-sample-repo.sh" "$tmp" >/dev/null
+url=$("$fixtures/serve-repo.sh" "$tmp/repo" "$tmp/svnserve.pid")
+wc=$tmp/wc
+svn checkout --quiet --non-interactive --config-dir "$tmp/.svn-config" "$url" "$wc"
+
+# An svn that takes its time while $tmp/slow exists, to see the spinner.
+mkdir "$tmp/bin"
+cat > "$tmp/bin/svn" <<EOF
+#!/bin/sh
+[ -e "$tmp/slow" ] && sleep 1.5
+exec $(command -v svn) "\$@"
+EOF
+chmod +x "$tmp/bin/svn"
+
+# A private server, a fixed size, no user settings, local time in UTC.
+tmux_ new-session -d -x 110 -y 45 \
+  "env -i PATH='$tmp/bin:$PATH' HOME='$tmp/home' TERM=xterm-256color LC_ALL=C.UTF-8 TZ=UTC INPUTRC=/dev/null \
+   '$vantel' '$wc'; echo '[vantel ended]'; sleep 30"
+
+screen_() { tmux_ capture-pane -p; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "----- the pane -----" >&2
+  screen_ >&2 || true
+  echo "--------------------" >&2
+  exit 1
+}
+
+# Waits (at most 10 s) until the pane shows TEXT.
+wait_for() {
+  local text=$1
+  for _ in $(seq 1 100); do
+    if screen_ | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  fail "the pane never showed: $text"
+}
+
+# Waits until the pane no longer shows TEXT.
+wait_gone() {
+  local text=$1
+  for _ in $(seq 1 100); do
+    if ! screen_ | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  fail "the pane kept showing: $text"
+}
+
+# Types TEXT as it stands (tmux would read "up" as the arrow key's name).
+type_() { tmux_ send-keys -l -- "$1"; }
+# Types a command and Enter.
+enter() {
+  type_ "$1"
+  tmux_ send-keys Enter
+}
+
+shows() { screen_ | grep -qF -- "$1" || fail "the pane does not show: $1"; }
+
+# A fresh screen (readline's clear-screen) before each step, so what it
+# waits for is what this step printed.
+step() {
+  tmux_ send-keys C-l
+  wait_gone "$last_prompt_line"
+  sleep 0.05
+}
+
+# Open the working copy: the prompt says where the pane is.
+wait_for "vantel $wc >"
+last_prompt_line="Type help for the commands"
+
+# The listing: aligned columns, human sizes, directories marked.
+enter "ls"
+wait_for "folders, 1 file (95 B)"
+for entry in ".svn/" "docs/" "src/" "データ/" "画像/" "空のフォルダ/" "README.txt"; do
+  shows "  $entry"
+done
+shows "95 B  "
+# Every entry's time starts in the same column, whatever the names' widths.
+columns=$(screen_ | grep -E '[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}  ' |
+  awk '{ print index($0, substr($0, match($0, /[0-9]{4}-[0-9][0-9]-/))) }' | sort -u | wc -l)
+[ "$columns" -eq 1 ] || fail "the listing's time column is not aligned"
+
+# Go to the repository, completing the command's identifier with Tab.
+last_prompt_line="6 folders, 1 file"
+step
+type_ "run SVNTo"
+tmux_ send-keys Tab
+wait_for "run SVNToRepository"
+tmux_ send-keys Enter
+wait_for "vantel $url >"
+enter "ls"
+wait_for "5 folders, 1 file (95 B)"
+shows "REV"
+screen_ | grep -qE '95 B +4 +2026-05-08 [0-9:]+  README\.txt' || fail "README.txt's row"
+screen_ | grep -qE -- '- +1 +2026-01-15 [0-9:]+  空のフォルダ/' || fail "空のフォルダ's row"
+
+# Step into a directory (its Japanese name completed) and back.
+last_prompt_line="5 folders, 1 file"
+step
+type_ "cd デ"
+tmux_ send-keys Tab
+wait_for "cd データ"
+tmux_ send-keys Enter
+wait_for "vantel $url/データ >"
+enter "ls"
+wait_for "0 folders, 1 file (37 B)"
+shows "売上 2026.csv"
+
+# View a file whose name has a blank: completion quotes it.
+last_prompt_line="0 folders, 1 file"
+step
+type_ 'cat 売'
+tmux_ send-keys Tab
+wait_for 'cat "売上 2026.csv"'
+tmux_ send-keys Enter
+wait_for "3月,143"
+shows "月,売上"
+
+enter "up"
+wait_for "vantel $url >"
+
+# The spinner, while a slow listing keeps the busy pointer up; cleared after.
+last_prompt_line="3月,143"
+step
+touch "$tmp/slow"
+enter "cd docs"
+wait_for "working"
+screen_ | grep -qE '[⠋⠙⠹⠸⠼⠴⠦⠧⠇⠏] working [0-9]+\.[0-9]s' || fail "the spinner's line"
+wait_for "vantel $url/docs >"
+rm "$tmp/slow"
+wait_gone "working"
+
+# Back to the working copy, a change to commit, and the commit line.
+enter "open '$wc'"
+wait_for "vantel $wc >"
+printf 'A line added by the test.\n' >> "$wc/README.txt"
+last_prompt_line="vantel $url/docs >"
+step
+enter "run SVNCommit"
+wait_for 'selected: "MSG" (typing replaces it)'
+shows "folder: $wc"
+shows "コミット..."
+wait_for '$ svn commit -m "MSG"'
+# MSG is drawn selected (reverse video) in the edited line.
+tmux_ capture-pane -p -e | grep -qF $'"\e[7mMSG' || fail "MSG is not shown selected"
+type_ "見本を更新"
+wait_for '$ svn commit -m "見本を更新"'
+tmux_ send-keys Enter
+wait_for "Committed revision 6."
+wait_for "result  true"
+svn log --non-interactive --config-dir "$tmp/.svn-config" -r 6 "$url" | grep -qF "見本を更新" ||
+  fail "the repository has no revision 6 with the typed message"
+
+# Escape cancels a prompted line without running it.
+last_prompt_line="Committed revision 6."
+step
+enter "run SVNDiff"
+wait_for '$ svn diff'
+tmux_ send-keys Escape
+wait_for "(cancelled)"
+
+# Repository statistics in a framed box, dismissed with Enter.
+last_prompt_line="(cancelled)"
+step
+enter "run SVNRepositoryInfo"
+wait_for "[ OK ]"
+shows "┌─ (i) リポジトリの情報"
+shows "URL: $url"
+screen_ | grep -qE '│ +Files: 8 +│' || fail "the box's file count"
+screen_ | grep -qE '│ +Directories: 6 +│' || fail "the box's directory count"
+shows "└──"
+# The box waits for its OK: nothing comes after it yet.
+sleep 0.3
+screen_ | grep -qF "result" && fail "the box did not wait for Enter"
+tmux_ send-keys Enter
+wait_for "result  true"
+
+# Leaving ends the host.
+enter "quit"
+wait_for "[vantel ended]"
+echo "interactive shell: all steps passed"
