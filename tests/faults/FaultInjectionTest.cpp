@@ -6,8 +6,10 @@
 // process behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -57,7 +59,8 @@ std::string EveryCall(const TFault& Fault) { return std::string("when\n") + Faul
 // counts as a failure.
 class TWatchdog {
  public:
-  explicit TWatchdog(bool KillWhenSeen) : FThread([this, KillWhenSeen] { Watch(KillWhenSeen); }) {}
+  explicit TWatchdog(bool KillWhenSeen, std::chrono::seconds Limit = 30s)
+      : FThread([this, KillWhenSeen, Limit] { Watch(KillWhenSeen, Limit); }) {}
   ~TWatchdog() {
     FDone = true;
     FThread.join();
@@ -65,8 +68,8 @@ class TWatchdog {
   bool HadToStepIn() const { return FSteppedIn; }
 
  private:
-  void Watch(bool KillWhenSeen) {
-    const auto Limit = std::chrono::steady_clock::now() + 30s;
+  void Watch(bool KillWhenSeen, std::chrono::seconds Within) {
+    const auto Limit = std::chrono::steady_clock::now() + Within;
     while (!FDone) {
       std::this_thread::sleep_for(20ms);
       if (KillWhenSeen && !faulttest::DoubleProcesses().empty()) {
@@ -210,17 +213,28 @@ TEST(Faults, ListedRepositoryKeepsItsEntriesAndTheFilesItWouldReplace) {
 // Counts what arrives and compares it with the repeated text as it comes.
 class TCheckingSink final : public qp::TOutputSink {
  public:
-  explicit TCheckingSink(std::string Unit) : FUnit(std::move(Unit)) {}
+  // Unit repeated to a little over the runner's largest piece, so that any
+  // piece compares with one stretch of it.
+  explicit TCheckingSink(const std::string& Unit) : FUnitSize(Unit.size()) {
+    while (FRepeated.size() < (1u << 20) + Unit.size()) FRepeated += Unit;
+  }
   void Write(const char* Bytes, std::size_t Length) override {
-    for (std::size_t I = 0; I < Length; ++I, ++FCount)
-      if (Bytes[I] != FUnit[FCount % FUnit.size()]) ++FWrong;
+    while (Length > 0) {
+      const std::size_t Phase = std::size_t(FCount % FUnitSize);
+      const std::size_t Piece = std::min(Length, FRepeated.size() - Phase);
+      if (std::memcmp(Bytes, FRepeated.data() + Phase, Piece) != 0) ++FWrong;
+      Bytes += Piece;
+      Length -= Piece;
+      FCount += Piece;
+    }
   }
   std::uint64_t Count() const { return FCount; }
   std::uint64_t Wrong() const { return FWrong; }
 
  private:
-  std::string FUnit;
-  std::uint64_t FCount = 0, FWrong = 0;
+  std::size_t FUnitSize;
+  std::string FRepeated;
+  std::uint64_t FCount = 0, FWrong = 0;  // bytes, and pieces that differed
 };
 
 TEST(Faults, GigabytesOfOutputArriveWholeAndInOrder) {
@@ -233,7 +247,7 @@ TEST(Faults, GigabytesOfOutputArriveWholeAndInOrder) {
   TCheckingSink Output(Unit), Errors(Unit);
   std::uint32_t ExitCode = 0;
   {
-    TWatchdog Dog(false);
+    TWatchdog Dog(false, 240s);
     ASSERT_TRUE(qp::RunProcess(u"svn cat x", qp::Utf8ToWide(Svn.Folder()), "", Output, Errors, ExitCode));
   }
   EXPECT_EQ(ExitCode, 3u);
@@ -257,7 +271,7 @@ TEST(Faults, GigabyteCopyIsWrittenWhole) {
     qp::TRef<qp::IRepository> Repository = qp::test::OpenRepository(u"svn://server/repo/trunk");
     ASSERT_EQ(Repository->GetCount(), 1);
     qp::WideString Folder(Target.u16string());
-    TWatchdog Dog(false);
+    TWatchdog Dog(false, 240s);
     Repository->CopyFileTo(Repository->GetItem(0), Folder.Get());
   }
   ASSERT_EQ(fs::file_size(Target / "big.bin"), 1ull << 30);

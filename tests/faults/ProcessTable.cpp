@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace faulttest {
@@ -32,14 +33,14 @@ std::string ReadAll(const std::string& Path) {
 
 // Calls Visit with each process's id and its /proc folder.
 void ForEachProcess(const std::function<void(pid_t, const std::string&)>& Visit) {
-  DIR* Proc = opendir("/proc");  // closed below
+  // Closed when this returns, by an error of Visit too.
+  std::unique_ptr<DIR, int (*)(DIR*)> Proc(opendir("/proc"), closedir);
   if (!Proc) return;
-  while (dirent* Entry = readdir(Proc)) {
+  while (dirent* Entry = readdir(Proc.get())) {
     char* End = nullptr;
     const long Pid = std::strtol(Entry->d_name, &End, 10);
     if (Pid > 0 && !*End) Visit(pid_t(Pid), "/proc/" + std::string(Entry->d_name));
   }
-  closedir(Proc);
 }
 
 }  // namespace
