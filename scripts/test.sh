@@ -35,25 +35,29 @@ count() {  # stage passed failed
   summary+=("$(printf '%-9s %5d passed, %d failed' "$1" "$2" "$3")")
 }
 
-# Runs ctest in a build folder and counts from its own summary line
-# ("NN% tests passed, F tests failed out of T"). A run without that line
-# (ctest itself failed) counts as one failure.
+# Counts from ctest's own summary line in a log ("NN% tests passed, F tests
+# failed out of T"). A log without that line (ctest itself failed) counts as
+# one failure.
+count_ctest_log() {  # stage log
+  local line failed all
+  line="$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$2" | tail -1)"
+  if [ -z "$line" ]; then
+    count "$1" 0 1
+    return
+  fi
+  failed="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")"
+  all="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")"
+  count "$1" $((all - failed)) "$failed"
+}
+
+# Runs ctest in a build folder, each test with a time limit, and counts.
 run_ctest() {  # stage build-dir [extra ctest args...]
   local stage="$1" dir="$2"
   shift 2
   local log="$dir/ctest-summary.log"
   ctest --test-dir "$dir" --timeout "$timeout_s" -j "$jobs" --output-on-failure \
         --no-tests=error "$@" 2>&1 | tee "$log"
-  local line
-  line="$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)"
-  if [ -z "$line" ]; then
-    count "$stage" 0 1
-    return
-  fi
-  local failed all
-  failed="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")"
-  all="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")"
-  count "$stage" $((all - failed)) "$failed"
+  count_ctest_log "$stage" "$log"
 }
 
 # Configures and builds one preset into its own folder; a failure counts once.
@@ -118,24 +122,17 @@ stage_windows() {
     return
   fi
   note "windows: tests under Wine (xvfb-run)"
-  # One wineserver for the whole run, so each test does not start its own.
-  wineserver -p 60 >/dev/null 2>&1 || true
-  # xvfb-run gives the tests a display of their own; ctest runs inside it.
+  # xvfb-run gives the tests a display of their own. Inside it: one wineserver
+  # for the whole run (so each test does not start its own), ctest, and then
+  # the end of that wineserver and its desktop, before the display goes.
   local log="$dir/ctest-summary.log"
-  xvfb-run -a -s "-screen 0 1024x768x24" \
-    ctest --test-dir "$dir" --timeout "$timeout_s" -j "$(( jobs < 4 ? jobs : 4 ))" \
-          --output-on-failure --no-tests=error 2>&1 | tee "$log"
-  wineserver -k >/dev/null 2>&1 || true
-  local line
-  line="$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)"
-  if [ -z "$line" ]; then
-    count windows 0 1
-    return
-  fi
-  local failed all
-  failed="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")"
-  all="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")"
-  count windows $((all - failed)) "$failed"
+  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+      wineserver -p 60 >/dev/null 2>&1
+      ctest --test-dir "$1" --timeout "$2" -j "$3" --output-on-failure --no-tests=error
+      rc=$?
+      wineserver -k >/dev/null 2>&1
+      exit $rc' windows-tests "$dir" "$timeout_s" "$(( jobs < 4 ? jobs : 4 ))" 2>&1 | tee "$log"
+  count_ctest_log windows "$log"
 }
 
 # The stand-in host's tests and the fault cases under valgrind memcheck (tests
