@@ -25,13 +25,6 @@ TBatch RunVantel(const std::string& Commands, const std::string& Folder, const c
   const char* Saved = getenv("LC_ALL");
   const std::string SavedLocale = Saved ? Saved : "";
   setenv("LC_ALL", Locale, 1);
-  // Under the sanitizers the host reports, at its exit, the C++ runtime's
-  // exception pool of the module it unloaded (the module carries its own copy
-  // of the runtime) and ends with status 1. That belongs to the host and the
-  // module's load; our own objects' leaks are checked by the in-process tests.
-  const char* SavedAsan = getenv("ASAN_OPTIONS");
-  const std::string AsanOptions = SavedAsan ? SavedAsan : "";
-  setenv("ASAN_OPTIONS", (AsanOptions + (AsanOptions.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
   std::u16string Line = qp::QuoteArgument(qp::Utf8ToWide(QP_VANTEL)) + u" -c " +
                         qp::QuoteArgument(qp::Utf8ToWide(Commands)) + u" " + qp::QuoteArgument(qp::Utf8ToWide(Folder));
   qp::AnsiString Output, Errors;
@@ -40,11 +33,6 @@ TBatch RunVantel(const std::string& Commands, const std::string& Folder, const c
   B.Output = std::string(Output.View());
   B.Errors = std::string(Errors.View());
   setenv("LC_ALL", SavedLocale.c_str(), 1);
-  if (SavedAsan) {
-    setenv("ASAN_OPTIONS", AsanOptions.c_str(), 1);
-  } else {
-    unsetenv("ASAN_OPTIONS");
-  }
   return B;
 }
 
