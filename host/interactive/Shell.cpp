@@ -70,6 +70,9 @@ class TShell {
     FSavedOutput = std::cout.rdbuf(&FOutput);
   }
   ~TShell() {
+    // The prompt's keymaps are shallow copies: only the two tables are ours.
+    std::free(FPromptMeta);
+    std::free(FPromptKeymap);
     FSpinner.Stop();
     std::cout.flush();
     std::cout.rdbuf(FSavedOutput);
@@ -126,6 +129,7 @@ class TShell {
   std::size_t FSelStart = 0, FSelEnd = 0;
   bool FCancelled = false;
   Keymap FPromptKeymap = nullptr;
+  Keymap FPromptMeta = nullptr;  // its copy of the Escape prefix map
 };
 
 // --- readline callbacks -------------------------------------------------------
@@ -445,7 +449,7 @@ Keymap TShell::PromptKeymap() {
   // takes when nothing follows the Escape within the key sequence timeout.
   // The prefix map is copied, so the shell's own keymap keeps its Escape.
   if (Map[ESC].type == ISKMAP) {
-    Keymap Meta = rl_copy_keymap(reinterpret_cast<Keymap>(Map[ESC].function));
+    Keymap Meta = FPromptMeta = rl_copy_keymap(reinterpret_cast<Keymap>(Map[ESC].function));
     Meta[ANYOTHERKEY].type = ISFUNC;
     Meta[ANYOTHERKEY].function = CancelPrompt;
     Map[ESC].function = reinterpret_cast<rl_command_func_t*>(Meta);

@@ -40,7 +40,7 @@ chmod +x "$tmp/bin/svn"
 # A private server, a fixed size, no user settings, local time in UTC.
 tmux_ new-session -d -x 110 -y 45 \
   "env -i PATH='$tmp/bin:$PATH' HOME='$tmp/home' TERM=xterm-256color LC_ALL=C.UTF-8 TZ=UTC INPUTRC=/dev/null \
-   '$vantel' '$wc'; echo '[vantel ended]'; sleep 30"
+   '$vantel' '$wc'; echo \"[vantel ended: \$?]\"; sleep 30"
 
 screen_() { tmux_ capture-pane -p; }
 
@@ -203,5 +203,5 @@ wait_for "result  true"
 
 # Leaving ends the host.
 enter "quit"
-wait_for "[vantel ended]"
+wait_for "[vantel ended: 0]"
 echo "interactive shell: all steps passed"
