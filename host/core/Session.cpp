@@ -40,7 +40,7 @@ std::int64_t UnixSeconds(const TFileTime& Time) {
 
 bool LooksLikeUrl(const std::string& Text) { return Text.find("://") != std::string::npos; }
 
-// Every line of a text, line ends of any kind normalised.
+// The lines of a text, line ends of any kind (CR LF, CR, LF) taken apart.
 std::vector<std::string> LinesOf(const std::string& Text) {
   std::vector<std::string> Lines;
   std::string Line;
@@ -54,7 +54,7 @@ std::vector<std::string> LinesOf(const std::string& Text) {
       Line += c;
     }
   }
-  if (!Line.empty() || Lines.empty()) Lines.push_back(std::move(Line));
+  if (!Line.empty()) Lines.push_back(std::move(Line));  // a final line end adds no empty line
   return Lines;
 }
 

@@ -12,6 +12,10 @@
 #include "frame/VantelIntf.h"
 #include "host/core/DesktopHost.h"
 #include "host/core/HostEntries.h"
+#include "host/core/Session.h"
+#include "HostTestSupport.h"
+
+#include <sstream>
 
 namespace {
 
@@ -50,6 +54,31 @@ TEST(ExportTable, PublishesEveryEntryUnderItsExactName) {
   qp::host::SetInterfaceVersion(251);
   EXPECT_EQ(EntryAs<TGetInterfaceVersion>("Vantel@GetInterfaceVersion")(), 251);
   qp::host::SetInterfaceVersion(250);
+}
+
+// What batch mode prints for a box the module shows: the caption as one
+// field, the text's lines with their line ends normalised, then "end".
+TEST(BatchMessageBox, PrintsCaptionStyleAndNormalisedLines) {
+  std::ostringstream Out, Err;
+  qp::host::TSession Session(Out, Err);
+  qp::host::TSessionOptions Options;
+  Options.PluginFile = hosttest::PluginFile();
+  ASSERT_TRUE(Session.Start(Options)) << Err.str();
+  auto Box = EntryAs<int (*)(void*, const WideChar*, const WideChar*, std::uint32_t)>(QP_DESKTOP_MESSAGEBOXW);
+  struct {
+    const char16_t* Text;
+    const char16_t* Caption;
+    const char* Printed;
+  } Cases[] = {
+      {u"a\r\nb\rc\n\nd", u"cap\tx", "message\tcap\\tx\t16\na\nb\nc\n\nd\nend\n"},
+      {u"one line\r\n", u"", "message\t\t16\none line\nend\n"},
+      {u"", u"\u60c5\u5831", "message\t\xE6\x83\x85\xE5\xA0\xB1\t16\nend\n"},
+  };
+  for (const auto& C : Cases) {
+    Out.str("");
+    EXPECT_EQ(Box(nullptr, C.Text, C.Caption, 16), 1);  // answered with OK
+    EXPECT_EQ(Out.str(), C.Printed);
+  }
 }
 
 class DesktopTest : public ::testing::Test {

@@ -199,6 +199,37 @@ TEST(Program, OtherVersionsShowNothingAndLaterCommandsStillRun) {
   EXPECT_EQ(R.Out, "0\n");  // no box, no name; the heap holds nothing of the module
 }
 
+// Windows names cannot hold a TAB.
+#if defined(_WIN32)
+const char kTabbedName[] = "a b.txt", kTabbedField[] = "a b.txt";
+#else
+const char kTabbedName[] = "a\tb.txt", kTabbedField[] = "a\\tb.txt";
+#endif
+
+TEST(Program, PrintsThePromptAsOneLineOfFields) {
+  hosttest::TTempFolder Dir;
+  Dir.MakeDir(".svn");
+  Dir.Write(kTabbedName, "");
+  TProgramRun R = RunVantel(
+      {"--plugin", hosttest::PluginFile(), "-c", std::string("select '") + kTabbedName + "'; run SVNCommit", Dir.Utf8()});
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  std::vector<std::string> Fields;
+  std::string Line = R.Out.substr(0, R.Out.find('\n'));
+  for (std::size_t From = 0;;) {
+    std::size_t Tab = Line.find('\t', From);
+    Fields.push_back(Line.substr(From, Tab - From));
+    if (Tab == std::string::npos) break;
+    From = Tab + 1;
+  }
+  ASSERT_EQ(Fields.size(), 6u) << R.Out;
+  EXPECT_EQ(Fields[0], "prompt");
+  EXPECT_EQ(Fields[2], Dir.Utf8());
+  EXPECT_NE(Fields[3].find(kTabbedField), std::string::npos) << Fields[3];  // a TAB in the name escaped
+  EXPECT_EQ(Fields[4], "15");
+  EXPECT_EQ(Fields[5], "3");
+  EXPECT_EQ(R.Out.substr(R.Out.find('\n') + 1), "result\ttrue\n");
+}
+
 TEST(Program, StartsInTheNamedFolder) {
   hosttest::TTempFolder Dir;
   Dir.Write("only.txt", "");
