@@ -67,22 +67,24 @@ say "working copy: $wc"
 if [ -t 0 ]; then
   cat <<EOF
 
-  Quillpost demo: the stand-in host Vantel, with the plug-in loaded, shows the
-  working copy above in its one pane. Things to try:
+  Quillpost demo: the stand-in host "vantel" has loaded the plug-in and shows a
+  working copy of the sample repository that svnserve serves at $url.
 
+  Try these (Tab completes commands and names):
     ls                        the entries of the pane
-    actions                   the plug-in's seven commands
+    actions                   the plug-in's seven commands, enabled in a working copy
     run SVNToRepository       browse the repository behind the working copy
-    cd docs   cat はじめに.txt   up
-    open $wc              back to the working copy
-    run SVNCommit             the commit line, "MSG" selected: type to replace it
-    run SVNRepositoryInfo     repository statistics in a message box
-    help                      every command;  quit (or Ctrl-D) leaves
+    cd docs ; cat はじめに.txt ; up
+    open 作業コピー           back to the working copy
+    run SVNCommit             the commit line, "MSG" selected: type over it, Enter runs it
+    run SVNRepositoryInfo     repository statistics in a box; Enter dismisses it
+    help                      every command; quit or Ctrl-D leaves
 
 EOF
 fi
 
 # Not exec: the trap must stop the server when the host ends.
 status=0
-"$build/bin/vantel" "$wc" || status=$?
+# It starts in the sample's folder, so that "open 作業コピー" finds the copy.
+(cd "$sample" && "$build/bin/vantel" 作業コピー) || status=$?
 exit "$status"
