@@ -216,11 +216,21 @@ TEST_F(RunProcessTest, NoHandleOutlivesAThousandRuns) {
   Run(u"svn ls", "x\n");
   Run(u"qp-no-such-program");
   const std::size_t Before = runnertest::OpenHandleCount();
+  ASSERT_GT(Before, 0u);
   for (int i = 0; i < 1000; ++i) {
     TRun R = i % 10 == 9 ? Run(u"qp-no-such-program") : i % 2 ? Run(u"svn cat x") : Run(u"svn ls", "y\n");
     ASSERT_EQ(R.Started, i % 10 != 9) << i;
   }
   EXPECT_EQ(runnertest::OpenHandleCount(), Before);
+}
+
+// Wine starts a Linux program for CreateProcessW but gives no process handle
+// to wait on: the failed wait must end the run instead of spinning in it.
+TEST_F(RunProcessTest, FailedWaitEndsTheRun) {
+  if (!runnertest::UnderWine()) GTEST_SKIP() << "needs Wine";
+  TRun R = Run(u"Z:\\bin\\sh -c \"echo from-linux\"");
+  if (!R.Started) GTEST_SKIP() << "this Wine does not start Linux programs";
+  EXPECT_EQ(R.Code, kUnknownExitCode);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ void SleepMs(unsigned long Ms);
 [[noreturn]] void Hang();
 // Starts a grandchild that keeps our standard output and error open for Ms
 // milliseconds, then ends. HolderMain is that grandchild's whole life.
-void StartHolder(unsigned long Ms, const char* Self);
+void StartHolder(unsigned long Ms);
 bool IsHolderCall(int argc, char** argv);
 [[noreturn]] void HolderMain(int argc, char** argv);
 

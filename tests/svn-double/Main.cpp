@@ -247,7 +247,7 @@ void ReadStdin(bool LineOnly) {
 
 // Plays the steps; returns the exit code, or -1 to go on with the next step
 // list (the case's end gives 0).
-int Play(const std::vector<TStep>& Steps, const char* Self) {
+int Play(const std::vector<TStep>& Steps) {
   for (const TStep& S : Steps) {
     const std::string& V = S.Verb;
     int Stream = V.compare(0, 3, "err") == 0 ? 2 : 1;
@@ -278,10 +278,10 @@ int Play(const std::vector<TStep>& Steps, const char* Self) {
     } else if (V == "hang") {
       Hang();
     } else if (V == "holder") {
-      StartHolder((unsigned long)S.Count, Self);
+      StartHolder((unsigned long)S.Count);
     } else if (V == "repeat") {
       for (std::uint64_t i = 0; i < S.Count; ++i) {
-        int Code = Play(S.Body, Self);
+        int Code = Play(S.Body);
         if (Code >= 0) return Code;
       }
     }
@@ -315,7 +315,7 @@ int Main(int argc, char** argv) {
   }
   for (const TCase& Case : Cases) {
     if (!Matches(Case, Args)) continue;
-    int Code = Play(Case.Steps, argv[0]);
+    int Code = Play(Case.Steps);
     return Code >= 0 ? Code : 0;
   }
   static const char kMessage[] = "svn double: no case of the scenario matches\n";
