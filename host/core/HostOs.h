@@ -11,7 +11,8 @@
 namespace qp::host::os {
 
 struct TFolderEntry {
-  std::u16string Name;
+  std::u16string Name;    // as the host shows it
+  std::string NativeName;  // as the system spells it (POSIX: the bytes), for opening it
   bool Directory = false;
   std::int64_t Size = 0;
   std::uint64_t LastWrite = 0;  // UTC, 100 ns units since 1601-01-01

@@ -57,15 +57,20 @@ void TLocalRepository::Load() {
     return a.Name < b.Name;
   });
   std::vector<TFileItem> Items(Entries.size());
-  for (std::size_t i = 0; i < Entries.size(); ++i) FillItem(Items[i], Entries[i]);
+  std::vector<std::string> Native(Entries.size());
+  for (std::size_t i = 0; i < Entries.size(); ++i) {
+    FillItem(Items[i], Entries[i]);
+    Native[i] = std::move(Entries[i].NativeName);
+  }
   FItems.swap(Items);
+  FNativeNames.swap(Native);
 }
 
 std::string TLocalRepository::NameOf(const TFileItem* Item) const {
   if (!Item) return {};
   // Only entries of this listing: an address from elsewhere names nothing.
   if (FItems.empty() || Item < FItems.data() || Item >= FItems.data() + FItems.size()) return {};
-  return WideToUtf8(EntryName(*Item));
+  return FNativeNames[std::size_t(Item - FItems.data())];
 }
 
 void TLocalRepository::AddObserver(IObserver* Observer) {
@@ -119,7 +124,8 @@ std::uint8_t TLocalRepository::GetCapabilities() {
 void TLocalRepository::Refresh() {
   Guarded([&] {
     // The old entries stay valid until the observers have been told.
-    std::vector<TFileItem> Kept = FItems;
+    std::vector<TFileItem> Kept;
+    Kept.swap(FItems);
     Load();
     std::vector<TRef<IObserver>> Now = FObservers;
     for (const TRef<IObserver>& O : Now) O->Update();

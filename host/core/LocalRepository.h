@@ -45,12 +45,15 @@ class TLocalRepository final : public TInterfacedObject<IRepository> {
  private:
   TLocalRepository() = default;
   void Load();
-  std::string NameOf(const TFileItem* Item) const;  // UTF-8; empty when not ours
+  // The entry's name as the system spells it; empty for an address that is
+  // not one of this listing's entries.
+  std::string NameOf(const TFileItem* Item) const;
 
   std::string FFolder;
   bool FDesktop = false;
   bool FListed = false;
   std::vector<TFileItem> FItems;
+  std::vector<std::string> FNativeNames;  // one per entry: names that do not decode, or that the record cuts, still open
   std::vector<TRef<IObserver>> FObservers;
 };
 

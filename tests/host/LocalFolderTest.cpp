@@ -94,11 +94,19 @@ TEST_F(LocalFolder, ReadsAndCopiesFiles) {
 }
 
 TEST_F(LocalFolder, RefreshRelistsAndTellsTheObserversOnce) {
+  // It reads an entry through an address taken before the refresh: the old
+  // entries stay in place until every observer has been told.
   struct TCounter final : TInterfacedObject<IObserver> {
     int Calls = 0;
-    void QP_STDCALL Update() override { ++Calls; }
+    const TFileItem* Old = nullptr;
+    std::u16string OldName;
+    void QP_STDCALL Update() override {
+      ++Calls;
+      if (Old) OldName = EntryName(*Old);
+    }
   };
   TRef<TCounter> Counter(new TCounter());
+  Counter->Old = Repo->GetItem(2);
   Repo->AddObserver(Counter.Get());
   Repo->AddObserver(Counter.Get());
   Repo->RemoveObserver(Counter.Get());  // one registration goes
@@ -106,6 +114,7 @@ TEST_F(LocalFolder, RefreshRelistsAndTellsTheObserversOnce) {
   Dir.Write("c.txt", "");
   Repo->Refresh();
   EXPECT_EQ(Counter->Calls, 1);
+  EXPECT_EQ(Counter->OldName, u"a.txt");
   EXPECT_EQ(Repo->GetCount(), 6);
   Repo->RemoveObserver(Counter.Get());
   EXPECT_FALSE(Repo->HasObservers());
