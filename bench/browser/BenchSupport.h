@@ -1,0 +1,39 @@
+// BenchSupport.h - the repository the browser benchmarks read, and timing
+// and process helpers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qpbench {
+
+// The entries of the benchmark repository.
+constexpr int kWideEntries = 20000;      // wide/: one directory of 20 000 files
+constexpr int kTreeDirectories = 100;    // tree/d000..d099
+constexpr int kTreeFilesPerDirectory = 1000;  // so "svn ls -v -R tree" prints 100 100 lines
+constexpr std::uint64_t kBigFileBytes = 1ULL << 30;  // big.bin: 1 GiB
+
+// The repository's folder under the build tree, made by svnadmin load from a
+// dump we write on the first run (about half a minute) and kept for later runs.
+std::string EnsureRepository();
+std::string FileUrl(const std::string& Repository, const std::string& Path);
+
+// Seconds of one call.
+double Seconds(const std::function<void()>& Body);
+// The median of Runs timings.
+double Median(int Runs, const std::function<void()>& Body);
+
+// Runs a program from PATH with empty input, reading its standard output and
+// error to their ends; answers the bytes of standard output.
+std::uint64_t RunBare(const std::vector<std::string>& Args);
+
+// The process's peak resident set so far, in KiB.
+long PeakResidentKiB();
+
+// One line of the benchmark table (bench/README.md).
+void Figure(const std::string& Name, double Value, const std::string& Unit, const std::string& Baseline,
+            double Ratio);
+
+}  // namespace qpbench
