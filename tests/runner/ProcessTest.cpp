@@ -207,6 +207,13 @@ TEST_F(RunProcessTest, SinkErrorPassesOnAfterTheChildEnded) {
   EXPECT_THROW(RunProcess(u"svn cat x", Folder(), "", Out, Err, Code), std::runtime_error);
   EXPECT_NE(Code, 12345u);  // the exit code was read on the way out
   EXPECT_EQ(runnertest::OpenHandleCount(), Before);
+
+  // A child that would never end is ended, so the error still comes back.
+  Svn.Scenario("when\nout x\nhang\n");
+  Code = 12345;
+  EXPECT_THROW(RunProcess(u"svn ls", Folder(), "", Out, Err, Code), std::runtime_error);
+  EXPECT_EQ(Code, kSignalExitBase + 9);
+  EXPECT_EQ(runnertest::OpenHandleCount(), Before);
 }
 
 TEST_F(RunProcessTest, NoHandleOutlivesAThousandRuns) {

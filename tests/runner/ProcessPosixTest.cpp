@@ -1,0 +1,157 @@
+// What the runner guarantees on POSIX only: the child's session, its
+// descriptors, signals, SIGPIPE and input that the child does not read.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "frame/CodePage.h"
+#include "runner/Process.h"
+#include "support/SvnDouble.h"
+
+namespace {
+
+using namespace qp;
+
+TEST(RunProcessPosix, CapturesStreamsAndExitCode) {
+  AnsiString Out, Err;
+  std::uint32_t Code = 77;
+  ASSERT_TRUE(RunProcess(u"sh -c \"printf out; printf err >&2; exit 3\"", u"/", "", Out, Err, Code));
+  EXPECT_EQ(Out.View(), "out");
+  EXPECT_EQ(Err.View(), "err");
+  EXPECT_EQ(Code, 3u);
+}
+
+TEST(RunProcessPosix, WritesInputThenClosesIt) {
+  AnsiString Out, Err;
+  std::uint32_t Code = 77;
+  ASSERT_TRUE(RunProcess(u"cat", u"/", std::string_view("a\0b", 3), Out, Err, Code));
+  EXPECT_EQ(Out.View(), std::string_view("a\0b", 3));
+  EXPECT_EQ(Code, 0u);
+}
+
+TEST(RunProcessPosix, SignalGivesHundredTwentyEightPlusItsNumber) {
+  AnsiString Out, Err;
+  std::uint32_t Code = 0;
+  ASSERT_TRUE(RunProcess(u"sh -c \"kill -9 $$\"", u"/", "", Out, Err, Code));
+  EXPECT_EQ(Code, 128u + 9u);
+}
+
+TEST(RunProcessPosix, StartsInTheWorkingFolderInASessionOfItsOwn) {
+  AnsiString Out, Err;
+  std::uint32_t Code = 77;
+  // pwd, then the shell's pid, its session and its controlling terminal.
+  ASSERT_TRUE(RunProcess(u"sh -c \"pwd; echo $$ $(cut -d' ' -f6,7 /proc/$$/stat)\"", u"/usr", "", Out, Err, Code));
+  std::string Text(Out.View());
+  ASSERT_EQ(Text.substr(0, 5), "/usr\n") << Text;
+  std::string Pid, Session, Tty;
+  std::istringstream Rest(Text.substr(5));
+  Rest >> Pid >> Session >> Tty;
+  EXPECT_EQ(Session, Pid);
+  EXPECT_EQ(Tty, "0");
+}
+
+TEST(RunProcessPosix, MissingProgramLeavesOutputsAlone) {
+  AnsiString Out("before"), Err("err before");
+  std::uint32_t Code = 42;
+  EXPECT_FALSE(RunProcess(u"no-such-program-here-qp", u"/", "", Out, Err, Code));
+  EXPECT_FALSE(RunProcess(u"sh -c true", u"/no/such/folder", "", Out, Err, Code));
+  EXPECT_FALSE(RunProcess(u"", u"/", "", Out, Err, Code));
+  EXPECT_EQ(Out.View(), "before");
+  EXPECT_EQ(Err.View(), "err before");
+  EXPECT_EQ(Code, 42u);
+}
+
+TEST(RunProcessPosix, ChildGetsNoDescriptorButItsThreeStreams) {
+  // A descriptor of the host that is not close-on-exec must not reach the child.
+  int Stray = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(Stray, 0);
+  AnsiString Out, Err;
+  std::uint32_t Code = 77;
+  bool Started = RunProcess(u"sh -c \"ls /proc/$$/fd\"", u"/", "", Out, Err, Code);
+  ::close(Stray);
+  ASSERT_TRUE(Started);
+  EXPECT_EQ(Out.View(), "0\n1\n2\n");
+}
+
+TEST(RunProcessPosix, DeathBySignalAndCrashGiveDefinedCodes) {
+  qptest::TSvnDouble Svn;
+  struct {
+    const char* Step;
+    std::uint32_t Code;
+  } Cases[] = {{"signal 9", 137}, {"signal 15", 143}, {"crash", 128 + SIGSEGV}, {"exit 255", 255}};
+  for (const auto& C : Cases) {
+    Svn.Scenario(std::string("when\nout partial\n") + C.Step + "\n");
+    AnsiString Out, Err;
+    std::uint32_t Code = 0;
+    ASSERT_TRUE(RunProcess(u"svn ls", u"/", "", Out, Err, Code));
+    EXPECT_EQ(Code, C.Code) << C.Step;
+    EXPECT_EQ(Out.View(), "partial") << C.Step;
+  }
+}
+
+TEST(RunProcessPosix, InputTheChildRefusesRaisesNoSigpipe) {
+  qptest::TSvnDouble Svn;
+  Svn.Scenario("when\nclose-in\nsleep 50\nexit 0\n");
+  // SIGPIPE as most programs have it: it would end this process.
+  struct sigaction Old, Default {};
+  Default.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &Default, &Old);
+  AnsiString Out, Err;
+  std::uint32_t Code = 77;
+  bool Started = RunProcess(u"svn ls", u"/", std::string(4 << 20, 'x'), Out, Err, Code);
+  sigset_t Pending;
+  sigemptyset(&Pending);
+  sigpending(&Pending);
+  sigaction(SIGPIPE, &Old, nullptr);
+  ASSERT_TRUE(Started);
+  EXPECT_EQ(Code, 0u);
+  EXPECT_FALSE(sigismember(&Pending, SIGPIPE));
+}
+
+TEST(RunProcessPosix, ChildThatWritesMuchBeforeReadingGetsAllItsInput) {
+  qptest::TSvnDouble Svn;
+  Svn.Scenario("when\nout-pattern 4000000\nread-stdin\n");
+  const std::string Input = qptest::TSvnDouble::Pattern(7, 3000000);
+  AnsiString Out, Err;
+  std::uint32_t Code = 77;
+  ASSERT_TRUE(RunProcess(u"svn ls", u"/", Input, Out, Err, Code));
+  EXPECT_EQ(Out.Length(), 4000000u);
+  auto Calls = Svn.Calls();
+  ASSERT_EQ(Calls.size(), 1u);
+  EXPECT_TRUE(Calls[0].Input == Input);
+}
+
+TEST(RunProcessPosix, HostThatLetsTheSystemReapGetsUnknownExitCode) {
+  qptest::TSvnDouble Svn;
+  Svn.Scenario("when\nout x\nsleep 20\nexit 3\n");
+  struct sigaction Old, Ignore {};
+  Ignore.sa_handler = SIG_IGN;
+  sigaction(SIGCHLD, &Ignore, &Old);
+  AnsiString Out, Err;
+  std::uint32_t Code = 77;
+  bool Started = RunProcess(u"svn ls", u"/", "", Out, Err, Code);
+  sigaction(SIGCHLD, &Old, nullptr);
+  ASSERT_TRUE(Started);
+  EXPECT_EQ(Out.View(), "x");
+  EXPECT_EQ(Code, kUnknownExitCode);
+}
+
+TEST(RunProcessPosix, RelativeProgramPathIsTakenFromTheCallersFolder) {
+  qptest::TSvnDouble Svn;
+  char Here[4096];
+  ASSERT_TRUE(::getcwd(Here, sizeof Here));
+  ASSERT_EQ(::chdir(qptest::TSvnDouble::ProgramFolder().c_str()), 0);
+  AnsiString Out, Err;
+  std::uint32_t Code = 77;
+  bool Started = RunProcess(u"./svn info", u"/", "", Out, Err, Code);
+  ASSERT_EQ(::chdir(Here), 0);
+  EXPECT_TRUE(Started);
+  ASSERT_EQ(Svn.Calls().size(), 1u);
+  EXPECT_EQ(Svn.Calls()[0].Folder, "/");
+}
+
+}  // namespace
