@@ -136,13 +136,11 @@ class TShell {
 
 // Keys come through here so that Ctrl-C, which arrives as a signal while
 // readline waits, reaches readline as a key of its own.
-int TShell::GetKey(FILE* Stream) {
-  for (;;) {
-    if (TakeInterrupt()) return kInterruptKey;
-    int c = rl_getc(Stream);
-    if (c != EOF || !TakeInterrupt()) return c;
-    return kInterruptKey;
-  }
+// (The handler restarts interrupted reads, so readline's own reader would
+// only see the interrupt with the next key.)
+int TShell::GetKey(FILE*) {
+  int c = ReadInputByte();
+  return c == -2 ? kInterruptKey : c < 0 ? EOF : c;
 }
 
 int TShell::InterruptLine(int, int) {
@@ -503,11 +501,11 @@ int TShell::RuboutReplacing(int Count, int Key) {
   return rl_rubout(Count, Key);
 }
 
+// The cancelled line stays on the screen as it was, without its selection.
 int TShell::CancelPrompt(int, int) {
   gShell->FCancelled = true;
-  rl_replace_line("", 0);
-  rl_point = 0;
   rl_deactivate_mark();
+  rl_point = rl_end;
   rl_redisplay();
   rl_done = 1;
   return 0;
@@ -554,7 +552,8 @@ void TShell::ShowPrompt(const TCommandPrompt& Prompt) {
   rl_pre_input_hook = ShellPreInput;
   rl_set_keymap(ShellKeymap);
 
-  if (!Raw) std::cout << "\n";
+  // Readline ends a line it did not accept itself without a line feed.
+  if (!Raw || FCancelled) std::cout << "\n";
   std::string Line = Raw ? Raw : "";
   std::free(Raw);
   if (FCancelled || Line.find_first_not_of(" \t") == std::string::npos) {

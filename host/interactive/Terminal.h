@@ -25,6 +25,10 @@ enum class TKey { Enter, Escape, Left, Right, Tab, BackTab, Interrupt, EndOfInpu
 // short wait for what follows.
 TKey ReadKey();
 
+// One byte of standard input, waiting as long as it takes: -1 at the input's
+// end or on an error, -2 when an interrupt came first (see CatchInterrupts).
+int ReadInputByte();
+
 // While it lives, what the user types is not echoed (it stays queued for the
 // next line). For the time the module keeps the host thread busy.
 class TEchoOff {

@@ -62,6 +62,15 @@ wait_for() {
   fail "the pane never showed: $text"
 }
 
+# Waits until a line of the pane is exactly LINE.
+wait_for_line() {
+  for _ in $(seq 1 100); do
+    if screen_ | grep -qxF -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "the pane never showed the line: $1"
+}
+
 # Waits until the pane no longer shows TEXT.
 wait_gone() {
   local text=$1
@@ -184,9 +193,17 @@ enter "run SVNDiff"
 wait_for '$ svn diff'
 tmux_ send-keys Escape
 wait_for "(cancelled)"
+shows '$ svn diff'
+
+# Ctrl-C drops the line being typed, and the host carries on.
+type_ "cat README"
+tmux_ send-keys C-c
+wait_for "cat README^C"
+enter "pwd"
+wait_for_line "$wc"
 
 # Repository statistics in a framed box, dismissed with Enter.
-last_prompt_line="(cancelled)"
+last_prompt_line="cat README^C"
 step
 enter "run SVNRepositoryInfo"
 wait_for "[ OK ]"
