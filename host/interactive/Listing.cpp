@@ -56,7 +56,7 @@ std::vector<std::string> FormatListing(const std::vector<TEntryView>& Entries, c
     TRow Row;
     bool Selected = std::find(Marks.Selected.begin(), Marks.Selected.end(), E.Name) != Marks.Selected.end();
     bool Focused = !Marks.Focused.empty() && E.Name == Marks.Focused;
-    Row.Mark = std::string(Focused ? ">" : " ") + (Selected ? "*" : " ");
+    Row.Mark = std::string(Focused ? ">" : " ") + (Selected ? "*" : " ") + " ";
     Row.Size = E.Directory ? "-" : HumanSize(E.Size);
     Row.Revision = std::to_string(E.Revision);
     Row.Time = LocalTime(E.LastWriteUnix);
@@ -74,7 +74,7 @@ std::vector<std::string> FormatListing(const std::vector<TEntryView>& Entries, c
   }
 
   std::vector<std::string> Lines;
-  std::string Header = "  " + PadLeft("SIZE", SizeWidth) + "  ";
+  std::string Header = "   " + PadLeft("SIZE", SizeWidth) + "  ";
   if (Revisions) Header += PadLeft("REV", RevisionWidth) + "  ";
   Header += PadRight("MODIFIED", TimeWidth) + "  NAME";
   Lines.push_back(Style.Dim + Header + Style.Reset);

@@ -171,6 +171,20 @@ wait_for "vantel $wc >"
 printf 'A line added by the test.\n' >> "$wc/README.txt"
 last_prompt_line="vantel $url/docs >"
 step
+
+# The move line repeats the selected name and selects the copy, the new name.
+enter "select README.txt; run SVNMove"
+wait_for 'selected: "README.txt" (typing replaces it)'
+wait_for '$ svn move README.txt README.txt'
+tmux_ capture-pane -p -e | grep -qF $'README.txt \e[7mREADME.txt' || fail "the second name is not shown selected"
+type_ "読んでね.txt"
+wait_for '$ svn move README.txt 読んでね.txt'
+tmux_ send-keys Enter
+wait_for "D         README.txt"
+shows "A         読んでね.txt"
+
+last_prompt_line="D         README.txt"
+step
 enter "run SVNCommit"
 wait_for 'selected: "MSG" (typing replaces it)'
 shows "folder: $wc"
