@@ -199,20 +199,22 @@ class TCountingSink final : public TOutputSink {
 };
 
 TEST_F(RunProcessTest, SinkErrorPassesOnAfterTheChildEnded) {
-  Svn.Scenario("when\nout-pattern 1000000\nexit 3\n");
-  const std::size_t Before = runnertest::OpenHandleCount();
+  Svn.Scenario("when cat\nout-pattern 1000000\nexit 3\nwhen ls\nout x\nhang\n");
   TThrowingSink Out;
   TCountingSink Err;
-  std::uint32_t Code = 12345;
-  EXPECT_THROW(RunProcess(u"svn cat x", Folder(), "", Out, Err, Code), std::runtime_error);
-  EXPECT_NE(Code, 12345u);  // the exit code was read on the way out
-  EXPECT_EQ(runnertest::OpenHandleCount(), Before);
-
-  // A child that would never end is ended, so the error still comes back.
-  Svn.Scenario("when\nout x\nhang\n");
-  Code = 12345;
-  EXPECT_THROW(RunProcess(u"svn ls", Folder(), "", Out, Err, Code), std::runtime_error);
-  EXPECT_EQ(Code, kSignalExitBase + 9);
+  std::size_t Before = 0;
+  // The first round warms up what the system keeps for good; the later ones
+  // must give back every handle they took.
+  for (int Round = 0; Round < 3; ++Round) {
+    if (Round == 1) Before = runnertest::OpenHandleCount();
+    std::uint32_t Code = 12345;
+    EXPECT_THROW(RunProcess(u"svn cat x", Folder(), "", Out, Err, Code), std::runtime_error);
+    EXPECT_NE(Code, 12345u);  // the exit code was read on the way out
+    // A child that would never end is ended, so the error still comes back.
+    Code = 12345;
+    EXPECT_THROW(RunProcess(u"svn ls", Folder(), "", Out, Err, Code), std::runtime_error);
+    EXPECT_EQ(Code, kSignalExitBase + 9);
+  }
   EXPECT_EQ(runnertest::OpenHandleCount(), Before);
 }
 
