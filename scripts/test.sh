@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs every test of the project on this machine: installs what is missing,
 # then builds and tests the Linux build, the sanitizer build, the Windows build
-# under Wine, the memory check over the stand-in host's tests and the fuzzers.
+# under Wine, the memory check over the stand-in host's tests and the fuzzers,
+# and last prints the benchmark table (bench/run.sh; it fails only when a
+# benchmark does not build or run, never on a figure).
 # Prints each runner's summary and ends with one line "N passed, N failed";
 # exits non-zero when anything failed or did not build.
 #
-#   scripts/test.sh [STAGE...]     stages: linux asan windows memcheck fuzz
+#   scripts/test.sh [STAGE...]     stages: linux asan windows memcheck fuzz bench
 #
 # Environment: QP_BUILD_PREFIX (default build/test-) names the build folders;
 # QP_FUZZ_SECONDS (default 60) bounds each fuzzer; QP_TEST_TIMEOUT (default 300)
@@ -20,7 +22,7 @@ prefix="${QP_BUILD_PREFIX:-build/test-}"
 timeout_s="${QP_TEST_TIMEOUT:-300}"
 export QP_FUZZ_SECONDS="${QP_FUZZ_SECONDS:-60}"
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(linux asan windows memcheck fuzz)
+[ ${#stages[@]} -gt 0 ] || stages=(linux asan windows memcheck fuzz bench)
 
 total_pass=0
 total_fail=0
@@ -175,6 +177,15 @@ stage_fuzz() {
   count fuzz "$p" "$f"
 }
 
+stage_bench() {
+  note "bench: the project's figures"
+  if QP_BENCH_BUILD="${prefix}bench" bash bench/run.sh; then
+    count bench 1 0
+  else
+    count bench 0 1
+  fi
+}
+
 note "dependencies"
 if ! bash scripts/install-deps.sh </dev/null; then
   echo "install-deps failed" >&2
@@ -183,7 +194,7 @@ fi
 
 for s in "${stages[@]}"; do
   case "$s" in
-    linux|asan|windows|memcheck|fuzz) "stage_$s" ;;
+    linux|asan|windows|memcheck|fuzz|bench) "stage_$s" ;;
     *) echo "unknown stage: $s" >&2; count "$s" 0 1 ;;
   esac
 done
