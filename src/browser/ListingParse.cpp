@@ -44,7 +44,16 @@ void ReadEntryName(std::string_view Bytes, TFileItem& Item) {
 }
 
 void ParseListing(std::string_view Text, TFileArray& Items) {
-  Items.Resize(kFirstLength);
+  // One element per line at most: sized once up front, since every resize of
+  // elements this large costs a pass over the whole array. The doubling below
+  // stays as the guard it would be without the count.
+  std::size_t lines = 0;
+  for (std::string_view rest = Text; !rest.empty(); ++lines) {
+    const void* feed = std::memchr(rest.data(), '\n', rest.size());
+    rest.remove_prefix(feed ? std::size_t(static_cast<const char*>(feed) - rest.data()) + 1 : rest.size());
+  }
+  const std::size_t first = lines > std::size_t(kFirstLength) ? lines : std::size_t(kFirstLength);
+  Items.Resize(first > std::size_t(INT32_MAX) ? INT32_MAX : std::int32_t(first));
   std::int32_t index = 0;
   // Lines of one commit share their date text; read each text once.
   std::string_view lastDate;
@@ -64,7 +73,7 @@ void ParseListing(std::string_view Text, TFileArray& Items) {
     // A last line without its line feed may be cut short: no name from it.
     if (!ended) cols.Name = {};
 
-    if (index == Items.Length()) Items.Resize(index * 2);
+    if (index == Items.Length()) Items.Resize(index > INT32_MAX / 2 ? INT32_MAX : index * 2);
     TFileItem& item = Items[index];
     item.Revision = RevisionOf(cols.Revision);
     ReadEntryName(cols.Name, item);

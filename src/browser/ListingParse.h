@@ -9,12 +9,12 @@ namespace qp {
 
 // Fills Items with one entry per line of Text (ANSI bytes, lines ended by a
 // line feed, a carriage return before it allowed), leaving out the entry that
-// stands for the listed directory itself. The array starts at 1024 elements,
-// doubles when full and ends at the exact count; elements kept from before
-// keep the bytes that a line does not write. A line that follows neither
-// layout still gives an entry, with an empty name and the fields that can be
-// read at the fixed columns within it; so does a last line without a line
-// feed, whose name may have been cut short.
+// stands for the listed directory itself. The array is sized once for the
+// number of lines (at least 1024 elements) and ends at the exact count;
+// elements kept from before keep the bytes that a line does not write. A line
+// that follows neither layout still gives an entry, with an empty name and
+// the fields that can be read at the fixed columns within it; so does a last
+// line without a line feed, whose name may have been cut short.
 // Raises std::bad_alloc when memory runs out; Items is then as Resize left it.
 void ParseListing(std::string_view Text, TFileArray& Items);
 

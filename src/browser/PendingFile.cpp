@@ -13,7 +13,7 @@ bool SystemAcceptsName(std::u16string_view Name);
 std::intptr_t CreateNewFile(const std::string& Path);
 bool WriteAll(std::intptr_t Handle, const char* Bytes, std::size_t Length);
 bool CloseFile(std::intptr_t Handle);
-bool ReplaceFile(const std::string& From, const std::string& To);
+bool MoveOverTarget(const std::string& From, const std::string& To);
 // After a failed CreateNewFile: the name was taken, another may do.
 bool TempNameTaken();
 void RemoveFile(const std::string& Path);
@@ -94,7 +94,7 @@ bool TPendingFile::Commit() {
   if (FHandle == -1) return false;
   const bool closed = CloseFile(FHandle);
   FHandle = -1;
-  if (FFailed || !closed || !ReplaceFile(FTempName, FTargetName)) {
+  if (FFailed || !closed || !MoveOverTarget(FTempName, FTargetName)) {
     Discard();
     return false;
   }
