@@ -336,6 +336,13 @@ void TShell::Execute(const std::string& Line) {
     QuietSpinner();
     EndOutputLine();
     if (FQuit) return;
+    // Ctrl-C during a command (it ends the module's child run too) drops
+    // the rest of the line.
+    if (TakeInterrupt()) {
+      std::cout << FStyle.Dim << "(interrupted)" << FStyle.Reset << "\n";
+      std::cout.flush();
+      return;
+    }
   }
 }
 
@@ -390,6 +397,7 @@ void TShell::QuietSpinner() {
 
 void TShell::BusyChanged(bool Busy) {
   if (Busy) {
+    if (!OutputIsTerminal()) return;
     std::cout.flush();
     std::fflush(stdout);
     if (!FEchoOff) FEchoOff.emplace();

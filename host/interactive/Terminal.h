@@ -14,6 +14,9 @@ int TerminalWidth();
 // not "dumb", and NO_COLOR is not set.
 bool ColourWanted();
 
+// Standard output is a terminal (the spinner draws only there).
+bool OutputIsTerminal();
+
 // Writes bytes straight to standard output, bypassing every buffer (safe
 // from the spinner's thread while the host thread is blocked).
 void WriteRaw(const std::string& Bytes);
