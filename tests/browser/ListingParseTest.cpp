@@ -103,25 +103,34 @@ TEST(ListingParse, CurrentClientLayoutWithoutTheDirectoryItself) {
   const std::string text =
       "      2 root                  Dec 22 03:05 ./\n"
       "      2 root     O          3 Dec 22 03:05 a b.txt\n"
-      "      1 root                  Dec 22 03:05 dir/\n"
+      "      1 root                  Dec 22 03:05 dir/\n";
+  TFileArray items;
+  ParseListing(text, items);
+  ASSERT_EQ(items.Length(), 2);
+  EXPECT_EQ(Utf8Name(items[0]), "a b.txt");
+  EXPECT_EQ(items[0].Size, 3);
+  EXPECT_EQ(items[0].Revision, 2);
+  EXPECT_EQ(Utf8Name(items[1]), "dir");
+  EXPECT_EQ(items[1].Attributes, kAttributeDirectory);
+  EXPECT_EQ(items[1].Revision, 1);
+  EXPECT_EQ(Ticks(items[0].LastWriteTime), Ticks(items[1].LastWriteTime));
+  EXPECT_NE(Ticks(items[0].LastWriteTime), Ticks(kUnreadableDate));
+}
+
+TEST(ListingParse, Utf8Names) {
+  if (WideToAnsi(u"\u65E5") != "\xE6\x97\xA5") GTEST_SKIP() << "the ANSI code page is not UTF-8";
+  const std::string text =
       "      2 root                2 Dec 22 03:05 \xE6\x97\xA5\xE6\x9C\xAC.txt\n"
       "      2 root                5 Dec 22 03:05 \xF0\x9F\x98\x80.txt\n";
   TFileArray items;
   ParseListing(text, items);
-  ASSERT_EQ(items.Length(), 4);
-  EXPECT_EQ(Utf8Name(items[0]), "a b.txt");
-  EXPECT_EQ(items[0].Size, 3);
-  EXPECT_EQ(Utf8Name(items[1]), "dir");
-  EXPECT_EQ(items[1].Attributes, kAttributeDirectory);
-  EXPECT_EQ(items[1].Revision, 1);
-  EXPECT_EQ(Utf8Name(items[2]), "\xE6\x97\xA5\xE6\x9C\xAC.txt");
-  EXPECT_EQ(items[2].NameLength, 6);
+  ASSERT_EQ(items.Length(), 2);
+  EXPECT_EQ(Utf8Name(items[0]), "\xE6\x97\xA5\xE6\x9C\xAC.txt");
+  EXPECT_EQ(items[0].NameLength, 6);
   // Outside the Basic Multilingual Plane: two units.
-  EXPECT_EQ(items[3].NameLength, 6);
-  EXPECT_EQ(items[3].Name[0], 0xD83D);
-  EXPECT_EQ(items[3].Name[1], 0xDE00);
-  EXPECT_EQ(items[0].LastWriteTime.Low, items[1].LastWriteTime.Low);
-  EXPECT_NE(Ticks(items[0].LastWriteTime), Ticks(kUnreadableDate));
+  EXPECT_EQ(items[1].NameLength, 6);
+  EXPECT_EQ(items[1].Name[0], 0xD83D);
+  EXPECT_EQ(items[1].Name[1], 0xDE00);
 }
 
 TEST(ListingParse, WideColumnsShiftTheRest) {

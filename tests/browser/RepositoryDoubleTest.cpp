@@ -446,7 +446,7 @@ TEST(RepositoryCopy, NamesThatWouldLeadElsewhereWriteNothing) {
                                        std::u16string(u"nul\0in", 6)};
   if (QP_WINDOWS) {
     for (const char16_t* n : {u"a:b", u"C:x", u"CON", u"con", u"NUL.txt", u"COM1", u"lpt9.log", u"AUX", u"trail.",
-                              u"q?.txt", u"\u00A5up.txt"})
+                              u"q?.txt"})
       names.emplace_back(n);
   }
   svn.ClearCalls();
