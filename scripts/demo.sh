@@ -86,5 +86,9 @@ fi
 # Not exec: the trap must stop the server when the host ends.
 status=0
 # It starts in the sample's folder, so that "open 作業コピー" finds the copy.
+# Ctrl-C belongs to the host's shell while it runs (it clears the line
+# there), so this script must not end on it then.
+trap ':' INT
 (cd "$sample" && "$build/bin/vantel" 作業コピー) || status=$?
+trap 'exit 130' INT
 exit "$status"
