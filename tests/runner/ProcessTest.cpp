@@ -44,6 +44,14 @@ TEST_F(RunProcessTest, MissingProgramLeavesTheCallersValues) {
     EXPECT_EQ(Err.View(), "kept err");
     EXPECT_EQ(Code, 42u);
   }
+  // A working folder that does not exist starts nothing either.
+  Svn.Scenario("when\nout ran\n");
+  AnsiString Out("kept out"), Err("kept err");
+  std::uint32_t Code = 42;
+  EXPECT_FALSE(RunProcess(u"svn info", Utf8ToWide(Svn.PathIn("no such folder")), "", Out, Err, Code));
+  EXPECT_EQ(Out.View(), "kept out");
+  EXPECT_EQ(Code, 42u);
+  EXPECT_TRUE(Svn.Calls().empty());
 }
 
 TEST_F(RunProcessTest, ImmediateExitEmptiesTheOutputs) {
