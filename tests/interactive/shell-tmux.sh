@@ -28,6 +28,19 @@ url=$("$fixtures/serve-repo.sh" "$tmp/repo" "$tmp/svnserve.pid")
 wc=$tmp/wc
 svn checkout --quiet --non-interactive --config-dir "$tmp/.svn-config" "$url" "$wc"
 
+# Batch mode first: with standard input not a terminal none of the shell's
+# drawing appears, only the documented lines.
+printf 'run SVNCommit\nrun SVNRepositoryInfo\n' | "$vantel" "$wc" > "$tmp/batch.out"
+grep -qxF "$(printf 'prompt\tコミット...\t%s\tsvn commit -m "MSG"\t15\t3' "$wc")" "$tmp/batch.out" ||
+  { cat "$tmp/batch.out" >&2; echo "FAIL: batch prompt line" >&2; exit 1; }
+grep -qxF "$(printf 'message\tリポジトリの情報\t64')" "$tmp/batch.out" ||
+  { cat "$tmp/batch.out" >&2; echo "FAIL: batch message line" >&2; exit 1; }
+if grep -q $'\e\|┌\|selected:\|working ' "$tmp/batch.out"; then
+  cat "$tmp/batch.out" >&2
+  echo "FAIL: the interactive shell's drawing in batch output" >&2
+  exit 1
+fi
+
 # An svn that takes its time while $tmp/slow exists, to see the spinner.
 mkdir "$tmp/bin"
 cat > "$tmp/bin/svn" <<EOF
