@@ -13,6 +13,7 @@
 
 #include "BrowserTestSupport.h"
 #include "browser/ListingDate.h"
+#include "browser/ListingLine.h"
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
 #include "frame/ExtensionParts.h"
@@ -155,6 +156,41 @@ TEST_F(RealSvn, ListsUnderTheJapaneseLocale) {
     ASSERT_TRUE(seen.count(name)) << name;
     EXPECT_EQ(seen.at(name).Time, e.Time) << name;  // localized months read to the same time
   }
+}
+
+// The client's own lines, captured here under both locales: every one follows
+// a layout we read, and both locales' dates read to the same time.
+TEST_F(RealSvn, ReadsEveryLineTheClientWrites) {
+  std::map<std::string, std::pair<std::string, std::uint64_t>> byLocale[2];
+  const char* locales[2] = {"C.UTF-8", "ja_JP.UTF-8"};
+  for (int l = 0; l < 2; ++l) {
+    TLocale locale(locales[l]);
+    if (!locale.Ok()) GTEST_SKIP() << "no " << locales[l] << " locale";
+    std::string output;
+    ASSERT_EQ(qptest::TSvnRepo::Run({"svn", "ls", "-v", FileUrl()}, &output, {std::string("LC_ALL=") + locales[l]}),
+              0);
+    std::string_view rest = output;
+    while (!rest.empty()) {
+      const std::size_t feed = rest.find('\n');
+      ASSERT_NE(feed, std::string_view::npos);
+      const std::string_view line = rest.substr(0, feed);
+      rest.remove_prefix(feed + 1);
+      TListingColumns cols;
+      ASSERT_TRUE(ReadListingColumns(line, cols)) << locales[l] << ": " << line;
+      TFileTime time{};
+      EXPECT_TRUE(ReadListingDate(cols.Date, time)) << locales[l] << ": " << cols.Date;
+      byLocale[l][std::string(cols.Name)] = {std::string(cols.Size),
+                                             (std::uint64_t(time.High) << 32) | time.Low};
+      if (l == 1) {
+        EXPECT_NE(cols.Date.find("\xE6\x9C\x88"), std::string_view::npos) << cols.Date;  // "月"
+      }
+    }
+  }
+  EXPECT_EQ(byLocale[0].size(), 12u);  // eleven entries and "./"
+  EXPECT_EQ(byLocale[0], byLocale[1]);
+  EXPECT_EQ(byLocale[0].count("./"), 1u);
+  EXPECT_EQ(byLocale[0].count("sub/"), 1u);
+  EXPECT_EQ(byLocale[0].at("locked.txt").first, "         7");
 }
 
 TEST_F(RealSvn, ListsThroughSvnserve) {

@@ -26,16 +26,26 @@ namespace {
 
 std::atomic<unsigned> gSerial{0};
 
-// The environment of our tool runs: ours with LC_ALL replaced, plus Extra.
+// The environment of our tool runs: ours with LC_ALL=C.UTF-8, then Extra,
+// whose variables replace ours of the same name.
 std::vector<std::string> ToolEnvironment(const std::vector<std::string>& Extra) {
+  std::vector<std::string> overrides = Extra;
+  overrides.insert(overrides.begin(), "LC_ALL=C.UTF-8");
+  auto nameOf = [](std::string_view v) { return v.substr(0, v.find('=') + 1); };
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
-    std::string_view v(*e);
-    if (v.rfind("LC_ALL=", 0) == 0) continue;
-    env.emplace_back(v);
+    const std::string_view v(*e);
+    bool replaced = false;
+    for (const auto& o : overrides) replaced = replaced || nameOf(o) == nameOf(v);
+    if (!replaced) env.emplace_back(v);
   }
-  env.emplace_back("LC_ALL=C.UTF-8");
-  for (const auto& x : Extra) env.push_back(x);
+  // A later override of the same name wins: keep only the last of each.
+  for (std::size_t i = 0; i < overrides.size(); ++i) {
+    bool later = false;
+    for (std::size_t j = i + 1; j < overrides.size(); ++j)
+      later = later || nameOf(overrides[j]) == nameOf(overrides[i]);
+    if (!later) env.push_back(overrides[i]);
+  }
   return env;
 }
 

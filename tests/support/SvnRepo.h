@@ -42,8 +42,8 @@ class TSvnRepo {
   std::string ServeUrl();
   void StopServing();
 
-  // Runs a program (found on PATH) with the helper's environment; its exit
-  // code. Standard output goes to Output when given, else is dropped; standard
+  // Runs a program (found on PATH) with the helper's environment, with the
+  // variables of ExtraEnv ("NAME=value") set over it; its exit code. Standard output goes to Output when given, else is dropped; standard
   // error is kept for the error text of Check.
   static int Run(const std::vector<std::string>& Args, std::string* Output = nullptr,
                  const std::vector<std::string>& ExtraEnv = {});
