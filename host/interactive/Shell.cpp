@@ -73,6 +73,7 @@ class TShell {
     // The prompt's keymaps are shallow copies: only the two tables are ours.
     std::free(FPromptMeta);
     std::free(FPromptKeymap);
+    DropPromptHistory();
     FSpinner.Stop();
     std::cout.flush();
     std::cout.rdbuf(FSavedOutput);
@@ -108,6 +109,12 @@ class TShell {
   void BusyChanged(bool Busy);
   void QuietSpinner();
 
+  // The prompted lines that ran have a history of their own, kept apart
+  // from the shell's commands.
+  HISTORY_STATE* SwapInPromptHistory();
+  void SwapOutPromptHistory(HISTORY_STATE* Shell);
+  void DropPromptHistory();
+
   std::vector<std::string> CandidatesFor(const std::vector<std::string>& Before, bool CommandPosition);
   Keymap PromptKeymap();
 
@@ -130,6 +137,7 @@ class TShell {
   bool FCancelled = false;
   Keymap FPromptKeymap = nullptr;
   Keymap FPromptMeta = nullptr;  // its copy of the Escape prefix map
+  HISTORY_STATE* FPromptHistory = nullptr;  // ours (malloc'd by readline's history)
 };
 
 // --- readline callbacks -------------------------------------------------------
@@ -519,6 +527,38 @@ int TShell::CancelPrompt(int, int) {
   return 0;
 }
 
+// Answers the shell's own history state (the caller gives it back with
+// SwapOutPromptHistory).
+HISTORY_STATE* TShell::SwapInPromptHistory() {
+  HISTORY_STATE* Shell = history_get_history_state();
+  if (FPromptHistory) {
+    history_set_history_state(FPromptHistory);
+  } else {
+    HISTORY_STATE Empty{};
+    history_set_history_state(&Empty);
+  }
+  return Shell;
+}
+
+void TShell::SwapOutPromptHistory(HISTORY_STATE* Shell) {
+  std::free(FPromptHistory);
+  FPromptHistory = history_get_history_state();
+  history_set_history_state(Shell);
+  std::free(Shell);
+}
+
+void TShell::DropPromptHistory() {
+  if (!FPromptHistory) return;
+  HISTORY_STATE* Shell = history_get_history_state();
+  history_set_history_state(FPromptHistory);
+  clear_history();                  // the entries
+  std::free(history_list());        // and their table
+  history_set_history_state(Shell);
+  std::free(Shell);
+  std::free(FPromptHistory);
+  FPromptHistory = nullptr;
+}
+
 void TShell::ShowPrompt(const TCommandPrompt& Prompt) {
   QuietSpinner();
   EndOutputLine();
@@ -551,7 +591,11 @@ void TShell::ShowPrompt(const TCommandPrompt& Prompt) {
   bool InFolder = ::chdir(Prompt.Directory.c_str()) == 0;
 
   std::string PromptText = FStyle.Bold.empty() ? "$ " : "\001" + FStyle.Bold + "\002$ \001" + FStyle.Reset + "\002";
+  HISTORY_STATE* ShellHistory = SwapInPromptHistory();
   char* Raw = readline(PromptText.c_str());
+  bool Runs = Raw && !FCancelled && std::string(Raw).find_first_not_of(" \t") != std::string::npos;
+  if (Runs) add_history(Raw);
+  SwapOutPromptHistory(ShellHistory);
 
   if (InFolder && ::chdir(ShellFolder.c_str()) != 0) std::cerr << "vantel: cannot return to " << ShellFolder << "\n";
   rl_variable_bind("keyseq-timeout", ShellTimeout.c_str());
@@ -564,7 +608,7 @@ void TShell::ShowPrompt(const TCommandPrompt& Prompt) {
   if (!Raw || FCancelled) std::cout << "\n";
   std::string Line = Raw ? Raw : "";
   std::free(Raw);
-  if (FCancelled || Line.find_first_not_of(" \t") == std::string::npos) {
+  if (!Runs) {
     std::cout << FStyle.Dim << "(cancelled)" << FStyle.Reset << "\n";
     std::cout.flush();
     return;
