@@ -1,6 +1,8 @@
 // Opening a 20 000-entry directory through the plug-in (parent probe, listing,
 // parse) against the two bare svn runs it costs.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "frame/CodePage.h"
@@ -30,8 +32,16 @@ int main() {
   };
   open();  // warm the caches for both
   bare();
-  const double plugin = Median(7, open);
-  const double baseline = Median(7, bare);
+  // Interleaved, so that a busy moment of the machine falls on both alike.
+  std::vector<double> plugins, bares;
+  for (int i = 0; i < 9; ++i) {
+    plugins.push_back(Seconds(open));
+    bares.push_back(Seconds(bare));
+  }
+  std::sort(plugins.begin(), plugins.end());
+  std::sort(bares.begin(), bares.end());
+  const double plugin = plugins[plugins.size() / 2];
+  const double baseline = bares[bares.size() / 2];
   std::printf("%d entries; plug-in %.1f ms, bare runs %.1f ms\n", count, plugin * 1e3, baseline * 1e3);
   char text[96];
   std::snprintf(text, sizeof text, "bare svn ls + svn ls -v %.1f ms", baseline * 1e3);

@@ -61,7 +61,8 @@ TPendingFile::~TPendingFile() { Discard(); }
 bool TPendingFile::Open(std::u16string_view Folder, std::u16string_view Name) {
   Discard();
   FFailed = false;
-  if (!IsWritableEntryName(Name)) return false;
+  // No folder is no place: the separator alone would name the root.
+  if (Folder.empty() || !IsWritableEntryName(Name)) return false;
   const std::u16string folder = WithTrailingBackslash(Folder);
   std::string ansiFolder, ansiTarget;
   // A folder or name that the ANSI code page cannot carry would be created

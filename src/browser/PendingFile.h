@@ -29,9 +29,9 @@ class TPendingFile {
   ~TPendingFile();  // removes the temporary file unless committed
 
   // Creates the temporary file in Folder for the target Folder + Name. False,
-  // with nothing created, when Name is not writable (IsWritableEntryName), the
-  // folder's or the target's ANSI form does not read back as itself, or the
-  // file cannot be created.
+  // with nothing created, when Folder is empty, Name is not writable
+  // (IsWritableEntryName), the folder's or the target's ANSI form does not
+  // read back as itself, or the file cannot be created.
   bool Open(std::u16string_view Folder, std::u16string_view Name);
   // Appends bytes; false once a write has failed (later writes do nothing).
   bool Write(const char* Bytes, std::size_t Length);

@@ -463,7 +463,9 @@ TEST(RepositoryCopy, NamesThatWouldLeadElsewhereWriteNothing) {
   repo->CopyFileTo(&item, WideString((folders.Target / "missing").u16string()).Get());
   EXPECT_FALSE(fs::exists(folders.Target / "missing"));
   repo->CopyFileTo(nullptr, folders.TargetText(false).Get());
+  // No folder at all: not the root of the file system either.
   repo->CopyFileTo(&item, nullptr);
+  EXPECT_TRUE(svn.Calls().empty());
 }
 
 TEST(RepositoryCopy, CodePage932NamesAndBestFitSeparators) {
