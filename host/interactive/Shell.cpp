@@ -577,13 +577,15 @@ void TShell::ShowPrompt(const TCommandPrompt& Prompt) {
   rl_hook_func_t* ShellStartup = rl_startup_hook;
   rl_hook_func_t* ShellPreInput = rl_pre_input_hook;
   rl_completion_func_t* ShellCompletion = rl_attempted_completion_function;
+  rl_icppfunc_t* ShellStatHook = rl_filename_stat_hook;
   const char* Timeout = rl_variable_value("keyseq-timeout");
   std::string ShellTimeout = Timeout ? Timeout : "500";
   std::string ShellFolder = os::CurrentFolder();
   rl_set_keymap(PromptKeymap());
   rl_startup_hook = PrefillPrompt;
   rl_pre_input_hook = SelectPrefilled;
-  rl_attempted_completion_function = nullptr;
+  rl_attempted_completion_function = nullptr;  // the line's file names, as a shell completes them
+  rl_filename_stat_hook = nullptr;
   rl_variable_bind("keyseq-timeout", "120");
   rl_variable_bind("enable-active-region", "on");
   rl_variable_bind("active-region-start-color", "\033[7m");
@@ -600,6 +602,7 @@ void TShell::ShowPrompt(const TCommandPrompt& Prompt) {
   if (InFolder && ::chdir(ShellFolder.c_str()) != 0) std::cerr << "vantel: cannot return to " << ShellFolder << "\n";
   rl_variable_bind("keyseq-timeout", ShellTimeout.c_str());
   rl_attempted_completion_function = ShellCompletion;
+  rl_filename_stat_hook = ShellStatHook;
   rl_startup_hook = ShellStartup;
   rl_pre_input_hook = ShellPreInput;
   rl_set_keymap(ShellKeymap);
