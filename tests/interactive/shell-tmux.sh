@@ -12,6 +12,7 @@ set -euo pipefail
 vantel=$1
 fixtures=$2
 export LC_ALL=C.UTF-8
+unset TMUX  # a private server of our own, even when run from inside tmux
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/qp-shell-test.XXXXXX")
 socket=qp-shell-test-$$
