@@ -185,14 +185,25 @@ TEST_F(RunProcessTest, ChildThatClosesItsStreamsEarlyIsStillAwaited) {
 }
 
 TEST_F(RunProcessTest, GrandchildHoldingThePipesDoesNotHoldTheRun) {
-  Svn.Scenario("when\nout before\nholder 20000\nexit 0\n");
+  Svn.Scenario("when\nout before\nholder 6000\nexit 0\n");
   auto Begin = std::chrono::steady_clock::now();
   TRun R = Run(u"svn ls");
   auto Took = std::chrono::steady_clock::now() - Begin;
   ASSERT_TRUE(R.Started);
   EXPECT_EQ(R.Out.View(), "before");
-  // The holder lives for 20 s; the run must end with the child, long before.
-  EXPECT_LT(Took, std::chrono::seconds(10));
+  // The holder lives for 6 s; the run must end with the child, long before.
+  EXPECT_LT(Took, std::chrono::seconds(5));
+}
+
+TEST_F(RunProcessTest, GrandchildWritingOnAfterTheChildEndedDoesNotHoldTheRun) {
+  Svn.Scenario("when\nout before\nflood 6000\nsleep 200\nexit 6\n");
+  auto Begin = std::chrono::steady_clock::now();
+  TRun R = Run(u"svn ls");
+  auto Took = std::chrono::steady_clock::now() - Begin;
+  ASSERT_TRUE(R.Started);
+  EXPECT_EQ(R.Code, 6u);
+  EXPECT_EQ(R.Out.View().substr(0, 6), "before");
+  EXPECT_LT(Took, std::chrono::seconds(5));
 }
 
 class TThrowingSink final : public TOutputSink {

@@ -25,8 +25,9 @@ void SleepMs(unsigned long Ms);
 [[noreturn]] void DieBySignal(int Signal);
 [[noreturn]] void Hang();
 // Starts a grandchild that keeps our standard output and error open for Ms
-// milliseconds, then ends. HolderMain is that grandchild's whole life.
-void StartHolder(unsigned long Ms);
+// milliseconds, then ends; with Flood it writes to standard output all that
+// time. HolderMain is that grandchild's whole life.
+void StartHolder(unsigned long Ms, bool Flood);
 bool IsHolderCall(int argc, char** argv);
 [[noreturn]] void HolderMain(int argc, char** argv);
 

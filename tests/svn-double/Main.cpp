@@ -120,7 +120,8 @@ std::vector<std::string> SplitBlanks(const std::string& Line) {
 
 bool TakesCount(const std::string& Verb) {
   return Verb == "out-repeat" || Verb == "err-repeat" || Verb == "out-pattern" || Verb == "err-pattern" ||
-         Verb == "sleep" || Verb == "exit" || Verb == "signal" || Verb == "holder" || Verb == "repeat";
+         Verb == "sleep" || Verb == "exit" || Verb == "signal" || Verb == "holder" || Verb == "flood" ||
+         Verb == "repeat";
 }
 
 bool KnownVerb(const std::string& Verb) {
@@ -277,8 +278,8 @@ int Play(const std::vector<TStep>& Steps) {
       Crash();
     } else if (V == "hang") {
       Hang();
-    } else if (V == "holder") {
-      StartHolder((unsigned long)S.Count);
+    } else if (V == "holder" || V == "flood") {
+      StartHolder((unsigned long)S.Count, V == "flood");
     } else if (V == "repeat") {
       for (std::uint64_t i = 0; i < S.Count; ++i) {
         int Code = Play(S.Body);
