@@ -39,7 +39,9 @@ class TDiscard final : public qp::TOutputSink {
 // read the very same child.
 std::vector<std::string> WriterArgv(const std::string& Program) { return {Program, "cat", "big"}; }
 
-double BarePipeSeconds(const std::string& Program, std::size_t& Got) {
+// Reads the child's output from a bare pipe, discarding it, or keeping it in
+// a growing string (the same memory traffic as a capture into an AnsiString).
+double BarePipeSeconds(const std::string& Program, std::size_t& Got, bool Keep = false) {
   int Ends[2];
   if (pipe2(Ends, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t Actions;
@@ -59,8 +61,12 @@ double BarePipeSeconds(const std::string& Program, std::size_t& Got) {
     return -1;
   }
   std::vector<char> Buffer(64 * 1024);
+  std::string Kept;
   Got = 0;
-  for (ssize_t n; (n = read(Ends[0], Buffer.data(), Buffer.size())) > 0;) Got += std::size_t(n);
+  for (ssize_t n; (n = read(Ends[0], Buffer.data(), Buffer.size())) > 0;) {
+    Got += std::size_t(n);
+    if (Keep) Kept.append(Buffer.data(), std::size_t(n));
+  }
   close(Ends[0]);
   int Status;
   waitpid(Child, &Status, 0);
@@ -131,10 +137,11 @@ int main(int argc, char** argv) {
   unsetenv("QP_SVN_DOUBLE_LOG");
 
   std::printf("capture of %zu MB written by a child (best of 3)\n", Megabytes);
-  double Bare = 1e9, Sink = 1e9, Ansi = 1e9;
-  std::size_t GotBare = 0, GotSink = 0, GotAnsi = 0;
+  double Bare = 1e9, BareKept = 1e9, Sink = 1e9, Ansi = 1e9;
+  std::size_t GotBare = 0, GotKept = 0, GotSink = 0, GotAnsi = 0;
   for (int i = 0; i < 3; ++i) {
     Bare = std::min(Bare, BarePipeSeconds(Program, GotBare));
+    BareKept = std::min(BareKept, BarePipeSeconds(Program, GotKept, true));
     Sink = std::min(Sink, RunnerSinkSeconds(Program, GotSink));
     Ansi = std::min(Ansi, RunnerAnsiSeconds(Program, GotAnsi));
   }
@@ -142,8 +149,10 @@ int main(int argc, char** argv) {
   std::printf("  %-34s %8.3f s %9.1f MB/s  (%zu bytes)\n", "bare pipe read", Bare, Mb / Bare, GotBare);
   std::printf("  %-34s %8.3f s %9.1f MB/s  (%zu bytes)  %.2f of bare\n", "RunProcess, streaming sink", Sink,
               Mb / Sink, GotSink, Bare / Sink);
-  std::printf("  %-34s %8.3f s %9.1f MB/s  (%zu bytes)  %.2f of bare\n", "RunProcess, into AnsiString", Ansi,
-              Mb / Ansi, GotAnsi, Bare / Ansi);
+  std::printf("  %-34s %8.3f s %9.1f MB/s  (%zu bytes)\n", "bare pipe read, kept in a string", BareKept,
+              Mb / BareKept, GotKept);
+  std::printf("  %-34s %8.3f s %9.1f MB/s  (%zu bytes)  %.2f of bare, %.2f of bare kept\n",
+              "RunProcess, into AnsiString", Ansi, Mb / Ansi, GotAnsi, Bare / Ansi, BareKept / Ansi);
 
   std::printf("child that exits at once (/bin/true), median of %d runs each\n", SpawnRuns);
   std::vector<double> BareRuns, RunnerRuns;
