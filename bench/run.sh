@@ -11,17 +11,26 @@ cd "$root"
 build="${QP_BENCH_BUILD:-build/bench-linux}"
 log="$build/bench-output.log"
 
-if ! cmake --preset linux -B "$build" -DCMAKE_BUILD_TYPE=Release -DQP_TESTS=OFF >"$build.configure.log" 2>&1; then
+mkdir -p "$(dirname "$build")"
+if ! cmake --preset linux -B "$build" -DCMAKE_BUILD_TYPE=Release >"$build.configure.log" 2>&1; then
   cat "$build.configure.log"
   exit 1
 fi
-cmake --build "$build" -j "$(nproc)" >"$build.build.log" 2>&1 || { tail -40 "$build.build.log"; exit 1; }
+# Only the benchmarks and what they need (some drive the tests' svn double).
+targets=($(cmake --build "$build" --target help | sed -n 's/^\.\.\. \([A-Za-z0-9_]*_bench\)$/\1/p'))
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "bench: no benchmark targets"
+  exit 1
+fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build.build.log" 2>&1 ||
+  { tail -40 "$build.build.log"; exit 1; }
 
 : >"$log"
 rows=()
 failed=0
 # The benchmarks run one after another, so none measures with another's load.
-for exe in "$build"/bin/*_bench; do
+for t in "${targets[@]}"; do
+  exe="$build/bin/$t"
   [ -x "$exe" ] || continue
   name="$(basename "$exe")"
   echo "== $name" >>"$log"
