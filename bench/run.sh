@@ -34,7 +34,8 @@ for t in "${targets[@]}"; do
   [ -x "$exe" ] || continue
   name="$(basename "$exe")"
   echo "== $name" >>"$log"
-  out="$("$exe" 2>>"$log")"
+  # A benchmark that hangs is ended after ten minutes and counts as failed.
+  out="$(timeout -k 10 600 "$exe" 2>>"$log")"
   rc=$?
   printf '%s\n' "$out" >>"$log"
   found=0

@@ -7,7 +7,8 @@
 #
 #   fuzz/run.sh [TARGET...]    QP_FUZZ_SECONDS (default 60), QP_FUZZ_BUILD (default build/fuzz)
 #
-# Ends with the line "fuzz: N passed, N failed"; exits non-zero on a finding.
+# Ends with the line "fuzz: N passed, N failed"; exits non-zero on a finding
+# (or on a fuzzer that outlives its time by two minutes: it is then killed).
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -37,7 +38,7 @@ for t in "${targets[@]}"; do
   seeds=("$here/corpus/$t")
   [ -d "$here/regressions/$t" ] && seeds+=("$here/regressions/$t")
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-    "$build/bin/${t}_fuzz" "$work/corpus" "${seeds[@]}" \
+    timeout -k 10 $((seconds + 120)) "$build/bin/${t}_fuzz" "$work/corpus" "${seeds[@]}" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -artifact_prefix="$build/findings/$t/" -print_final_stats=1 \
       >"$work/log" 2>&1 &
