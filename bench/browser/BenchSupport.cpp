@@ -208,10 +208,4 @@ long PeakResidentKiB() {
   return u.ru_maxrss;
 }
 
-void Figure(const std::string& Name, double Value, const std::string& Unit, const std::string& Baseline,
-            double Ratio) {
-  std::printf("FIGURE\t%s\t%.6g\t%s\t%s\t%.3f\n", Name.c_str(), Value, Unit.c_str(), Baseline.c_str(), Ratio);
-  std::fflush(stdout);
-}
-
 }  // namespace qpbench

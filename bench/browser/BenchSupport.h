@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
+
 namespace qpbench {
 
 // The entries of the benchmark repository.
@@ -32,8 +34,5 @@ std::uint64_t RunBare(const std::vector<std::string>& Args);
 // The process's peak resident set so far, in KiB.
 long PeakResidentKiB();
 
-// One line of the benchmark table (bench/README.md).
-void Figure(const std::string& Name, double Value, const std::string& Unit, const std::string& Baseline,
-            double Ratio);
 
 }  // namespace qpbench

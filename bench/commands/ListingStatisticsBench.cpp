@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "BenchFigures.h"
 #include "commands/ListingStatistics.h"
 
 namespace {
@@ -33,18 +34,6 @@ std::string MakeListing(long Lines) {
   return Text;
 }
 
-template <class F>
-double BestSeconds(int Rounds, F&& Body) {
-  double Best = 1e300;
-  for (int R = 0; R < Rounds; ++R) {
-    const auto Start = std::chrono::steady_clock::now();
-    Body();
-    const std::chrono::duration<double> Took = std::chrono::steady_clock::now() - Start;
-    Best = std::min(Best, Took.count());
-  }
-  return Best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,7 +41,7 @@ int main(int argc, char** argv) {
   const std::string Listing = MakeListing(Lines);
 
   volatile std::size_t Sink = 0;
-  const double Read = BestSeconds(7, [&] {
+  const double Read = qpbench::BestSeconds(7, [&] {
     std::size_t Feeds = 0;
     for (const char* P = Listing.data(), *End = P + Listing.size();
          (P = static_cast<const char*>(std::memchr(P, '\n', std::size_t(End - P)))) != nullptr; ++P)
@@ -60,13 +49,13 @@ int main(int argc, char** argv) {
     Sink = Feeds;
   });
   // Every byte looked at once, as a reader that goes byte by byte does.
-  const double Touch = BestSeconds(7, [&] {
+  const double Touch = qpbench::BestSeconds(7, [&] {
     unsigned Sum = 0;
     for (unsigned char C : Listing) Sum = Sum * 31 + C;
     Sink = Sum;
   });
   qp::TListingStatistics Figures;
-  const double Count = BestSeconds(7, [&] { Figures = qp::CountListing(Listing); });
+  const double Count = qpbench::BestSeconds(7, [&] { Figures = qp::CountListing(Listing); });
 
   std::printf("listing: %ld lines, %zu bytes\n", Lines, Listing.size());
   std::printf("figures: %lld files, %lld directories, %lld bytes\n", (long long)Figures.Files,

@@ -21,26 +21,16 @@
 
 #include <unistd.h>
 
+#include "BenchFigures.h"
 #include "host/core/HostHeap.h"
 #include "host/core/Session.h"
 
 namespace {
 
-template <class F>
-double BestSeconds(int Rounds, F&& Body) {
-  double Best = 1e300;
-  for (int R = 0; R < Rounds; ++R) {
-    const auto Start = std::chrono::steady_clock::now();
-    Body();
-    const std::chrono::duration<double> Took = std::chrono::steady_clock::now() - Start;
-    Best = std::min(Best, Took.count());
-  }
-  return Best;
-}
-
 void Figure(const char* Name, double Value, const char* Unit, const char* Baseline, double BaselineValue) {
-  std::printf("FIGURE\t%s\t%.2f\t%s\t%s %.2f %s\t%.2f\n", Name, Value, Unit, Baseline, BaselineValue, Unit,
-              Value / BaselineValue);
+  char Text[160];
+  std::snprintf(Text, sizeof Text, "%s %.2f %s", Baseline, BaselineValue, Unit);
+  qpbench::Figure(Name, Value, Unit, Text, Value / BaselineValue);
 }
 
 }  // namespace
@@ -53,11 +43,11 @@ int main(int argc, char** argv) {
   std::vector<void*> Blocks(kBlocks);
   const qp::TMemoryManager& Heap = qp::host::HostHeap();
   volatile std::uintptr_t Sink = 0;
-  const double HostPairs = BestSeconds(5, [&] {
+  const double HostPairs = qpbench::BestSeconds(5, [&] {
     for (int i = 0; i < kBlocks; ++i) Blocks[std::size_t(i)] = Heap.GetMem(32 + i % 64);
     for (int i = 0; i < kBlocks; ++i) Heap.FreeMem(Blocks[std::size_t(i)]);
   });
-  const double PlainPairs = BestSeconds(5, [&] {
+  const double PlainPairs = qpbench::BestSeconds(5, [&] {
     for (int i = 0; i < kBlocks; ++i) Blocks[std::size_t(i)] = std::malloc(std::size_t(32 + i % 64));
     for (int i = 0; i < kBlocks; ++i) {
       Sink = Sink + reinterpret_cast<std::uintptr_t>(Blocks[std::size_t(i)]);
@@ -73,7 +63,7 @@ int main(int argc, char** argv) {
   const std::string Folder = Dir.string();
 
   // The bare reading: every name and its stat, nothing kept.
-  const double Bare = BestSeconds(5, [&] {
+  const double Bare = qpbench::BestSeconds(5, [&] {
     DIR* D = ::opendir(Folder.c_str());
     if (!D) return;
     struct stat St;
@@ -95,7 +85,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // `open` lists the folder afresh; `ls` formats every entry.
-  const double Listing = BestSeconds(5, [&] {
+  const double Listing = qpbench::BestSeconds(5, [&] {
     Out.str("");
     Session.RunScript("open '" + Folder + "'; ls");
   });
