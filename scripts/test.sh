@@ -99,7 +99,7 @@ stage_asan() {
 # creates the prefix and can take a minute; it is retried once from scratch.
 wine_prefix_ready() {
   export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
   local i
   for i in 1 2; do
     if timeout 600 wineboot -i >/dev/null 2>&1 && timeout 120 wineserver -w; then

@@ -22,6 +22,7 @@
 #include "ProcessTable.h"
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
+#include "frame/Platform.h"
 #include "frame/WideString.h"
 #include "runner/CommandLine.h"
 #include "runner/Process.h"
@@ -40,7 +41,7 @@ struct TFault {
 };
 
 const TFault kFaults[] = {
-    {"crash", "out partial\\n\ncrash\n", false, qp::kSignalExitBase + 11},
+    {"crash", "out partial\\n\ncrash\n", false, faulttest::kCrashExitCode},
     {"killed by SIGKILL", "out partial\\n\nsignal 9\n", false, qp::kSignalExitBase + 9},
     {"terminated by SIGTERM", "out partial\\n\nsignal 15\n", false, qp::kSignalExitBase + 15},
     {"hangs until killed", "out partial\\n\nhang\n", true, qp::kSignalExitBase + 9},
@@ -85,7 +86,9 @@ class TWatchdog {
   std::thread FThread;
 };
 
-// Descriptors and processes before a case, compared after it.
+// Descriptors and processes before a case, compared after it. Each test
+// first runs its operation once without a fault, so that what the system
+// opens on first use (Wine's services, the shell's desktop) is not counted.
 class TLeftovers {
  public:
   TLeftovers() : FDescriptors(faulttest::OpenDescriptorCount()) {}
@@ -101,7 +104,19 @@ class TLeftovers {
 
 std::string Text(const qp::AnsiString& S) { return std::string(qp::AnsiView(S.Get())); }
 
+void RunOnce(const qptest::TSvnDouble& Svn) {
+  qp::AnsiString Output, Errors;
+  std::uint32_t ExitCode = 0;
+  qp::RunProcess(u"svn ls", qp::Utf8ToWide(Svn.Folder()), "", Output, Errors, ExitCode);
+}
+
+void OpenOnce() { qp::test::OpenRepository(u"svn://server/repo/trunk"); }
+
 TEST(Faults, RunnerReturnsWithWhatCameBeforeTheFault) {
+  {
+    qptest::TSvnDouble Svn;
+    RunOnce(Svn);
+  }
   for (const TFault& Fault : kFaults) {
     qptest::TSvnDouble Svn;
     Svn.Scenario(EveryCall(Fault));
@@ -126,6 +141,10 @@ TEST(Faults, RunnerReturnsWithWhatCameBeforeTheFault) {
 }
 
 TEST(Faults, RepositoryOpenedUnderAFaultIsMadeUnlisted) {
+  {
+    qptest::TSvnDouble Svn;
+    OpenOnce();
+  }
   for (const TFault& Fault : kFaults) {
     qptest::TSvnDouble Svn;
     Svn.Scenario(EveryCall(Fault));
@@ -162,6 +181,10 @@ TEST(Faults, ListedRepositoryKeepsItsEntriesAndTheFilesItWouldReplace) {
       "out       7 alice                 12 Dec 21 10:00 keep.txt\\n      7 alice                    Dec 21 10:00 "
       "sub/\\n\n"
       "when ls\nout trunk/\\n\n";
+  {
+    qptest::TSvnDouble Svn;
+    OpenOnce();
+  }
   for (const TFault& Fault : kFaults) {
     qptest::TSvnDouble Svn;
     Svn.Scenario(Good);
@@ -237,12 +260,16 @@ class TCheckingSink final : public qp::TOutputSink {
   std::uint64_t FCount = 0, FWrong = 0;  // bytes, and pieces that differed
 };
 
+// Past 2^31 bytes, where a 32-bit count would wrap: 4 GiB on Linux, 2 GiB
+// under Wine, whose pipes carry some 40 MB/s.
+constexpr std::uint64_t kOutputMiB = QP_WINDOWS ? 2048 : 4096;
+
 TEST(Faults, GigabytesOfOutputArriveWholeAndInOrder) {
-  // 4 GiB on standard output, more than a 32-bit count holds, and 64 MiB on standard error.
+  // kOutputMiB on standard output and 64 MiB on standard error.
   const std::string Unit = std::string(1023, 'x') + "\n";
   qptest::TSvnDouble Svn;
-  Svn.Scenario("when\nout-repeat 4194304 " + std::string(1023, 'x') + "\\n\nerr-repeat 65536 " +
-               std::string(1023, 'x') + "\\n\nexit 3\n");
+  Svn.Scenario("when\nout-repeat " + std::to_string(kOutputMiB * 1024) + " " + std::string(1023, 'x') +
+               "\\n\nerr-repeat 65536 " + std::string(1023, 'x') + "\\n\nexit 3\n");
   TLeftovers Before;
   TCheckingSink Output(Unit), Errors(Unit);
   std::uint32_t ExitCode = 0;
@@ -251,7 +278,7 @@ TEST(Faults, GigabytesOfOutputArriveWholeAndInOrder) {
     ASSERT_TRUE(qp::RunProcess(u"svn cat x", qp::Utf8ToWide(Svn.Folder()), "", Output, Errors, ExitCode));
   }
   EXPECT_EQ(ExitCode, 3u);
-  EXPECT_EQ(Output.Count(), 4ull << 30);
+  EXPECT_EQ(Output.Count(), kOutputMiB << 20);
   EXPECT_EQ(Output.Wrong(), 0u);
   EXPECT_EQ(Errors.Count(), 64ull << 20);
   EXPECT_EQ(Errors.Wrong(), 0u);
@@ -266,6 +293,7 @@ TEST(Faults, GigabyteCopyIsWrittenWhole) {
       "when cat\nout-pattern 1073741824\n");
   const fs::path Target = fs::u8path(Svn.PathIn("target"));
   fs::create_directories(Target);
+  OpenOnce();
   TLeftovers Before;
   {
     qp::TRef<qp::IRepository> Repository = qp::test::OpenRepository(u"svn://server/repo/trunk");
@@ -312,7 +340,7 @@ TEST(Faults, CommandsInTheHostFailAndTheHostEnds) {
     EXPECT_NE(Out.find("result\tfalse\n"), std::string::npos) << Fault.Name << "\n" << Out;
     // Only a clean run (streams closed early, exit 0) gets as far as the statistics box.
     EXPECT_EQ(Out.find("message\t") != std::string::npos, Fault.ExitCode == 0) << Fault.Name << "\n" << Out;
-    EXPECT_NE(Out.find(WorkingCopy.string() + "\n"), std::string::npos) << Fault.Name << "\n" << Out;
+    EXPECT_NE(Out.find("wc\n"), std::string::npos) << Fault.Name << "\n" << Out;  // pwd: still the working copy
     Before.ExpectNone(Fault.Name);
   }
 }

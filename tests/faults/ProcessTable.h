@@ -1,26 +1,31 @@
 // ProcessTable.h - what the fault tests learn from the system's process and
-// descriptor tables.
+// descriptor (handle) tables, and how they end a child that hangs.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace faulttest {
 
-// Descriptors this process holds now.
+using TProcessId = std::uint32_t;
+
+// Descriptors (POSIX) or handles (Windows) this process holds now.
 std::size_t OpenDescriptorCount();
 
-// Processes whose parent is this process, living or ended but not reaped.
-std::vector<pid_t> ChildProcesses();
+// Processes whose parent is this process; on POSIX also those that ended
+// but were not reaped.
+std::vector<TProcessId> ChildProcesses();
 
-// Every living process named svn that runs with this test's double
-// environment (its environment names our double's log): the double, and
-// whatever it started.
-std::vector<pid_t> DoubleProcesses();
+// Every living instance of the svn test double that this test started,
+// directly or through a program it ran, and whatever the double started.
+std::vector<TProcessId> DoubleProcesses();
 
-// Kills every such process with SIGKILL; returns how many it found.
+// Ends every such process as SIGKILL would (on Windows with exit code
+// 128 + 9, the code the double gives for that signal); returns how many.
 std::size_t KillDoubleProcesses();
+
+// The exit code the runner reports for a double that crashes.
+extern const std::uint32_t kCrashExitCode;
 
 }  // namespace faulttest
