@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "frame/AnsiString.h"
 #include "runner/CommandLine.h"
 #include "runner/Process.h"
@@ -153,6 +154,11 @@ int main(int argc, char** argv) {
               Mb / BareKept, GotKept);
   std::printf("  %-34s %8.3f s %9.1f MB/s  (%zu bytes)  %.2f of bare, %.2f of bare kept\n",
               "RunProcess, into AnsiString", Ansi, Mb / Ansi, GotAnsi, Bare / Ansi, BareKept / Ansi);
+  char BareText[64], KeptText[64];
+  std::snprintf(BareText, sizeof BareText, "bare pipe %.1f MB/s", Mb / Bare);
+  std::snprintf(KeptText, sizeof KeptText, "bare pipe kept in a string %.1f MB/s", Mb / BareKept);
+  qpbench::Figure("runner throughput (sink)", Mb / Sink, "MB/s", BareText, Bare / Sink);
+  qpbench::Figure("runner throughput (AnsiString)", Mb / Ansi, "MB/s", KeptText, BareKept / Ansi);
 
   std::printf("child that exits at once (/bin/true), median of %d runs each\n", SpawnRuns);
   std::vector<double> BareRuns, RunnerRuns;
@@ -163,6 +169,9 @@ int main(int argc, char** argv) {
   const double B = Median(BareRuns), R = Median(RunnerRuns);
   std::printf("  %-34s %8.1f us\n", "bare posix_spawn + waitpid", B * 1e6);
   std::printf("  %-34s %8.1f us  %.2f times bare\n", "RunProcess", R * 1e6, R / B);
+  char SpawnText[64];
+  std::snprintf(SpawnText, sizeof SpawnText, "bare posix_spawn+waitpid %.1f us", B * 1e6);
+  qpbench::Figure("spawn overhead", R * 1e6, "us/run", SpawnText, R / B);
 
   unlink(Scenario);
   return 0;
