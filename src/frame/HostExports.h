@@ -7,12 +7,24 @@
 // array in the program's global symbol scope and searches it by exact name.
 #pragma once
 
+#include <cstring>
+
 namespace qp {
 
 struct THostExport {
   const char* Name;
   void* Entry;
 };
+
+// A function's address as a table entry (a function pointer does not convert
+// to void* implicitly).
+template <class F>
+void* ExportAddress(F Fn) {
+  static_assert(sizeof(F) == sizeof(void*), "a plain function pointer");
+  void* P;
+  std::memcpy(&P, &Fn, sizeof P);
+  return P;
+}
 
 }  // namespace qp
 

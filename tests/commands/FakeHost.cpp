@@ -121,21 +121,14 @@ int ShowBox(void* Owner, const char16_t* Text, const char16_t* Caption, std::uin
 
 void* ActiveWindow() { return Host.ActiveWindow; }
 
-template <class F>
-void* Address(F Fn) {
-  void* P;
-  std::memcpy(&P, &Fn, sizeof P);
-  return P;
-}
-
 }  // namespace
 }  // namespace cmdtest
 
 // extern: a const array would otherwise have internal linkage and stay hidden.
 extern "C" const qp::THostExport QP_HOST_EXPORT_TABLE[] = {
-    {qp::kGetCurrentThreadName, cmdtest::Address(&cmdtest::GetCurrentThread)},
-    {qp::kGetApplicationName, cmdtest::Address(&cmdtest::GetApplication)},
-    {QP_DESKTOP_MESSAGEBOXW, cmdtest::Address(&cmdtest::ShowBox)},
-    {QP_DESKTOP_GETACTIVEWINDOW, cmdtest::Address(&cmdtest::ActiveWindow)},
+    {qp::kGetCurrentThreadName, qp::ExportAddress(&cmdtest::GetCurrentThread)},
+    {qp::kGetApplicationName, qp::ExportAddress(&cmdtest::GetApplication)},
+    {QP_DESKTOP_MESSAGEBOXW, qp::ExportAddress(&cmdtest::ShowBox)},
+    {QP_DESKTOP_GETACTIVEWINDOW, qp::ExportAddress(&cmdtest::ActiveWindow)},
     {nullptr, nullptr},
 };

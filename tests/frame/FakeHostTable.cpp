@@ -40,25 +40,18 @@ int ShowBox(void* Owner, const char16_t* Text, const char16_t* Caption, std::uin
 
 std::int32_t QP_STDCALL GetVersion() { return InterfaceVersion; }
 
-template <class F>
-void* Address(F Fn) {
-  void* P;
-  std::memcpy(&P, &Fn, sizeof P);
-  return P;
-}
-
 }  // namespace
 }  // namespace frametest
 
 // extern: a const array would otherwise have internal linkage and stay hidden.
 extern "C" const qp::THostExport QP_HOST_EXPORT_TABLE[] = {
-    {"Vantel@GetInterfaceVersion", frametest::Address(&frametest::GetVersion)},
-    {"@Borlndmm@SysGetMem$qqri", frametest::Address(&frametest::HeapGet)},
-    {"@Borlndmm@SysFreeMem$qqrpv", frametest::Address(&frametest::HeapFree)},
-    {"@Borlndmm@SysReallocMem$qqrpvi", frametest::Address(&frametest::HeapRealloc)},
-    {"@Borlndmm@SysAllocMem$qqri", frametest::Address(&frametest::HeapAlloc)},
-    {"@Borlndmm@SysRegisterExpectedMemoryLeak$qqrpi", frametest::Address(&frametest::HeapMark)},
-    {"@Borlndmm@SysUnregisterExpectedMemoryLeak$qqrpi", frametest::Address(&frametest::HeapMark)},
-    {QP_DESKTOP_MESSAGEBOXW, frametest::Address(&frametest::ShowBox)},
+    {"Vantel@GetInterfaceVersion", qp::ExportAddress(&frametest::GetVersion)},
+    {"@Borlndmm@SysGetMem$qqri", qp::ExportAddress(&frametest::HeapGet)},
+    {"@Borlndmm@SysFreeMem$qqrpv", qp::ExportAddress(&frametest::HeapFree)},
+    {"@Borlndmm@SysReallocMem$qqrpvi", qp::ExportAddress(&frametest::HeapRealloc)},
+    {"@Borlndmm@SysAllocMem$qqri", qp::ExportAddress(&frametest::HeapAlloc)},
+    {"@Borlndmm@SysRegisterExpectedMemoryLeak$qqrpi", qp::ExportAddress(&frametest::HeapMark)},
+    {"@Borlndmm@SysUnregisterExpectedMemoryLeak$qqrpi", qp::ExportAddress(&frametest::HeapMark)},
+    {QP_DESKTOP_MESSAGEBOXW, qp::ExportAddress(&frametest::ShowBox)},
     {nullptr, nullptr},
 };

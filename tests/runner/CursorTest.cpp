@@ -54,24 +54,17 @@ std::intptr_t SendMessageW(void* W, std::uint32_t M, std::uintptr_t WP, std::int
   return M == qp::desktop::kWmNcHitTest ? gDesk.HitTest : 0;
 }
 
-template <class F>
-void* Address(F Fn) {
-  void* P;
-  std::memcpy(&P, &Fn, sizeof P);
-  return P;
-}
-
 }  // namespace
 
 // extern: a const array would otherwise have internal linkage and stay hidden.
 extern "C" const qp::THostExport QP_HOST_EXPORT_TABLE[] = {
-    {QP_DESKTOP_LOADCURSORW, Address(&LoadCursorW)},
-    {QP_DESKTOP_SETCURSOR, Address(&SetCursor)},
-    {QP_DESKTOP_GETCURSORPOS, Address(&GetCursorPos)},
-    {QP_DESKTOP_WINDOWFROMPOINT, Address(&WindowFromPoint)},
-    {QP_DESKTOP_GETWINDOWTHREADPROCESSID, Address(&GetWindowThreadProcessId)},
-    {QP_DESKTOP_GETCURRENTTHREADID, Address(&GetCurrentThreadId)},
-    {QP_DESKTOP_SENDMESSAGEW, Address(&SendMessageW)},
+    {QP_DESKTOP_LOADCURSORW, qp::ExportAddress(&LoadCursorW)},
+    {QP_DESKTOP_SETCURSOR, qp::ExportAddress(&SetCursor)},
+    {QP_DESKTOP_GETCURSORPOS, qp::ExportAddress(&GetCursorPos)},
+    {QP_DESKTOP_WINDOWFROMPOINT, qp::ExportAddress(&WindowFromPoint)},
+    {QP_DESKTOP_GETWINDOWTHREADPROCESSID, qp::ExportAddress(&GetWindowThreadProcessId)},
+    {QP_DESKTOP_GETCURRENTTHREADID, qp::ExportAddress(&GetCurrentThreadId)},
+    {QP_DESKTOP_SENDMESSAGEW, qp::ExportAddress(&SendMessageW)},
     {nullptr, nullptr},
 };
 
