@@ -10,8 +10,9 @@ constexpr std::size_t kRevisionWidth = 7;
 constexpr std::size_t kAuthorWidth = 8;
 constexpr std::size_t kSizeWidth = 10;
 constexpr std::size_t kFixedDateWidth = 12;
-// Authors are cut to 8 bytes; a client that escapes a non-ASCII author writes
-// more. Wider author columns are tried up to this many bytes.
+// Old clients cut authors to 8 bytes, current ones to 16; a client that
+// escapes a non-ASCII author writes more. Author columns from 8 bytes up to
+// this many are tried.
 constexpr std::size_t kMaxAuthorWidth = 64;
 // The longest month name we accept in front of the day (localized names are a
 // few characters, each at most 4 bytes).

@@ -2,8 +2,10 @@
 // "svn ls -v" prints.
 //
 // Two layouts exist. Old clients print fixed columns, "%7ld %-8.8s %10s %12s %s".
-// Current clients add a lock column after the author ("%7ld %-8.8s %c %10s
-// %12s %s%s") and begin a listing with the "./" entry. In both, a revision or a
+// Current clients add a lock column after the author, whose column is also
+// wider (svn 1.14: "%7ld %-16.16s %c %10s %12s %s%s"), and begin a listing with
+// the "./" entry. Author columns from 8 to 64 bytes wide are recognised (a
+// client that escapes a non-ASCII author writes it wider). In both, a revision or a
 // size wider than its column widens it and shifts the rest, and a date in the
 // user's language (localized month names) can be wider than 12 bytes, so the
 // name is found after the date rather than at a fixed column.

@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Dec 22 03:05", "a b.txt"},
         TLineCase{"current locked", "      2 root     O          3 Dec 22 03:05 a b.txt", "      2",
                   "         3", "Dec 22 03:05", "a b.txt"},
+        TLineCase{"current, author cut at 16", "      1 abcdefghijklmnop O         42 Dec 22 04:35 f", "      1",
+                  "        42", "Dec 22 04:35", "f"},
         TLineCase{"current dir", "      1 root                  Dec 22 03:05 dir/", "      1", "          ",
                   "Dec 22 03:05", "dir/"},
         TLineCase{"current itself", "      1 root                  Dec 22 03:05 ./", "      1", "          ",
