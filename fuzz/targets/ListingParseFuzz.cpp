@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "browser/ListingLine.h"
+#include "ListingLines.h"
 #include "browser/ListingParse.h"
 #include "frame/FileArray.h"
 
@@ -18,19 +18,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   const std::string_view Text(reinterpret_cast<const char*>(Data), Size);
-  std::int32_t Lines = 0, Itself = 0;
-  for (std::string_view Rest = Text; !Rest.empty();) {
-    const std::size_t Feed = Rest.find('\n');
-    const std::string_view Line = Rest.substr(0, Feed);
-    Rest.remove_prefix(Feed == std::string_view::npos ? Rest.size() : Feed + 1);
-    ++Lines;
-    qp::TListingColumns Columns;
-    if (qp::ReadListingColumns(Line, Columns) && qp::IsListedDirectoryItself(Columns)) ++Itself;
-  }
+  const qpfuzz::TLineCounts Counts = qpfuzz::CountLines(Text);
 
   qp::TFileArray Items;
   qp::ParseListing(Text, Items);
-  QP_FUZZ_CHECK(Items.Length() == Lines - Itself);
+  QP_FUZZ_CHECK(Items.Length() == Counts.Lines - Counts.Itself);
   for (std::int32_t I = 0; I < Items.Length(); ++I) {
     const qp::TFileItem& Item = Items[I];
     QP_FUZZ_CHECK(Item.NameLength >= 0 && Item.NameLength < qp::kNameUnits);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "browser/ListingLine.h"
+#include "ListingLines.h"
 #include "commands/ListingStatistics.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
@@ -15,17 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const std::string_view Listing(reinterpret_cast<const char*>(Data), Size);
   const qp::TListingStatistics Figures = qp::CountListing(Listing);
 
-  std::int64_t Lines = 0, Itself = 0;
-  for (std::string_view Rest = Listing; !Rest.empty();) {
-    const std::size_t Feed = Rest.find('\n');
-    const std::string_view Line = Rest.substr(0, Feed);
-    Rest.remove_prefix(Feed == std::string_view::npos ? Rest.size() : Feed + 1);
-    ++Lines;
-    qp::TListingColumns Columns;
-    if (qp::ReadListingColumns(Line, Columns) && qp::IsListedDirectoryItself(Columns)) ++Itself;
-  }
+  const qpfuzz::TLineCounts Counts = qpfuzz::CountLines(Listing);
   QP_FUZZ_CHECK(Figures.Files >= 0 && Figures.Directories >= 0);
-  QP_FUZZ_CHECK(Figures.Files + Figures.Directories + Itself == Lines);
+  QP_FUZZ_CHECK(Figures.Files + Figures.Directories + Counts.Itself == Counts.Lines);
   if (Figures.Files == 0) QP_FUZZ_CHECK(Figures.TotalSize == 0);
   return 0;
 }
