@@ -48,4 +48,9 @@ std::intptr_t SendWindowMessage(HWND Window, std::uint32_t Message, std::uintptr
 // shell; its owner is whoever receives it (the module never frees it).
 PItemIdList DesktopItemIdList();
 
+// True once the user asked to stop the operation under way (Windows: the Esc
+// key while one of this process's windows is in the foreground; elsewhere the
+// host's answer). The runner polls it while a child runs.
+bool CancelRequested();
+
 }  // namespace qp::desktop

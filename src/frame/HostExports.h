@@ -43,3 +43,18 @@ void* ExportAddress(F Fn) {
 #define QP_DESKTOP_GETCURRENTTHREADID "Desktop.GetCurrentThreadId"
 #define QP_DESKTOP_SENDMESSAGEW "Desktop.SendMessageW"
 #define QP_DESKTOP_SHGETSPECIALFOLDERLOCATION "Desktop.SHGetSpecialFolderLocation"
+
+// Polled by the module while an svn child runs: int CancelRequested(void),
+// non-zero once the user asked to stop the operation under way (the host
+// clears it when its next operation starts).
+#define QP_DESKTOP_CANCELREQUESTED "Desktop.CancelRequested"
+
+// Asks the user for a login: int PromptCredentialsW(const WideChar* Server,
+// WideChar* User, uint32_t UserChars, WideChar* Password, uint32_t PasswordChars).
+// Server is "scheme://host:port". User holds on entry the name to offer
+// (zero-terminated, possibly empty); both buffers belong to the module and
+// receive zero-terminated answers of at most Chars - 1 units. Answers 1 when
+// the user gave a login, 0 when the prompt was cancelled or nobody can answer.
+#define QP_DESKTOP_PROMPTCREDENTIALSW "Desktop.PromptCredentialsW"
+#define QP_CREDENTIALS_MAX_USER_CHARS 514      // as the system dialog's user name
+#define QP_CREDENTIALS_MAX_PASSWORD_CHARS 257  // and password limits, with the zero

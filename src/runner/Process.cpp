@@ -1,6 +1,27 @@
 #include "runner/Process.h"
 
+#include "frame/Desktop.h"
 #include "frame/Platform.h"
+
+namespace qp {
+namespace {
+
+bool AskDesktop() { return desktop::CancelRequested(); }
+
+TCancelCheck gCancelCheck = AskDesktop;
+
+}  // namespace
+
+TCancelCheck SetCancelCheck(TCancelCheck Check) {
+  TCancelCheck Previous = gCancelCheck;
+  gCancelCheck = Check ? Check : AskDesktop;
+  return Previous;
+}
+
+// The check in force, for the per-system code below.
+static bool CancelNow() { return gCancelCheck(); }
+
+}  // namespace qp
 
 // Each system's RunChild: starts the child and moves its output into the two
 // sinks until it has ended. Sets Started as soon as the child exists, and

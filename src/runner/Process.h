@@ -44,6 +44,17 @@ bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFold
 constexpr std::uint32_t kUnknownExitCode = 0xFFFFFFFFu;
 constexpr std::uint32_t kSignalExitBase = 128;
 
+// ExitCode of a run that the user cancelled: the child and whatever it started
+// were ended, the pipes drained and closed. RunProcess answers true (the child
+// was created), so every success rule fails.
+constexpr std::uint32_t kCancelledExitCode = 0xFFFFFFFEu;
+
+// Asked at least every 100 ms while a child runs; true cancels the run.
+// The default asks the desktop layer (desktop::CancelRequested). Returns the
+// check it replaces; a null check restores the default.
+using TCancelCheck = bool (*)();
+TCancelCheck SetCancelCheck(TCancelCheck Check);
+
 // The child started and exited with code 0.
 inline bool PlainSuccess(bool Started, std::uint32_t ExitCode) { return Started && ExitCode == 0; }
 // Plain success, and nothing came on standard error.
