@@ -19,7 +19,7 @@ TCancelCheck SetCancelCheck(TCancelCheck Check) {
 }
 
 // The check in force, for the per-system code below.
-static bool CancelNow() { return gCancelCheck(); }
+[[maybe_unused]] static bool CancelNow() { return gCancelCheck(); }
 
 }  // namespace qp
 
