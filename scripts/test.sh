@@ -176,7 +176,7 @@ stage_package() {
   local version
   version="$(basename "${zips[0]}" .zip)"
   version="${version#quillpost-}"
-  if python3 scripts/check-dll.py "$base-a/bin/quillpost.dll" "${version%-win32}" | grep -q 'debug sections'; then
+  if grep -q 'debug sections' <<<"$(python3 scripts/check-dll.py "$base-a/bin/quillpost.dll" "${version%-win32}")"; then
     pass=$((pass + 1))
   else
     echo "package: the check found no debug sections in the unstripped DLL"
