@@ -15,6 +15,10 @@
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+  echo "usage: scripts/check-package.sh dist/quillpost-VERSION-win32.zip" >&2
+  exit 2
+fi
 zip_file="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 name="$(basename "$zip_file" .zip)"
 version="${name#quillpost-}"
@@ -66,6 +70,6 @@ done <<<"$captions"
 if [ "$faults" -eq 0 ]; then
   echo "package: ok"
 else
-  echo "package: $faults faults"
+  echo "package: $faults fault(s)"
   exit 1
 fi

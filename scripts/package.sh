@@ -70,8 +70,9 @@ for f in "${files[@]}"; do
   touch -d "@$epoch" "$work/$name/$f"
 done
 
-zip_file="$dist/$name.zip"
-rm -f "$zip_file"
-(cd "$work" && TZ=UTC zip -X -D -q "$zip_file" "${files[@]/#/$name/}")
-(cd "$dist" && sha256sum "$name.zip" >SHA256SUMS)
-echo "$zip_file"
+# Packed and summed beside the staged files, then moved into the output
+# folder: a run that fails leaves the previous zip and its sum as they were.
+(cd "$work" && TZ=UTC zip -X -D -q "$name.zip" "${files[@]/#/$name/}" && sha256sum "$name.zip" >SHA256SUMS)
+mv -f "$work/$name.zip" "$dist/$name.zip"
+mv -f "$work/SHA256SUMS" "$dist/SHA256SUMS"
+echo "$dist/$name.zip"
