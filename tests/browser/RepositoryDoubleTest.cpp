@@ -223,7 +223,7 @@ TEST(RepositoryListing, LinesTheRealClientRarelyWrites) {
 }
 
 TEST(RepositoryListing, NamesInTheAnsiCodePage932) {
-  if (WideToAnsi(u"\u8868") != "\x95\x5C") GTEST_SKIP() << "the ANSI code page is not 932";
+  QP_NEED_CODE_PAGE_932();
   qptest::TSvnDouble svn;
   // "表.txt" (its trail byte is 0x5C) and a directory "テスト/", in CP932 bytes.
   svn.Scenario(ListingScenario(
@@ -469,7 +469,7 @@ TEST(RepositoryCopy, NamesThatWouldLeadElsewhereWriteNothing) {
 }
 
 TEST(RepositoryCopy, CodePage932NamesAndBestFitSeparators) {
-  if (WideToAnsi(u"\u8868") != "\x95\x5C") GTEST_SKIP() << "the ANSI code page is not 932";
+  QP_NEED_CODE_PAGE_932();
   qptest::TSvnDouble svn;
   svn.Scenario("when ls -v\nwhen ls\nwhen cat\nout data\n");
   TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
