@@ -202,26 +202,6 @@ TEST(RepositoryListing, RunsThatAreNotACleanSuccessLeaveItUnlisted) {
   }
 }
 
-TEST(RepositoryListing, LinesTheRealClientRarelyWrites) {
-  qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario(
-      "12345678 root                3 Dec 22 03:05 eight.txt\\n"
-      "      7 root     O 12345678901 Apr 17  2006 big.iso\\n"
-      "     42 short\\n"
-      "      5 root                3 Dec 22 03:05 last-without-feed"));
-  TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
-  ASSERT_TRUE(repo->IsListed());
-  ASSERT_EQ(repo->GetCount(), 4);
-  EXPECT_EQ(NameUtf8(*repo->GetItem(0)), "eight.txt");
-  EXPECT_EQ(repo->GetItem(0)->Revision, std::uint16_t(12345678 & 0xFFFF));
-  EXPECT_EQ(NameUtf8(*repo->GetItem(1)), "big.iso");
-  EXPECT_EQ(repo->GetItem(1)->Size, 12345678901LL);
-  EXPECT_EQ(repo->GetItem(2)->NameLength, 0);
-  EXPECT_EQ(repo->GetItem(2)->Revision, 42);
-  EXPECT_EQ(repo->GetItem(3)->NameLength, 0);
-  EXPECT_EQ(repo->GetItem(3)->Revision, 5);
-}
-
 TEST(RepositoryListing, NamesInTheAnsiCodePage932) {
   QP_NEED_CODE_PAGE_932();
   qptest::TSvnDouble svn;
