@@ -98,7 +98,7 @@ TEST_P(WorkedExample, HoldsFieldForField) {
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, WorkedExample, testing::Values("\r\n", "\n"));
 
-TEST(ListingParse, CurrentClientLayoutWithoutTheDirectoryItself) {
+TEST(ListingParse, CurrentLayoutGivesEveryEntryButTheListedDirectory) {
   // As svn 1.14 prints it: "./" first, a lock column after the author.
   const std::string text =
       "      2 root                  Dec 22 03:05 ./\n"
@@ -117,7 +117,7 @@ TEST(ListingParse, CurrentClientLayoutWithoutTheDirectoryItself) {
   EXPECT_NE(Ticks(items[0].LastWriteTime), Ticks(kUnreadableDate));
 }
 
-TEST(ListingParse, Utf8Names) {
+TEST(ListingParse, Utf8NamesBecomeUtf16WithSurrogatePairs) {
   if (WideToAnsi(u"\u65E5") != "\xE6\x97\xA5") GTEST_SKIP() << "the ANSI code page is not UTF-8";
   const std::string text =
       "      2 root                2 Dec 22 03:05 \xE6\x97\xA5\xE6\x9C\xAC.txt\n"
@@ -150,7 +150,7 @@ TEST(ListingParse, WideColumnsShiftTheRest) {
   EXPECT_EQ(Utf8Name(items[3]), "old.iso");
 }
 
-TEST(ListingParse, RevisionColumn) {
+TEST(ListingParse, RevisionIsTheNumberCutTo16BitsOrZero) {
   struct {
     const char* Column;
     std::uint16_t Revision;
@@ -200,7 +200,7 @@ TEST(ListingParse, LinesOfNeitherLayoutStillCount) {
   EXPECT_EQ(items[3].Size, 3);
 }
 
-TEST(ListingParse, NameLimitsAndTrimming) {
+TEST(ListingParse, NamesLoseTrailingBlanksAndOneSlashAndOverlongOnesAreEmpty) {
   const std::string prefix = "      1 root                  Dec 22 03:05 ";
   struct {
     std::string Name;

@@ -366,7 +366,7 @@ TEST(RealSvnRefresh, SeesACommitByAnotherClient) {
   EXPECT_EQ(seen.at("second.txt").Size, 3);
 }
 
-TEST(RealSvnLarge, ADirectoryOfMoreThan2048Entries) {
+TEST(RealSvnLarge, ListsEveryEntryOfADirectoryOfMoreThan2048) {
   qptest::TSvnRepo repo;
   constexpr int kCount = 2100;
   for (int i = 0; i < kCount; ++i) repo.WriteFile("many/f" + std::to_string(i) + ".txt", std::to_string(i));

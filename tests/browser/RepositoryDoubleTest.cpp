@@ -135,7 +135,7 @@ TEST(RepositoryFactory, ProbesTheParentThenListsInTheTemporaryFolder) {
   EXPECT_EQ(svn.Calls().size(), 2u);  // none of these runs anything
 }
 
-TEST(RepositoryParent, ProbeResults) {
+TEST(RepositoryParent, ACleanProbeOffersTheParentAndAnyOtherTheDesktop) {
   struct {
     const char* Url;
     const char* Probe;  // the scenario of the probe
@@ -202,7 +202,7 @@ TEST(RepositoryListing, RunsThatAreNotACleanSuccessLeaveItUnlisted) {
   }
 }
 
-TEST(RepositoryListing, NamesInTheAnsiCodePage932) {
+TEST(RepositoryListing, CodePage932NamesReadByTheirCharacters) {
   QP_NEED_CODE_PAGE_932();
   qptest::TSvnDouble svn;
   // "表.txt" (its trail byte is 0x5C) and a directory "テスト/", in CP932 bytes.
@@ -448,7 +448,7 @@ TEST(RepositoryCopy, NamesThatWouldLeadElsewhereWriteNothing) {
   EXPECT_TRUE(svn.Calls().empty());
 }
 
-TEST(RepositoryCopy, CodePage932NamesAndBestFitSeparators) {
+TEST(RepositoryCopy, CodePage932NamesAreWrittenAndBestFitSeparatorsWriteNothing) {
   QP_NEED_CODE_PAGE_932();
   qptest::TSvnDouble svn;
   svn.Scenario("when ls -v\nwhen ls\nwhen cat\nout data\n");

@@ -102,7 +102,7 @@ TEST(EntryNameTest, ComparesCaseSensitively) {
   EXPECT_TRUE(qp::SameEntryName(u"", u""));
 }
 
-TEST(RepositoryInfoTextTest, InfoOutputThenTheThreeFigures) {
+TEST(RepositoryInfoTextTest, AppendsTheThreeFiguresRightAfterTheInfoOutput) {
   qp::TListingStatistics Figures;
   Figures.Files = 2;
   Figures.Directories = 1;
