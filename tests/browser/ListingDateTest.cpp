@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+#include "TokyoTime.h"
+
 namespace qp {
 namespace {
 
@@ -27,26 +29,10 @@ std::int64_t Utc(int Y, int M, int D, int h, int m) {
   return std::int64_t(timegm(&tm));
 }
 
+// Every case reads in Tokyo time, nine hours ahead of UTC.
 class ListingDates : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    FHadTz = tz != nullptr;
-    if (FHadTz) FTz = tz;
-    setenv("TZ", "JST-9", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (FHadTz)
-      setenv("TZ", FTz.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool FHadTz = false;
-  std::string FTz;
+  test::TTokyoTime Zone;
 };
 
 TEST_F(ListingDates, BothFormsReadAsLocalTimeIntoUtc) {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "TokyoTime.h"
 #include "browser/ListingDate.h"
 #include "frame/CodePage.h"
 
@@ -23,32 +24,7 @@ std::string Utf8Name(const TFileItem& Item) {
   return WideToUtf8(std::u16string_view(Item.Name, std::size_t(Item.NameLength)));
 }
 
-#if !QP_WINDOWS
-// Runs the parse with TZ set to a zone 9 hours ahead of UTC.
-class TTokyoTime {
- public:
-  TTokyoTime() {
-    const char* old = std::getenv("TZ");
-    FHad = old != nullptr;
-    if (FHad) FOld = old;
-    setenv("TZ", "JST-9", 1);
-    tzset();
-  }
-  ~TTokyoTime() {
-    if (FHad)
-      setenv("TZ", FOld.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool FHad = false;
-  std::string FOld;
-};
-#else
-class TTokyoTime {};
-#endif
+using test::TTokyoTime;
 
 class WorkedExample : public testing::TestWithParam<const char*> {};
 

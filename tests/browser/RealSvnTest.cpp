@@ -13,6 +13,7 @@
 #include <map>
 
 #include "BrowserTestSupport.h"
+#include "TokyoTime.h"
 #include "browser/ListingDate.h"
 #include "browser/ListingLine.h"
 #include "frame/AnsiString.h"
@@ -82,31 +83,6 @@ class TLocale {
   bool FHadEnv = false, FOk = false;
 };
 
-// Pins the time zone of this process and, through TZ, of the svn children to
-// Tokyo: nine hours east of UTC all year, the zone of the host's users. A
-// listing's local time read as UTC, or the other way round, is then hours off.
-class TTimeZone {
- public:
-  explicit TTimeZone(const char* Name) {
-    const char* env = std::getenv("TZ");
-    FHadEnv = env != nullptr;
-    if (FHadEnv) FOldEnv = env;
-    setenv("TZ", Name, 1);
-    tzset();
-  }
-  ~TTimeZone() {
-    if (FHadEnv)
-      setenv("TZ", FOldEnv.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::string FOldEnv;
-  bool FHadEnv = false;
-};
-
 // The file time of a revision's svn:date ("2026-12-22T08:43:31.123456Z", UTC)
 // cut to its minute, as a listing writes it; 0 when it does not read.
 std::uint64_t CommitMinute(const std::string& Url, int Revision) {
@@ -125,7 +101,7 @@ std::uint64_t CommitMinute(const std::string& Url, int Revision) {
 class RealSvn : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Zone = new TTimeZone("Asia/Tokyo");
+    Zone = new test::TTokyoTime;  // for the svn children too
     Repo = new qptest::TSvnRepo;
     Repo->WriteFile("a b.txt", "blank in the name\n");
     Repo->WriteFile("q\"uote's.txt", "quotes\n");
@@ -151,11 +127,11 @@ class RealSvn : public testing::Test {
   void SetUp() override { ASSERT_NE(Committed, 0u) << "the fixture's svn:date did not read"; }
   static std::string FileUrl() { return Repo->FileUrl(); }
 
-  static TTimeZone* Zone;
+  static test::TTokyoTime* Zone;
   static qptest::TSvnRepo* Repo;
   static std::uint64_t Committed;  // the fixture commit's minute, as a file time
 };
-TTimeZone* RealSvn::Zone = nullptr;
+test::TTokyoTime* RealSvn::Zone = nullptr;
 qptest::TSvnRepo* RealSvn::Repo = nullptr;
 std::uint64_t RealSvn::Committed = 0;
 
