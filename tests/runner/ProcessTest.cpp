@@ -220,15 +220,13 @@ TEST_F(RunProcessTest, GrandchildHoldingThePipesDoesNotHoldTheRun) {
   EXPECT_EQ(R.Code, 0u);
 }
 
-// Keeps the first bytes and counts the rest.
+// Keeps the first 64 bytes of what arrives: a writer that never stops costs no memory.
 class TFirstBytesSink final : public TOutputSink {
  public:
   void Write(const char* Bytes, std::size_t Length) override {
     if (First.size() < 64) First.append(Bytes, std::min<std::size_t>(Length, 64 - First.size()));
-    Count += Length;
   }
   std::string First;
-  std::uint64_t Count = 0;
 };
 
 // A grandchild that writes on for ten minutes, longer than any test may take:
