@@ -32,11 +32,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The tests run with a Japanese locale as well as C.UTF-8 (the host's users are Japanese).
-if ! locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$'; then
-  need_root "$@"
-  sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
-  locale-gen >/dev/null
-fi
+# The tests run with a Japanese locale as well as C.UTF-8 (the host's users are
+# Japanese), and with a German one, whose thousands separator is a full stop.
+for loc in ja_JP de_DE; do
+  if ! locale -a 2>/dev/null | grep -qiE "^$loc\.utf-?8\$"; then
+    need_root "$@"
+    sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" >> /etc/locale.gen
+    locale-gen >/dev/null
+  fi
+done
 echo "install-deps: all present"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "frame/CommandTexts.h"
@@ -42,5 +43,10 @@ TFileItem ItemNamed(std::u16string_view Name) {
 }
 
 std::string PathUtf8(BSTR Text) { return WideToUtf8(WideView(Text)); }
+
+bool CodePage932Expected() {
+  const char* Wanted = std::getenv("QP_EXPECT_CODE_PAGE");
+  return Wanted && std::strcmp(Wanted, "932") == 0;
+}
 
 }  // namespace qp::test

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include "frame/CodePage.h"
 #include "frame/InterfacedObject.h"
 #include "frame/Paths.h"
@@ -22,6 +24,22 @@ std::string NameUtf8(const TFileItem& Item);
 TFileItem ItemNamed(std::u16string_view Name);
 
 std::string PathUtf8(BSTR Text);
+
+// The ANSI code page is 932 (Japanese), as under the host's users' locale.
+inline bool AnsiCodePageIs932() { return WideToAnsi(u"\u8868") == "\x95\x5C"; }
+// The test entry that sets the Japanese locale says so (QP_EXPECT_CODE_PAGE=932):
+// there a test that needs code page 932 fails without it instead of skipping.
+bool CodePage932Expected();
+
+// Ends a test that needs code page 932: skipped where another code page is
+// normal, failed where 932 was asked for and is missing.
+#define QP_NEED_CODE_PAGE_932()                                                                       \
+  do {                                                                                                \
+    if (!::qp::test::AnsiCodePageIs932()) {                                                           \
+      if (::qp::test::CodePage932Expected()) FAIL() << "the locale asked for code page 932, not given"; \
+      GTEST_SKIP() << "the ANSI code page is not 932";                                                \
+    }                                                                                                 \
+  } while (0)
 
 // An observer whose Update runs a function.
 class TTestObserver final : public TInterfacedObject<IObserver> {

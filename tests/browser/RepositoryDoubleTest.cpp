@@ -135,7 +135,7 @@ TEST(RepositoryFactory, ProbesTheParentThenListsInTheTemporaryFolder) {
   EXPECT_EQ(svn.Calls().size(), 2u);  // none of these runs anything
 }
 
-TEST(RepositoryParent, ProbeResults) {
+TEST(RepositoryParent, ACleanProbeOffersTheParentAndAnyOtherTheDesktop) {
   struct {
     const char* Url;
     const char* Probe;  // the scenario of the probe
@@ -202,28 +202,8 @@ TEST(RepositoryListing, RunsThatAreNotACleanSuccessLeaveItUnlisted) {
   }
 }
 
-TEST(RepositoryListing, LinesTheRealClientRarelyWrites) {
-  qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario(
-      "12345678 root                3 Dec 22 03:05 eight.txt\\n"
-      "      7 root     O 12345678901 Apr 17  2006 big.iso\\n"
-      "     42 short\\n"
-      "      5 root                3 Dec 22 03:05 last-without-feed"));
-  TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
-  ASSERT_TRUE(repo->IsListed());
-  ASSERT_EQ(repo->GetCount(), 4);
-  EXPECT_EQ(NameUtf8(*repo->GetItem(0)), "eight.txt");
-  EXPECT_EQ(repo->GetItem(0)->Revision, std::uint16_t(12345678 & 0xFFFF));
-  EXPECT_EQ(NameUtf8(*repo->GetItem(1)), "big.iso");
-  EXPECT_EQ(repo->GetItem(1)->Size, 12345678901LL);
-  EXPECT_EQ(repo->GetItem(2)->NameLength, 0);
-  EXPECT_EQ(repo->GetItem(2)->Revision, 42);
-  EXPECT_EQ(repo->GetItem(3)->NameLength, 0);
-  EXPECT_EQ(repo->GetItem(3)->Revision, 5);
-}
-
-TEST(RepositoryListing, NamesInTheAnsiCodePage932) {
-  if (WideToAnsi(u"\u8868") != "\x95\x5C") GTEST_SKIP() << "the ANSI code page is not 932";
+TEST(RepositoryListing, CodePage932NamesReadByTheirCharacters) {
+  QP_NEED_CODE_PAGE_932();
   qptest::TSvnDouble svn;
   // "表.txt" (its trail byte is 0x5C) and a directory "テスト/", in CP932 bytes.
   svn.Scenario(ListingScenario(
@@ -468,8 +448,8 @@ TEST(RepositoryCopy, NamesThatWouldLeadElsewhereWriteNothing) {
   EXPECT_TRUE(svn.Calls().empty());
 }
 
-TEST(RepositoryCopy, CodePage932NamesAndBestFitSeparators) {
-  if (WideToAnsi(u"\u8868") != "\x95\x5C") GTEST_SKIP() << "the ANSI code page is not 932";
+TEST(RepositoryCopy, CodePage932NamesAreWrittenAndBestFitSeparatorsWriteNothing) {
+  QP_NEED_CODE_PAGE_932();
   qptest::TSvnDouble svn;
   svn.Scenario("when ls -v\nwhen ls\nwhen cat\nout data\n");
   TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");

@@ -53,7 +53,7 @@ class PromptTest : public ::testing::Test {
   }
 };
 
-TEST_F(PromptTest, WorkedExamples) {
+TEST_F(PromptTest, EachCommandPrefillsItsLineAndSelectsWhatTheUserEdits) {
   const TPromptCase Cases[] = {
       {"commit, two selected", TKind::Commit, {u"a.c", u"b.h", u"c.txt"}, {u"a.c", u"b.h"}, u"c.txt",
        u"svn commit -m \"MSG\" a.c b.h", 15, 3},
@@ -69,7 +69,7 @@ TEST_F(PromptTest, WorkedExamples) {
   for (const auto& C : Cases) Check(C);
 }
 
-TEST_F(PromptTest, SelectionAndNamingRules) {
+TEST_F(PromptTest, SelectedNamesGoInIndexOrderUnquotedAndALoneMoveNameTwice) {
   const TPromptCase Cases[] = {
       // Several selected: MSG stays selected, the last name ends the line.
       {"commit, three selected", TKind::Commit, {u"a", u"b", u"c"}, {u"a", u"b", u"c"}, u"a",

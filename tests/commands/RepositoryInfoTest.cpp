@@ -109,15 +109,17 @@ TEST_F(RepositoryInfoTest, FiguresOfARealTreeMatchTheClientsXmlListing) {
     Host.Reset();
     setenv("LC_ALL", Locale, 1);  // for the svn runs; this process keeps its own
     const std::string Info = RunTool({"svn", "info"}, Tree.WorkingCopy());
+    // The fixture's figures: 6 + 1 + 10240 + 300 + 25 + 123456 + 6 bytes in
+    // seven files; src, src/lib, src/lib/deep, 資料 and empty. The client's
+    // XML listing agrees.
     const TXmlFigures Xml = XmlFigures(Tree.WorkingCopy());
     EXPECT_EQ(Xml.Files, 7);
     EXPECT_EQ(Xml.Directories, 5);
+    EXPECT_EQ(Xml.TotalSize, 134034);
 
     ASSERT_TRUE(Execute(Tree.WorkingCopy()));
     ASSERT_EQ(Host.Boxes.size(), 1u);
-    const std::string Expected = Info + "Files: " + Utf8(qp::GroupThousands(Xml.Files)) +
-                                 "\r\nDirectories: " + Utf8(qp::GroupThousands(Xml.Directories)) +
-                                 "\r\nTotal Size: " + Utf8(qp::GroupThousands(Xml.TotalSize)) + "\r\n";
+    const std::string Expected = Info + "Files: 7\r\nDirectories: 5\r\nTotal Size: 134,034\r\n";
     EXPECT_EQ(Utf8(Host.Boxes[0].Text), Expected);
   }
   setenv("LC_ALL", SavedLocale.c_str(), 1);
