@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "frame/Platform.h"
+
 namespace qp {
 
 // Per OS: whether Name must be quoted to stay one unchanged word, and the

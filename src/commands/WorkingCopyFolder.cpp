@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "frame/Platform.h"
+
 namespace qp {
 
 // Per OS: whether Folder holds a folder (not a file) named ".svn"; and the

@@ -13,8 +13,10 @@
 namespace qp {
 namespace {
 
+using test::ChildOf;
 using test::ItemNamed;
 using test::OpenRepositoryUtf8;
+using test::ParentOf;
 using namespace std::chrono_literals;
 
 TEST(ListableUrls, BoundedInNumberAndTime) {
@@ -48,25 +50,6 @@ std::vector<std::string> CallLines(const qptest::TSvnDouble& Svn) {
   return lines;
 }
 
-TRef<IRepository> Open(const TOwnedPath& Path) {
-  TRef<IRepository> repo;
-  CreateSvnRepository(Path.Get(), repo.Put());
-  return repo;
-}
-
-TRef<IRepository> Child(IRepository& Repo, std::u16string_view Name) {
-  const TFileItem item = ItemNamed(Name);
-  TOwnedPath path;
-  Repo.GetChildPath(&item, &path.Get());
-  return Open(path);
-}
-
-TRef<IRepository> Up(IRepository& Repo) {
-  TOwnedPath path;
-  Repo.GetParentPath(&path.Get());
-  return Open(path);
-}
-
 TEST(Navigation, AStepCostsOneRunAndAFailedListingIsForgotten) {
   qptest::TSvnDouble svn;
   svn.Scenario(
@@ -79,10 +62,10 @@ TEST(Navigation, AStepCostsOneRunAndAFailedListingIsForgotten) {
   svn.ClearCalls();
 
   // Into a folder, into its folder, up, up: each step one listing.
-  TRef<IRepository> src = Child(*trunk.Get(), u"src");
-  TRef<IRepository> deep = Child(*src.Get(), u"deep");
-  TRef<IRepository> back = Up(*deep.Get());
-  TRef<IRepository> top = Up(*back.Get());
+  TRef<IRepository> src = ChildOf(*trunk.Get(), u"src");
+  TRef<IRepository> deep = ChildOf(*src.Get(), u"deep");
+  TRef<IRepository> back = ParentOf(*deep.Get());
+  TRef<IRepository> top = ParentOf(*back.Get());
   EXPECT_EQ(CallLines(svn),
             (std::vector<std::string>{"ls -v svn://server/repo/trunk/src@", "ls -v svn://server/repo/trunk/src/deep@",
                                       "ls -v svn://server/repo/trunk/src@", "ls -v svn://server/repo/trunk@"}));
@@ -94,9 +77,9 @@ TEST(Navigation, AStepCostsOneRunAndAFailedListingIsForgotten) {
   svn.ClearCalls();
 
   // A folder whose listing fails is forgotten: a step below it probes again.
-  TRef<IRepository> gone = Child(*src.Get(), u"gone");
+  TRef<IRepository> gone = ChildOf(*src.Get(), u"gone");
   EXPECT_FALSE(gone->IsListed());
-  TRef<IRepository> below = Child(*gone.Get(), u"x");
+  TRef<IRepository> below = ChildOf(*gone.Get(), u"x");
   EXPECT_EQ(CallLines(svn),
             (std::vector<std::string>{"ls -v svn://server/repo/trunk/src/gone@", "ls svn://server/repo/trunk/src/gone@",
                                       "ls -v svn://server/repo/trunk/src/gone/x@"}));

@@ -25,9 +25,11 @@ namespace qp {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ChildOf;
 using test::ItemNamed;
 using test::NameUtf8;
 using test::OpenRepositoryUtf8;
+using test::ParentOf;
 
 std::string ReadOf(IRepository& Repo, std::string_view Name) {
   const TFileItem item = ItemNamed(Utf8ToWide(Name));
@@ -233,25 +235,6 @@ class TCountingSvn {
   std::optional<test::TScopedVariable> FPath;
 };
 
-TRef<IRepository> Open(const TOwnedPath& Path) {
-  TRef<IRepository> repo;
-  CreateSvnRepository(Path.Get(), repo.Put());
-  return repo;
-}
-
-TRef<IRepository> Child(IRepository& Repo, std::u16string_view Name) {
-  const TFileItem item = ItemNamed(Name);
-  TOwnedPath path;
-  Repo.GetChildPath(&item, &path.Get());
-  return Open(path);
-}
-
-TRef<IRepository> Up(IRepository& Repo) {
-  TOwnedPath path;
-  Repo.GetParentPath(&path.Get());
-  return Open(path);
-}
-
 TEST(RealSvnWalk, EachStepAfterTheOpenCostsOneRun) {
   qptest::TSvnRepo repo;
   repo.WriteFile("top/a.txt", "a\n");
@@ -266,13 +249,13 @@ TEST(RealSvnWalk, EachStepAfterTheOpenCostsOneRun) {
   EXPECT_EQ(NamesOf(*top.Get()), (std::vector<std::string>{"a.txt", "mid/"}));
   svn.Clear();
 
-  TRef<IRepository> mid = Child(*top.Get(), u"mid");
+  TRef<IRepository> mid = ChildOf(*top.Get(), u"mid");
   EXPECT_EQ(NamesOf(*mid.Get()), (std::vector<std::string>{"b.txt", "low/"}));
-  TRef<IRepository> low = Child(*mid.Get(), u"low");
+  TRef<IRepository> low = ChildOf(*mid.Get(), u"low");
   EXPECT_EQ(NamesOf(*low.Get()), (std::vector<std::string>{"c.txt"}));
-  TRef<IRepository> midAgain = Up(*low.Get());
+  TRef<IRepository> midAgain = ParentOf(*low.Get());
   EXPECT_EQ(NamesOf(*midAgain.Get()), (std::vector<std::string>{"b.txt", "low/"}));
-  TRef<IRepository> topAgain = Up(*midAgain.Get());
+  TRef<IRepository> topAgain = ParentOf(*midAgain.Get());
   EXPECT_EQ(NamesOf(*topAgain.Get()), (std::vector<std::string>{"a.txt", "mid/"}));
   EXPECT_EQ(svn.Calls(), (std::vector<std::string>{"ls -v " + url + "/mid@", "ls -v " + url + "/mid/low@",
                                                    "ls -v " + url + "/mid@", "ls -v " + url + "@"}));
