@@ -94,8 +94,8 @@ int main() {
     const auto [openSeconds2, fileSeconds] = InterleavedMedians(9, plugin, filed);
     std::printf("open of %d entries: plug-in %.1f / %.1f ms, piped %.1f ms, into a file %.1f ms\n", entries,
                 openSeconds * 1e3, openSeconds2 * 1e3, pipeSeconds * 1e3, fileSeconds * 1e3);
-    Report("open 20000 entries, parent known", openSeconds, "svn ls -v | cat", pipeSeconds);
-    Report("open 20000 entries, parent known ", openSeconds2, "svn ls -v > file", fileSeconds);
+    Report("open 20000 entries, parent known, vs pipe", openSeconds, "svn ls -v | cat", pipeSeconds);
+    Report("open 20000 entries, parent known, vs file", openSeconds2, "svn ls -v > file", fileSeconds);
     std::filesystem::remove(file);
     ok = ok && entries == kWideEntries;
   }
