@@ -26,6 +26,7 @@ class SubfolderTest : public ::testing::Test {
     Tree->Write("sub/a.txt", "aaaa\n");
     Tree->Write("sub/deeper/b.txt", "bb\n");
     Tree->Write("sub/deeper/c.txt", "c\n");
+    Tree->Write("at@repo/d.txt", "d\n");  // the client would read "@repo" as a revision
     Tree->Commit();
   }
   static void TearDownTestSuite() {
@@ -100,21 +101,32 @@ TEST_F(SubfolderTest, AnUnchangedPaneTouchesNoDisk) {
 }
 
 TEST_F(SubfolderTest, GoesToTheRepositoryFolderOfTheSubfolder) {
-  Show(In("sub/deeper"));
-  qp::TRef<qp::TSVNObserver> Observer(new qp::TSVNObserver());
-  qp::TRef<qp::IAction> Action(new qp::TSVNToRepositoryAction(Observer.Get()));
-  ASSERT_TRUE(Action->Execute());
-  ASSERT_EQ(Host.View->Opened.size(), 1u);
-  qp::IRepository& Opened = *Host.View->Opened[0].Get();
-  qp::TOwnedPath Path;
-  Opened.GetPath(&Path.Get());
-  EXPECT_EQ(qp::WideToUtf8(Path.VirtualPath()), Tree->Url() + "/sub/deeper");
-  ASSERT_TRUE(Opened.IsListed());
-  std::vector<std::u16string> Names;
-  for (std::int32_t I = 0; I < Opened.GetCount(); ++I)
-    Names.emplace_back(Opened.GetItem(I)->Name, std::size_t(Opened.GetItem(I)->NameLength));
-  EXPECT_EQ(Names, (std::vector<std::u16string>{u"b.txt", u"c.txt"}));
-  EXPECT_EQ(Opened.GetCapabilities(), 5);
+  const struct {
+    std::string Folder;
+    std::vector<std::u16string> Names;
+  } Cases[] = {
+      {"sub/deeper", {u"b.txt", u"c.txt"}},
+      {"at@repo", {u"d.txt"}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Folder);
+    Host.Reset();
+    Show(In(C.Folder));
+    qp::TRef<qp::TSVNObserver> Observer(new qp::TSVNObserver());
+    qp::TRef<qp::IAction> Action(new qp::TSVNToRepositoryAction(Observer.Get()));
+    ASSERT_TRUE(Action->Execute());
+    ASSERT_EQ(Host.View->Opened.size(), 1u);
+    qp::IRepository& Opened = *Host.View->Opened[0].Get();
+    qp::TOwnedPath Path;
+    Opened.GetPath(&Path.Get());
+    EXPECT_EQ(qp::WideToUtf8(Path.VirtualPath()), Tree->Url() + "/" + C.Folder);
+    ASSERT_TRUE(Opened.IsListed());
+    std::vector<std::u16string> Names;
+    for (std::int32_t I = 0; I < Opened.GetCount(); ++I)
+      Names.emplace_back(Opened.GetItem(I)->Name, std::size_t(Opened.GetItem(I)->NameLength));
+    EXPECT_EQ(Names, C.Names);
+    EXPECT_EQ(Opened.GetCapabilities(), 5);
+  }
 }
 
 TEST_F(SubfolderTest, CountsTheTreeBelowTheSubfolder) {
