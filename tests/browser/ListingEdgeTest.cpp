@@ -96,7 +96,8 @@ TEST(FiveDigitYear, TheEntryKeepsItsNameAndTheListedFolderStaysOut) {
                            Line("builder", "", "Jan 01  10000", "later/\n") +     //
                            Line("builder", "5", "Jan 01  2024", "plain.txt\n");
   TListingColumns cols;
-  ASSERT_TRUE(ReadListingColumns(Line("builder", "5", "Jan 01  10000", "late.txt"), cols));
+  const std::string late = Line("builder", "5", "Jan 01  10000", "late.txt");
+  ASSERT_TRUE(ReadListingColumns(late, cols));
   EXPECT_EQ(cols.Date, "Jan 01  10000");
   EXPECT_EQ(cols.Name, "late.txt");
   TFileArray items;
