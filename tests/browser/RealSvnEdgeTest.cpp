@@ -92,18 +92,22 @@ TEST(RealSvnAtSign, NamesWithAtAreTheNamedEntries) {
 
   // Folders with "@": listed, and their parent found listable; no path the
   // host sees carries the command line's "@".
-  for (const char* folderName : {"d@1", "at@repo"}) {
-    const TFileItem item = ItemNamed(Utf8ToWide(folderName));
+  const struct {
+    const char* Folder;
+    const char* Entry;
+    const char* Content;
+  } folders[] = {{"d@1", "new.txt", "new\n"}, {"at@repo", "inner.txt", "inner\n"}};
+  for (const auto& f : folders) {
+    const TFileItem item = ItemNamed(Utf8ToWide(f.Folder));
     TOwnedPath childPath;
     root->GetChildPath(&item, &childPath.Get());
-    EXPECT_EQ(WideToUtf8(childPath.VirtualPath()), repo.FileUrl() + "/" + folderName);
+    EXPECT_EQ(WideToUtf8(childPath.VirtualPath()), repo.FileUrl() + "/" + f.Folder);
     ForgetListableUrls();  // the child probes its parent itself
-    TRef<IRepository> child;
-    CreateSvnRepository(childPath.Get(), child.Put());
-    ASSERT_TRUE(child->IsListed()) << folderName;
-    EXPECT_EQ(child->GetCapabilities(), 5) << folderName;
-    ASSERT_EQ(child->GetCount(), 1) << folderName;
-    EXPECT_EQ(ReadOf(*child.Get(), NameUtf8(*child->GetItem(0))), NameUtf8(*child->GetItem(0)) == "new.txt" ? "new\n" : "inner\n");
+    TRef<IRepository> child = test::OpenPath(childPath);
+    ASSERT_TRUE(child->IsListed()) << f.Folder;
+    EXPECT_EQ(child->GetCapabilities(), 5) << f.Folder;
+    EXPECT_EQ(NamesOf(*child.Get()), std::vector<std::string>{f.Entry}) << f.Folder;
+    EXPECT_EQ(ReadOf(*child.Get(), f.Entry), f.Content) << f.Folder;
     TOwnedPath up;
     child->GetParentPath(&up.Get());
     EXPECT_EQ(WideToUtf8(up.VirtualPath()), repo.FileUrl());
