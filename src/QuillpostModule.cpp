@@ -1,5 +1,6 @@
 #include "QuillpostModule.h"
 
+#include "browser/ListableUrls.h"
 #include "commands/NumberFormat.h"
 #include "frame/Boundary.h"
 #include "frame/CommandTexts.h"
@@ -34,6 +35,7 @@ void ModuleLoad() {
 void ModuleUnload() {
   ReleaseCommandTexts();
   ReleasePath(EmptyPath);
+  ForgetListableUrls();
 }
 
 }  // namespace qp

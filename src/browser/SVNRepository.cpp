@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "browser/ListableUrls.h"
 #include "browser/ListingParse.h"
 #include "browser/PendingFile.h"
 #include "browser/RepositoryUrl.h"
@@ -69,12 +70,26 @@ bool RunClean(std::u16string_view Command, std::u16string_view Url, AnsiString& 
   return CleanSuccess(started, exitCode, errors.Length());
 }
 
+// Notes how a listing of Url ended, for later probes.
+void NoteListing(std::u16string_view Url, bool Listed) {
+  if (Listed)
+    KnownListableUrls().Remember(Url, TListableUrls::TClock::now());
+  else
+    KnownListableUrls().Forget(Url);
+}
+
 }  // namespace
 
 TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
   FPath.Get().Provider = ProviderTag;
-  AnsiString ignored;
-  FParentListable = RunClean(WideView(ParentListCommand), ParentUrl(FPath.VirtualPath()), ignored);
+  // A parent that a recent run listed lists still: no probe for it.
+  const std::u16string parent = ParentUrl(FPath.VirtualPath());
+  FParentListable = KnownListableUrls().Knows(parent, TListableUrls::TClock::now());
+  if (!FParentListable) {
+    AnsiString ignored;
+    FParentListable = RunClean(WideView(ParentListCommand), parent, ignored);
+    NoteListing(parent, FParentListable);
+  }
   TWaitCursor busy;
   LoadListing();
 }
@@ -82,6 +97,7 @@ TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
 void TSVNRepository::LoadListing() {
   AnsiString output;
   FListed = RunClean(WideView(ListCommand), FPath.VirtualPath(), output);
+  NoteListing(FPath.VirtualPath(), FListed);
   if (!FListed) return;
   // Built into an array of its own, so that a failure midway, or a holder of
   // the previous array, sees the previous entries unchanged.
@@ -214,9 +230,11 @@ void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
     AnsiString output, errors;
     std::uint32_t exitCode = 0;
     const std::u16string line = SvnCommandLine(WideView(ReadCommand), ChildUrl(FPath.VirtualPath(), NameOf(*Item)));
-    // Whatever came on standard output is the content; a child that did not
-    // start leaves the caller's variable alone.
-    if (RunProcess(line, TempFolder(), {}, output, errors, exitCode)) output.AssignTo(Result);
+    // Only a run that exited with 0 delivered the file: a cut connection or a
+    // failed start answers empty text, never the bytes that arrived.
+    const bool started = RunProcess(line, TempFolder(), {}, output, errors, exitCode);
+    if (!PlainSuccess(started, exitCode)) output = AnsiString();
+    output.AssignTo(Result);
   });
 }
 

@@ -30,6 +30,25 @@ TRef<IRepository> OpenRepository(std::u16string_view Url) {
   return repository;
 }
 
+TRef<IRepository> OpenPath(const TOwnedPath& Path) {
+  TRef<IRepository> repository;
+  CreateSvnRepository(Path.Get(), repository.Put());
+  return repository;
+}
+
+TRef<IRepository> ChildOf(IRepository& Repo, std::u16string_view Name) {
+  const TFileItem item = ItemNamed(Name);
+  TOwnedPath path;
+  Repo.GetChildPath(&item, &path.Get());
+  return OpenPath(path);
+}
+
+TRef<IRepository> ParentOf(IRepository& Repo) {
+  TOwnedPath path;
+  Repo.GetParentPath(&path.Get());
+  return OpenPath(path);
+}
+
 std::string NameUtf8(const TFileItem& Item) {
   return WideToUtf8(std::u16string_view(Item.Name, std::size_t(Item.NameLength)));
 }

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "BrowserTestSupport.h"
+#include "browser/ListableUrls.h"
 #include "browser/PendingFile.h"
 #include "frame/AnsiString.h"
 #include "frame/Desktop.h"
@@ -97,8 +98,8 @@ TEST(RepositoryFactory, ProbesTheParentThenListsInTheTemporaryFolder) {
 
   const auto calls = svn.Calls();
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", "svn://server/repo/trunk"}));
-  EXPECT_EQ(calls[1].Args, (std::vector<std::string>{"ls", "-v", kUrl}));
+  EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", "svn://server/repo/trunk@"}));
+  EXPECT_EQ(calls[1].Args, (std::vector<std::string>{"ls", "-v", std::string(kUrl) + "@"}));
   for (const auto& call : calls) {
     EXPECT_EQ(Trimmed(call.Folder), Trimmed(WideToUtf8(TempFolder())));
     EXPECT_FALSE(call.ReadInput);
@@ -150,13 +151,14 @@ TEST(RepositoryParent, ACleanProbeOffersTheParentAndAnyOtherTheDesktop) {
       {"svn://server/repo/b", "exit 2", "svn://server/repo", 1},
   };
   for (const auto& c : cases) {
+    ForgetListableUrls();  // each case probes as a freshly loaded module does
     qptest::TSvnDouble svn;
     svn.Scenario(std::string("when ls -v\nout \nwhen ls\n") + c.Probe + "\n");
     TRef<IRepository> repo = OpenRepositoryUtf8(c.Url);
     ASSERT_TRUE(repo);
     const auto calls = svn.Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", c.ProbedUrl})) << c.Url;
+    EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", std::string(c.ProbedUrl) + "@"})) << c.Url;
     EXPECT_EQ(repo->GetCapabilities(), c.Capabilities) << c.Url;
     TOwnedPath parent;
     parent.SetDirectory(u"stale");
@@ -243,7 +245,7 @@ TEST(RepositoryRefresh, OldAddressesReadOldEntriesDuringTheNotification) {
   EXPECT_TRUE(repo->IsListed());
   const auto calls = svn.Calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", "-v", kUrl}));
+  EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", "-v", std::string(kUrl) + "@"}));
 }
 
 TEST(RepositoryRefresh, AFailedRunKeepsTheEntriesAndEndsTheRefreshes) {
@@ -358,13 +360,13 @@ TEST(RepositoryContent, ChildUrlsCarryNamesAsOneArgument) {
     AnsiRelease(content);
     const auto calls = svn.Calls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"cat", c.Url}));
+    EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"cat", std::string(c.Url) + "@"}));
   }
 }
 
 TEST(RepositoryContent, ReadsBytesExactly) {
   qptest::TSvnDouble svn;
-  svn.Scenario("when ls -v\nwhen ls\nwhen cat svn://server/repo/empty\nwhen cat\nout-pattern 300000\n");
+  svn.Scenario("when ls -v\nwhen ls\nwhen cat svn://server/repo/empty@\nwhen cat\nout-pattern 300000\n");
   TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
   AnsiRef content = AnsiAlloc("stale", 5);
   const TFileItem binary = ItemNamed(u"binary.bin");

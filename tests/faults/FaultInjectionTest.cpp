@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BrowserTestSupport.h"
+#include "browser/ListableUrls.h"
 #include "ProcessTable.h"
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
@@ -160,6 +161,7 @@ TEST(Faults, RepositoryOpenedUnderAFaultIsMadeUnlisted) {
     OpenOnce();
   }
   for (const TFault& Fault : kFaults) {
+    qp::ForgetListableUrls();  // each case opens as a freshly loaded module, probe included
     qptest::TSvnDouble Svn;
     Svn.Scenario(EveryCall(Fault, Svn));
     TLeftovers Before;
@@ -200,6 +202,7 @@ TEST(Faults, ListedRepositoryKeepsItsEntriesAndTheFilesItWouldReplace) {
     OpenOnce();
   }
   for (const TFault& Fault : kFaults) {
+    qp::ForgetListableUrls();  // each case opens as a freshly loaded module, probe included
     qptest::TSvnDouble Svn;
     Svn.Scenario(Good);
     const fs::path Target = fs::u8path(Svn.PathIn("target"));
@@ -228,8 +231,8 @@ TEST(Faults, ListedRepositoryKeepsItsEntriesAndTheFilesItWouldReplace) {
       }
 
       qp::AnsiRef Content = nullptr;
-      Repository->ReadContent(First, &Content);  // the content is whatever came on standard output
-      EXPECT_EQ(qp::AnsiView(Content), "partial\n") << Fault.Name;
+      Repository->ReadContent(First, &Content);  // only a run that exited with 0 delivered the file
+      EXPECT_EQ(qp::AnsiView(Content), Fault.ExitCode == 0 ? "partial\n" : "") << Fault.Name;
       qp::AnsiRelease(Content);
 
       if (Fault.ExitCode != 0) {

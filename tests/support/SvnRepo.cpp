@@ -214,13 +214,28 @@ void TSvnRepo::Remove(std::string_view Path) {
   Check({"svn", "rm", "-q", "--config-dir", FConfig, FWorkingCopy + "/" + std::string(Path)});
 }
 
-long TSvnRepo::Commit(std::string_view Message) {
+long TSvnRepo::Commit(std::string_view Message) { return CommitAs({}, Message); }
+
+long TSvnRepo::CommitAs(std::string_view Author, std::string_view Message) {
   Check({"svn", "add", "-q", "--force", "--no-auto-props", "--config-dir", FConfig, FWorkingCopy});
-  Check({"svn", "commit", "-q", "--config-dir", FConfig, "-m", std::string(Message), FWorkingCopy});
+  std::vector<std::string> commit = {"svn", "commit", "-q", "--config-dir", FConfig, "-m", std::string(Message)};
+  if (!Author.empty()) commit.insert(commit.end(), {"--username", std::string(Author)});
+  commit.push_back(FWorkingCopy);
+  Check(commit);
   Check({"svn", "update", "-q", "--config-dir", FConfig, FWorkingCopy});
   std::string youngest;
   if (Run({"svnlook", "youngest", FRepoPath}, &youngest) != 0) throw std::runtime_error("svnlook failed");
   return std::stol(youngest);
+}
+
+void TSvnRepo::SetRevisionProperty(long Revision, std::string_view Name, std::string_view Value) {
+  const std::string valueFile = FFolder + "/revprop-value";
+  {
+    std::ofstream out(valueFile, std::ios::binary | std::ios::trunc);
+    out.write(Value.data(), std::streamsize(Value.size()));
+    if (!out) throw std::runtime_error("cannot write " + valueFile);
+  }
+  Check({"svnadmin", "setrevprop", FRepoPath, "-r", std::to_string(Revision), std::string(Name), valueFile});
 }
 
 void TSvnRepo::Lock(std::string_view Path) {

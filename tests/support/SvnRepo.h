@@ -36,6 +36,13 @@ class TSvnRepo {
   long Commit(std::string_view Message = "change");
   // Locks a committed file (the lock column shows "O").
   void Lock(std::string_view Path);
+  // Commit under another author name (UTF-8); answers the new revision.
+  long CommitAs(std::string_view Author, std::string_view Message = "change");
+  // Sets a revision property directly in the repository (no hook runs), e.g.
+  // svn:date to "9999-12-31T23:59:59.000000Z".
+  void SetRevisionProperty(long Revision, std::string_view Name, std::string_view Value);
+  // The scratch working copy that Commit sends from.
+  const std::string& WorkingCopy() const { return FWorkingCopy; }
 
   // Starts svnserve on 127.0.0.1 at a free port (once) and answers the
   // svn:// URL of the root; waits until it accepts connections.
