@@ -2,6 +2,7 @@
 // listing (one write per line): what reading it costs the reader and the
 // writer through RunProcess, against the same child read from a bare pipe
 // (a blocking read per piece) and writing into a file (no reader at all).
+// Beside it, a fast writer of small pieces, which the batching must not slow.
 // Usage: runner_small_writes_bench [lines] [rounds]
 #include <fcntl.h>
 #include <spawn.h>
@@ -150,5 +151,16 @@ int main(int argc, char** argv) {
                   Runner.WriterSystem / File.WriterSystem);
   std::snprintf(Text, sizeof Text, "bare pipe %.1f ms", Pipe.Wall * 1e3);
   qpbench::Figure("small writes: run time", Runner.Wall * 1e3, "ms", Text, Runner.Wall / Pipe.Wall);
+
+  // A fast writer of pieces below the small-read size: each read is small,
+  // but a pause would let the pipe fill and keep the writer waiting.
+  qpbench::TDoubleScenario FastPieces("when ls -v\nrepeat 10000\nout-pattern 8192\nend\n");
+  std::printf("10 000 pieces of 8 KB, as fast as they go (best of %d)\n", Rounds);
+  const TCost FastPiecesPipe = Best(Rounds, BarePipe);
+  const TCost FastPiecesRunner = Best(Rounds, ThroughRunner);
+  Print("bare pipe", FastPiecesPipe);
+  Print("RunProcess", FastPiecesRunner);
+  std::snprintf(Text, sizeof Text, "bare pipe %.1f ms", FastPiecesPipe.Wall * 1e3);
+  qpbench::Figure("fast 8 KB pieces: run time", FastPiecesRunner.Wall * 1e3, "ms", Text, FastPiecesRunner.Wall / FastPiecesPipe.Wall);
   return 0;
 }
