@@ -1,8 +1,9 @@
 // Process.h - runs one command line as a child process with piped standard
 // streams, and the two rules by which callers judge a run.
 //
-// The calling thread is blocked until the child has ended; the module starts
-// no threads. Output is captured as bytes, exactly as received.
+// The calling thread is blocked until the child has ended or the run is
+// cancelled; the module starts no threads. Output is captured as bytes,
+// exactly as received.
 #pragma once
 
 #include <cstddef>
