@@ -126,7 +126,8 @@ bool TakesCount(const std::string& Verb) {
 
 bool KnownVerb(const std::string& Verb) {
   static const char* const kPlain[] = {"out",      "err",      "out-file",  "err-file",  "read-stdin", "read-line",
-                                       "close-in", "close-out", "close-err", "crash",     "hang",       "end"};
+                                       "close-in", "close-out", "close-err", "crash",     "hang",       "end",
+                                       "handle-valid"};
   for (const char* V : kPlain)
     if (Verb == V) return true;
   return TakesCount(Verb);
@@ -278,6 +279,9 @@ int Play(const std::vector<TStep>& Steps) {
       Crash();
     } else if (V == "hang") {
       Hang();
+    } else if (V == "handle-valid") {
+      const bool Valid = HandleValid(std::strtoull(S.Text.c_str(), nullptr, 16));
+      WriteAll(1, Valid ? "valid\n" : "invalid\n", Valid ? 6 : 8);
     } else if (V == "holder" || V == "flood") {
       StartHolder((unsigned long)S.Count, V == "flood");
     } else if (V == "repeat") {
