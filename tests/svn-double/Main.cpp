@@ -181,6 +181,11 @@ bool ParseScenario(std::istream& In, std::vector<TCase>& Cases, std::string& Err
       Rest = Blank == std::string::npos ? std::string() : Rest.substr(Blank + 1);
     }
     Step.Text = Verb == "out-file" || Verb == "err-file" ? Rest : Unescape(Rest);
+    if (Verb == "handle-valid" && (Step.Text.empty() || Step.Text.find_first_not_of("0123456789abcdefABCDEF") !=
+                                                            std::string::npos)) {
+      Error = "line " + std::to_string(LineNo) + ": 'handle-valid' needs a hexadecimal number";
+      return false;
+    }
     Open.back()->push_back(std::move(Step));
     if (Verb == "repeat") Open.push_back(&Open.back()->back().Body);
   }
