@@ -205,6 +205,18 @@ TEST(WindowsRunner, HostEndedWithAChildRunningLeavesNoChild) {
   }
 }
 
+// What the child started and left running when it ended goes with the run.
+TEST(WindowsRunner, GrandchildLeftRunningEndsWithTheRun) {
+  TSvnDouble Svn;
+  Svn.Scenario("when\nout before\nholder 60000\nexit 7\n");
+  const TRun R = RunIn(u"svn ls", Svn.Folder());
+  EXPECT_TRUE(R.Started);
+  EXPECT_EQ(R.Code, 7u);
+  EXPECT_EQ(R.Out.View(), "before");
+  EXPECT_TRUE(Within(2s, [] { return faulttest::DoubleProcesses().empty(); }));
+  faulttest::KillDoubleProcesses();
+}
+
 // A cancel check that answers yes once the run has gone on for a while.
 std::atomic<long long> gCancelAt{0};
 long long NowMs() {
