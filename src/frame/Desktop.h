@@ -53,4 +53,14 @@ PItemIdList DesktopItemIdList();
 // host's answer). The runner polls it while a child runs.
 bool CancelRequested();
 
+// Asks the user for a login for Server ("scheme://host:port"). User holds on
+// entry the name to offer (zero-terminated, possibly empty); User and Password
+// are the caller's buffers of UserChars and PasswordChars units (at most
+// QP_CREDENTIALS_MAX_*_CHARS, HostExports.h) and receive zero-terminated
+// answers. Again says that the previous answer for this server was refused.
+// True when the user gave a login; false when the prompt was cancelled or
+// nobody can answer. Nothing is kept here: the caller wipes both buffers.
+bool PromptCredentials(std::u16string_view Server, WideChar* User, std::uint32_t UserChars, WideChar* Password,
+                       std::uint32_t PasswordChars, bool Again);
+
 }  // namespace qp::desktop
