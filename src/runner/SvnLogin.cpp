@@ -172,6 +172,9 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
     }
     Offer = User;
   }
+  // Three refusals: the user has no login that works here, and is not asked
+  // again during this operation.
+  TLoginScopeAccess::Cancel(Server);
   return Started;
 }
 

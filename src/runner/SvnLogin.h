@@ -10,8 +10,9 @@
 // An answer that the server took is held in memory for that server until the
 // module unloads (ForgetLogins), and later runs to that server use it straight
 // away. A refused answer is asked again, at most kMaxLoginPrompts times in a
-// row. A cancelled prompt ends the operation as a failure, and the server is
-// not asked for again during the same login scope. A cancelled run never asks.
+// row. A cancelled prompt, or the last refusal, ends the operation as a
+// failure, and the server is not asked for again during the same login scope.
+// A cancelled run never asks.
 //
 // Single-threaded, like every call into the module.
 #pragma once
