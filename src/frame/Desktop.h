@@ -1,6 +1,6 @@
 // Desktop.h - the window-system services that the module uses: message boxes,
-// the active window, the mouse pointer, the window under it, and the shell's
-// item list of the desktop.
+// the active window, the mouse pointer, the window under it, the shell's item
+// list of the desktop, and the login prompt.
 //
 // On Windows these are the system's own functions. Elsewhere the host program
 // provides them (HostExports.h names them); when a host provides none, message

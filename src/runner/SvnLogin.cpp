@@ -1,6 +1,6 @@
 #include "runner/SvnLogin.h"
 
-#include <memory>
+#include <algorithm>
 
 #include "frame/Desktop.h"
 #include "frame/HostExports.h"
