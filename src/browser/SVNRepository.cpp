@@ -68,10 +68,12 @@ class TFileSink final : public TOutputSink {
 };
 
 // One run with empty input in the temporary folder; true on clean success.
-bool RunClean(std::u16string_view Command, std::u16string_view Url, AnsiString& Output) {
+bool RunClean(std::u16string_view Command, std::u16string_view Url, AnsiString& Output,
+              TLoginAsk ask = TLoginAsk::Always) {
   AnsiString errors;
   std::uint32_t exitCode = 0;
-  const bool started = RunProcessWithLogin(Url, SvnCommandLine(Command, Url), TempFolder(), Output, errors, exitCode);
+  const bool started =
+      RunProcessWithLogin(Url, SvnCommandLine(Command, Url), TempFolder(), Output, errors, exitCode, ask);
   return CleanSuccess(started, exitCode, errors.Length());
 }
 
@@ -81,7 +83,8 @@ TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
   FPath.Get().Provider = ProviderTag;
   TLoginScope login;  // probe and listing: one cancelled prompt asks no more
   AnsiString ignored;
-  FParentListable = RunClean(WideView(ParentListCommand), ParentUrl(FPath.VirtualPath()), ignored);
+  FParentListable =
+      RunClean(WideView(ParentListCommand), ParentUrl(FPath.VirtualPath()), ignored, TLoginAsk::UnlessHeldRefused);
   TWaitCursor busy;
   LoadListing();
 }

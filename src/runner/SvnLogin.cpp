@@ -1,6 +1,7 @@
 #include "runner/SvnLogin.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "frame/Desktop.h"
 #include "frame/HostExports.h"
@@ -22,39 +23,60 @@ namespace qp {
 
 namespace {
 
+// A name, and svn's standard input for it: the password in UTF-8 with its
+// line end.
+struct TLogin {
+  std::u16string User;
+  TSecretBytes Input;
+};
+
 struct THeldLogin {
   std::u16string Server;
-  std::u16string User;
-  TSecretBytes Input;  // the password in UTF-8 with its line end: svn's standard input
+  TLogin Login;
 };
 
 // Allocated when the first login is held, freed by ForgetLogins, so that a
 // module that never needs a login holds nothing.
 std::vector<THeldLogin>* gHeld = nullptr;
 
-TLoginScope* gScope = nullptr;  // the outermost scope alive, if any
-
-THeldLogin* FindHeld(std::u16string_view Server) {
+const TLogin* FindHeld(std::u16string_view Server) {
   if (!gHeld) return nullptr;
-  for (THeldLogin& Held : *gHeld)
-    if (Held.Server == Server) return &Held;
+  for (const THeldLogin& Held : *gHeld)
+    if (Held.Server == Server) return &Held.Login;
   return nullptr;
 }
 
-void Forget(std::u16string_view Server) {
-  if (!gHeld) return;
-  for (std::size_t i = 0; i < gHeld->size(); ++i) {
-    if ((*gHeld)[i].Server == Server) {
-      gHeld->erase(gHeld->begin() + std::ptrdiff_t(i));  // the block is wiped as it goes
+void Hold(std::u16string_view Server, TLogin&& Login) {
+  if (!gHeld) gHeld = new std::vector<THeldLogin>();
+  for (THeldLogin& Held : *gHeld) {
+    if (Held.Server == Server) {
+      Held.Login = std::move(Login);  // the previous password is wiped as it goes
       return;
     }
   }
+  gHeld->push_back({std::u16string(Server), std::move(Login)});
 }
 
-void Hold(std::u16string_view Server, std::u16string_view User, TSecretBytes&& Input) {
-  Forget(Server);
-  if (!gHeld) gHeld = new std::vector<THeldLogin>();
-  gHeld->push_back({std::u16string(Server), std::u16string(User), std::move(Input)});
+// What the operation under way knows of a server: whether it stopped asking,
+// and the answer given last during it, which later runs of the operation try
+// first even when it was refused (svnserve refuses a login that it took with
+// the same error when a path is closed to that user).
+struct TOperationServer {
+  std::u16string Server;
+  bool Closed = false;
+  bool HasLast = false;
+  TLogin Last;
+};
+
+// The outermost scope's servers; made by it, freed (and wiped) when it ends.
+std::vector<std::unique_ptr<TOperationServer>>* gOperation = nullptr;
+
+TOperationServer& OperationServer(std::u16string_view Server) {
+  for (auto& Entry : *gOperation)
+    if (Entry->Server == Server) return *Entry;
+  gOperation->push_back(std::make_unique<TOperationServer>());
+  gOperation->back()->Server = Server;
+  return *gOperation->back();
 }
 
 // The prompt's answer buffers, on the stack for one prompt and wiped on every
@@ -115,23 +137,14 @@ bool Refused(bool Started, std::uint32_t ExitCode, const AnsiString& ErrorOutput
 
 }  // namespace
 
-// Reaches the outermost scope's list of cancelled servers.
-class TLoginScopeAccess {
- public:
-  static bool Cancelled(std::u16string_view Server) {
-    for (const auto& S : gScope->FCancelled)
-      if (S == Server) return true;
-    return false;
-  }
-  static void Cancel(std::u16string_view Server) { gScope->FCancelled.emplace_back(Server); }
-};
-
-TLoginScope::TLoginScope() : FOutermost(gScope == nullptr) {
-  if (FOutermost) gScope = this;
+TLoginScope::TLoginScope() : FOutermost(gOperation == nullptr) {
+  if (FOutermost) gOperation = new std::vector<std::unique_ptr<TOperationServer>>();
 }
 
 TLoginScope::~TLoginScope() {
-  if (FOutermost) gScope = nullptr;
+  if (!FOutermost) return;
+  delete gOperation;
+  gOperation = nullptr;
 }
 
 bool NeedsLogin(std::string_view ErrorOutput) {
@@ -139,47 +152,55 @@ bool NeedsLogin(std::string_view ErrorOutput) {
          ErrorOutput.find("E215004:") != std::string_view::npos;
 }
 
-bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& ErrorOutput, std::uint32_t& ExitCode) {
+bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& ErrorOutput, std::uint32_t& ExitCode,
+                  TLoginAsk Ask) {
   const std::u16string Server = ServerOfUrl(Url);
-  const THeldLogin* Held = Server.empty() ? nullptr : FindHeld(Server);
-  bool Started = Held ? Try(LoginArguments(Held->User), Held->Input.View(), ErrorOutput, ExitCode)
-                      : Try(u"", {}, ErrorOutput, ExitCode);
-  if (Server.empty() || !Refused(Started, ExitCode, ErrorOutput)) return Started;
-
-  std::u16string Offer;  // the name the prompt starts with: the one last refused
-  bool Again = Held != nullptr;
-  if (Held) {
-    Offer = Held->User;
-    Forget(Server);
-  }
+  if (Server.empty()) return Try(u"", {}, ErrorOutput, ExitCode);
   TLoginScope Scope;  // this run's own, when no caller opened one
-  if (TLoginScopeAccess::Cancelled(Server)) return Started;
+  TOperationServer& Here = OperationServer(Server);
+
+  // First the answer given last during this operation, else the one held.
+  const TLogin* First = Here.HasLast ? &Here.Last : FindHeld(Server);
+  bool Started = First ? Try(LoginArguments(First->User), First->Input.View(), ErrorOutput, ExitCode)
+                       : Try(u"", {}, ErrorOutput, ExitCode);
+  const auto Taken = [&] {
+    // Not refused, and whatever else went wrong, the server took it: held
+    // for later runs.
+    if (Here.HasLast && Started && ExitCode != kCancelledExitCode) {
+      Hold(Server, std::move(Here.Last));
+      Here.HasLast = false;
+    }
+    return Started;
+  };
+  if (!Refused(Started, ExitCode, ErrorOutput)) return Taken();
+  if (Here.Closed) return Started;
+  if (First && !Here.HasLast && Ask == TLoginAsk::UnlessHeldRefused) return Started;
+
+  std::u16string Offer = First ? First->User : std::u16string();  // the name refused last
+  bool Again = First != nullptr;
   for (int Asked = 0; Asked < kMaxLoginPrompts; ++Asked, Again = true) {
     TPromptAnswer Answer;
     Offer.copy(Answer.User, std::min<std::size_t>(Offer.size(), QP_CREDENTIALS_MAX_USER_CHARS - 1));
     if (!desktop::PromptCredentials(Server, Answer.User, QP_CREDENTIALS_MAX_USER_CHARS, Answer.Password,
                                     QP_CREDENTIALS_MAX_PASSWORD_CHARS, Again)) {
-      TLoginScopeAccess::Cancel(Server);
+      Here.Closed = true;
       return Started;
     }
-    const std::u16string User(Answer.User);
-    TSecretBytes Input = PasswordInput(Answer.Password);
-    Started = Try(LoginArguments(User), Input.View(), ErrorOutput, ExitCode);
-    if (!Refused(Started, ExitCode, ErrorOutput)) {
-      // Taken by the server (whatever else went wrong): held for later runs.
-      if (Started && ExitCode != kCancelledExitCode) Hold(Server, User, std::move(Input));
-      return Started;
-    }
-    Offer = User;
+    Here.Last.User = Answer.User;
+    Here.Last.Input = PasswordInput(Answer.Password);
+    Here.HasLast = true;
+    Started = Try(LoginArguments(Here.Last.User), Here.Last.Input.View(), ErrorOutput, ExitCode);
+    if (!Refused(Started, ExitCode, ErrorOutput)) return Taken();
+    Offer = Here.Last.User;
   }
   // Three refusals: the user has no login that works here, and is not asked
   // again during this operation.
-  TLoginScopeAccess::Cancel(Server);
+  Here.Closed = true;
   return Started;
 }
 
 bool RunProcessWithLogin(std::u16string_view Url, std::u16string_view CommandLine, std::u16string_view WorkingFolder,
-                         AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode) {
+                         AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode, TLoginAsk Ask) {
   return RunWithLogin(
       Url,
       [&](std::u16string_view LoginArguments, std::string_view Input, AnsiString& Errors, std::uint32_t& Code) {
@@ -187,7 +208,7 @@ bool RunProcessWithLogin(std::u16string_view Url, std::u16string_view CommandLin
         Line += LoginArguments;
         return RunProcess(Line, WorkingFolder, Input, Output, Errors, Code);
       },
-      ErrorOutput, ExitCode);
+      ErrorOutput, ExitCode, Ask);
 }
 
 void ForgetLogins() {

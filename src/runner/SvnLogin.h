@@ -8,11 +8,12 @@
 // or in the environment, and the module writes it nowhere.
 //
 // An answer that the server took is held in memory for that server until the
-// module unloads (ForgetLogins), and later runs to that server use it straight
-// away. A refused answer is asked again, at most kMaxLoginPrompts times in a
-// row. A cancelled prompt, or the last refusal, ends the operation as a
-// failure, and the server is not asked for again during the same login scope.
-// A cancelled run never asks.
+// module unloads (ForgetLogins) or a newer answer is taken, and later runs to
+// that server use it straight away. A refused answer is asked again, at most
+// kMaxLoginPrompts times in a row. A cancelled prompt, or the last refusal,
+// ends the operation as a failure, and the server is not asked for again
+// during the same login scope; later runs of the scope still try the answer
+// given last. A cancelled run never asks.
 //
 // Single-threaded, like every call into the module.
 #pragma once
@@ -40,15 +41,19 @@ bool NeedsLogin(std::string_view ErrorOutput);
 class TLoginScope {
  public:
   TLoginScope();
-  ~TLoginScope();
+  ~TLoginScope();  // the outermost one wipes the answers given during it
   TLoginScope(const TLoginScope&) = delete;
   TLoginScope& operator=(const TLoginScope&) = delete;
 
  private:
-  friend class TLoginScopeAccess;
   bool FOutermost;
-  std::vector<std::u16string> FCancelled;
 };
+
+// Whether a run whose held login is refused asks. A probe asks only when
+// nothing is held: svnserve refuses a login that it took, with the same
+// error, for a path closed to that user, and a parent closed to the user is
+// what the probe is there to find out.
+enum class TLoginAsk { Always, UnlessHeldRefused };
 
 // One try of an operation: runs its command line with LoginArguments appended
 // (empty, or the login options with a leading blank) and Input as standard
@@ -61,12 +66,14 @@ using TLoginTry = std::function<bool(std::u16string_view LoginArguments, std::st
 // again after each prompt while the server refuses. A Url that names no
 // server (ServerOfUrl) runs once, as it is. Answers whether the last try
 // started; ErrorOutput and ExitCode hold the last started try's.
-bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& ErrorOutput, std::uint32_t& ExitCode);
+bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& ErrorOutput, std::uint32_t& ExitCode,
+                  TLoginAsk Ask = TLoginAsk::Always);
 
 // RunProcess of CommandLine in WorkingFolder with empty input, through
 // RunWithLogin. Output, ErrorOutput and ExitCode are the last started try's.
 bool RunProcessWithLogin(std::u16string_view Url, std::u16string_view CommandLine, std::u16string_view WorkingFolder,
-                         AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode);
+                         AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode,
+                         TLoginAsk Ask = TLoginAsk::Always);
 
 // Wipes every held password and forgets every held login (module unload).
 void ForgetLogins();

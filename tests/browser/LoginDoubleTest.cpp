@@ -128,11 +128,13 @@ TEST_F(LoginDouble, RefusedOrCancelledPromptsEndTheOperation) {
     std::vector<std::string> Calls;
   };
   const std::string Bob = "ls U --username bob --password-from-stdin";
+  const std::string ListBob = "ls -v U --username bob --password-from-stdin";
   const TCase Cases[] = {
-      // The listing of the same construction asks no more.
+      // The listing of the same construction asks no more; it tries the
+      // answer given last.
       {"cancelled at once", 0, 1, {"ls U", "ls -v U"}},
-      {"refused, then cancelled", 1, 2, {"ls U", Bob, "ls -v U"}},
-      {"refused three times", 3, 3, {"ls U", Bob, Bob, Bob, "ls -v U"}},
+      {"refused, then cancelled", 1, 2, {"ls U", Bob, ListBob}},
+      {"refused three times", 3, 3, {"ls U", Bob, Bob, Bob, ListBob}},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -160,7 +162,7 @@ TEST_F(LoginDouble, RefusedOrCancelledPromptsEndTheOperation) {
   }
 }
 
-TEST_F(LoginDouble, AHeldLoginThatIsRefusedIsAskedAgain) {
+TEST_F(LoginDouble, AHeldLoginThatIsRefusedIsAskedAgainButNotByTheProbe) {
   Prompts.Answer(u"alice", u"first");
   EXPECT_TRUE(OpenRepositoryUtf8(kUrl)->IsListed());
   // The server now takes only bob.
@@ -169,13 +171,21 @@ TEST_F(LoginDouble, AHeldLoginThatIsRefusedIsAskedAgain) {
   Svn.Scenario(Now);
   Svn.ClearCalls();
   Prompts.Answer(u"bob", u"second");
-  EXPECT_TRUE(OpenRepositoryUtf8(kUrl)->IsListed());
+  TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+  EXPECT_TRUE(Repo->IsListed());
+  // A probe refused with the held login finds the parent closed and asks
+  // nothing; the listing asks, offering the refused name.
+  EXPECT_EQ(Repo->GetCapabilities(), 1);
   ASSERT_EQ(Prompts.Prompts.size(), 2u);
   EXPECT_EQ(Prompts.Prompts[1].Offered, u"alice");
   EXPECT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"ls U --username alice --password-from-stdin",
-                                                          "ls U --username bob --password-from-stdin",
+                                                          "ls -v U --username alice --password-from-stdin",
                                                           "ls -v U --username bob --password-from-stdin"}));
   EXPECT_EQ(Svn.Calls()[2].Input, "second" + kLineEnd);
+  // bob is held now.
+  Svn.ClearCalls();
+  EXPECT_EQ(OpenRepositoryUtf8(kUrl)->GetCapabilities(), 5);
+  EXPECT_EQ(Prompts.Prompts.size(), 2u);
 }
 
 TEST_F(LoginDouble, ARefusedCopyLeavesNothingAndTheRetryWritesAFreshFile) {

@@ -62,10 +62,18 @@ class LoginRealSvn : public testing::Test {
     Repo->Commit("fixture");
     Repo->RequireLogin("alice", kPasswordUtf8);
     Url = Repo->ServeUrl() + "/dir";
+    // The same tree on a server whose root is closed to alice.
+    ClosedRoot = new qptest::TSvnRepo;
+    ClosedRoot->WriteFile("dir/a.txt", "alpha\n");
+    ClosedRoot->WriteFile("dir/sub/b.txt", "beta\n");
+    ClosedRoot->Commit("fixture");
+    ClosedRoot->RequireLogin("alice", kPasswordUtf8, "[/]\n* =\n[/dir]\nalice = r\n");
+    ClosedRootUrl = ClosedRoot->ServeUrl() + "/dir";
   }
   static void TearDownTestSuite() {
     delete Repo;
-    Repo = nullptr;
+    delete ClosedRoot;
+    Repo = ClosedRoot = nullptr;
   }
   void SetUp() override { ForgetLogins(); }
   void TearDown() override {
@@ -84,8 +92,8 @@ class LoginRealSvn : public testing::Test {
     EXPECT_GT(Files, 0);  // svn made its configuration there
   }
 
-  static qptest::TSvnRepo* Repo;
-  static std::string Url;
+  static qptest::TSvnRepo *Repo, *ClosedRoot;
+  static std::string Url, ClosedRootUrl;
   const fs::path Home = fs::path(Repo->Folder()) / ("home-" + std::to_string(Serial));
   const fs::path Bin = fs::path(Repo->Folder()) / ("bin-" + std::to_string(Serial));
   const fs::path ArgvLog = Bin / "argv.log";
@@ -111,7 +119,8 @@ class LoginRealSvn : public testing::Test {
   }
 };
 qptest::TSvnRepo* LoginRealSvn::Repo = nullptr;
-std::string LoginRealSvn::Url;
+qptest::TSvnRepo* LoginRealSvn::ClosedRoot = nullptr;
+std::string LoginRealSvn::Url, LoginRealSvn::ClosedRootUrl;
 
 TEST_F(LoginRealSvn, ARightLoginListsReadsAndCopies) {
   Prompts.Answer(u"alice", kPassword);
@@ -149,6 +158,24 @@ TEST_F(LoginRealSvn, AWrongOrMissingLoginFails) {
     EXPECT_EQ(Repo->GetCapabilities(), 1);
     EXPECT_EQ(Prompts.Prompts.size(), C.Prompts);
   }
+}
+
+// svnserve refuses a login it took, with the same error, where a path is
+// closed to the user: the probe of a closed parent must not cost the listing
+// its login, nor ask once the login is held.
+TEST_F(LoginRealSvn, AParentClosedToTheUserStillLists) {
+  Prompts.Answer(u"alice", kPassword);  // the probe's refusal asks once more: cancelled
+  TRef<IRepository> Dir = OpenRepositoryUtf8(ClosedRootUrl);
+  EXPECT_TRUE(Dir->IsListed());
+  EXPECT_EQ(Dir->GetCapabilities(), 1);
+  EXPECT_EQ(Prompts.Prompts.size(), 2u);
+  TRef<IRepository> Sub = OpenRepositoryUtf8(ClosedRootUrl + "/sub");
+  EXPECT_TRUE(Sub->IsListed());
+  EXPECT_EQ(Sub->GetCapabilities(), 5);
+  TRef<IRepository> Again = OpenRepositoryUtf8(ClosedRootUrl);
+  EXPECT_TRUE(Again->IsListed());
+  EXPECT_EQ(Again->GetCapabilities(), 1);
+  EXPECT_EQ(Prompts.Prompts.size(), 2u);
 }
 
 }  // namespace

@@ -241,12 +241,15 @@ void TSvnRepo::Lock(std::string_view Path) {
   Check({"svn", "lock", "-q", "--config-dir", FConfig, FWorkingCopy + "/" + std::string(Path)});
 }
 
-void TSvnRepo::RequireLogin(std::string_view User, std::string_view Password) {
+void TSvnRepo::RequireLogin(std::string_view User, std::string_view Password, std::string_view Authz) {
   std::ofstream conf(FRepoPath + "/conf/svnserve.conf", std::ios::trunc);
   conf << "[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\nrealm = quillpost-test\n";
+  if (!Authz.empty()) conf << "authz-db = authz\n";
   std::ofstream users(FRepoPath + "/conf/passwd", std::ios::trunc);
   users << "[users]\n" << User << " = " << Password << "\n";
-  if (!conf || !users) throw std::runtime_error("cannot write the server's configuration");
+  std::ofstream rules(FRepoPath + "/conf/authz", std::ios::trunc);
+  rules << Authz;
+  if (!conf || !users || !rules) throw std::runtime_error("cannot write the server's configuration");
 }
 
 void TSvnRepo::CheckOut(const std::string& Url, const std::string& Folder, std::string_view User,

@@ -38,8 +38,9 @@ class TSvnRepo {
   void Lock(std::string_view Path);
 
   // From now on svnserve serves only User with Password (a password
-  // database, anonymous access off). Call before ServeUrl.
-  void RequireLogin(std::string_view User, std::string_view Password);
+  // database, anonymous access off), with the path rules of Authz when given
+  // (the text of an authz file). Call before ServeUrl.
+  void RequireLogin(std::string_view User, std::string_view Password, std::string_view Authz = {});
   // Checks out Url into Folder with the helper's own configuration folder,
   // logging in as User (the password goes on svn's standard input).
   void CheckOut(const std::string& Url, const std::string& Folder, std::string_view User, std::string_view Password);
