@@ -230,5 +230,37 @@ TEST_F(LoginDouble, ACancelledRunNeverAsks) {
   EXPECT_TRUE(Prompts.Prompts.empty());
 }
 
+TEST_F(LoginDouble, ThePasswordReachesStandardInputAsOneUtf8Line) {
+  const struct {
+    std::u16string Password;
+    std::string Input;
+  } Cases[] = {
+      {u"secret", "secret"},
+      {u"s\u00e9cret", "s\xC3\xA9" "cret"},
+      {u"\u65e5\u672c", "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {u"\U0001F600!", "\xF0\x9F\x98\x80!"},
+      {std::u16string(u"a") + char16_t(0xD800) + u"b", "a\xEF\xBF\xBD" "b"},  // an unpaired surrogate
+      {u"", ""},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Input);
+    ForgetLogins();
+    Prompts.Answer(u"alice", C.Password);
+    std::vector<std::string> Inputs;
+    const TLoginTry Record = [&](std::u16string_view Login, std::string_view Input, AnsiString& Errors,
+                                 std::uint32_t& Code) {
+      Inputs.emplace_back(Input);
+      Errors = AnsiString(Login.empty() ? "svn: E170001: Authentication required\n" : "");
+      Code = Login.empty() ? 1 : 0;
+      return true;
+    };
+    AnsiString Errors;
+    std::uint32_t Code = 0;
+    EXPECT_TRUE(RunWithLogin(u"svn://server/repo", Record, Errors, Code));
+    EXPECT_EQ(Code, 0u);
+    EXPECT_EQ(Inputs, (std::vector<std::string>{"", C.Input + kLineEnd}));
+  }
+}
+
 }  // namespace
 }  // namespace qp
