@@ -11,8 +11,12 @@
 #include "runner/SecretBytes.h"
 #include "runner/SvnServer.h"
 
-// Each system's kPasswordLineEnd: the line end that svn's
-// --password-from-stdin reads up to (it reads one line of standard input).
+namespace qp {
+// The line end that svn's --password-from-stdin reads up to (it reads one
+// line of standard input); each system's file below gives it.
+static std::string_view PasswordLineEnd();
+}  // namespace qp
+
 #if QP_WINDOWS
 #include "runner/Windows/SvnLogin.inc"
 #else
@@ -96,7 +100,7 @@ struct TPromptAnswer {
 TSecretBytes PasswordInput(const WideChar* Password) {
   std::size_t Units = 0;
   while (Units + 1 < QP_CREDENTIALS_MAX_PASSWORD_CHARS && Password[Units]) ++Units;
-  TSecretBytes Input(Units * 3 + kPasswordLineEnd.size());
+  TSecretBytes Input(Units * 3 + PasswordLineEnd().size());
   for (std::size_t i = 0; i < Units; ++i) {
     std::uint32_t C = Password[i];
     if (C >= 0xD800 && C < 0xDC00 && i + 1 < Units && Password[i + 1] >= 0xDC00 && Password[i + 1] < 0xE000) {
@@ -120,7 +124,7 @@ TSecretBytes PasswordInput(const WideChar* Password) {
     Input.Append(std::string_view(Bytes, N));  // a pair's 4 bytes fit in its two units' 6
     WipeMemory(Bytes, sizeof Bytes);
   }
-  Input.Append(kPasswordLineEnd);
+  Input.Append(PasswordLineEnd());
   return Input;
 }
 
