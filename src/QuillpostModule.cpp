@@ -8,6 +8,7 @@
 #include "frame/Paths.h"
 #include "frame/SVNExtension.h"
 #include "frame/VantelShareMem.h"
+#include "runner/SvnLogin.h"
 
 namespace qp {
 
@@ -33,6 +34,7 @@ void ModuleLoad() {
 }
 
 void ModuleUnload() {
+  ForgetLogins();  // the held passwords are wiped before the module's memory goes
   ReleaseCommandTexts();
   ReleasePath(EmptyPath);
   ForgetListableUrls();
