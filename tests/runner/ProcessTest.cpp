@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "ProcessTable.h"
 #include "TestOs.h"
@@ -205,16 +207,24 @@ TEST_F(RunProcessTest, ChildThatClosesItsStreamsEarlyIsStillAwaited) {
   EXPECT_EQ(R.Code, 4u);
 }
 
-// A grandchild that holds the pipes open for 20 s is still alive when the run
-// returns: the run ends with the child. It is ended here.
+// A grandchild that holds the pipes open for ten minutes, longer than any test
+// may take: a run that waited for it would end only at the test's limit. On
+// POSIX it is still alive when the run returns (the run ends with the child)
+// and is ended here; on Windows the run's job ends what the child left behind.
 TEST_F(RunProcessTest, GrandchildHoldingThePipesDoesNotHoldTheRun) {
-  Svn.Scenario("when\nout before\nholder 20000\nexit 0\n");
+  Svn.Scenario("when\nout before\nholder 600000\nexit 0\n");
   TRun R = Run(u"svn ls");
   const auto Calls = Svn.Calls();
   ASSERT_EQ(Calls.size(), 1u);
-  const auto Holders = faulttest::StartedByDouble(Calls[0].Pid);
+  auto Holders = faulttest::StartedByDouble(Calls[0].Pid);
   faulttest::KillProcesses(Holders);
-  EXPECT_EQ(Holders.size(), 1u) << "the holder had ended when the run returned";
+  constexpr std::size_t kHoldersLeft = QP_WINDOWS ? 0 : 1;
+  // A job's end starts the termination of its processes; give it a moment to finish.
+  for (int Tries = 0; QP_WINDOWS && Holders.size() > kHoldersLeft && Tries < 50; ++Tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Holders = faulttest::StartedByDouble(Calls[0].Pid);
+  }
+  EXPECT_EQ(Holders.size(), kHoldersLeft) << "holders alive when the run returned";
   ASSERT_TRUE(R.Started);
   EXPECT_EQ(R.Out.View(), "before");
   EXPECT_EQ(R.Code, 0u);
