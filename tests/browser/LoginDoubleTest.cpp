@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "BrowserTestSupport.h"
+#include "browser/ListableUrls.h"
 #include "frame/AnsiString.h"
 #include "frame/Platform.h"
 #include "frame/WideString.h"
@@ -170,6 +171,7 @@ TEST_F(LoginDouble, AHeldLoginThatIsRefusedIsAskedAgainButNotByTheProbe) {
   for (std::size_t At; (At = Now.find("alice --")) != std::string::npos;) Now.replace(At, 5, "bob");
   Svn.Scenario(Now);
   Svn.ClearCalls();
+  ForgetListableUrls();  // the first open's probe must not spare this one
   Prompts.Answer(u"bob", u"second");
   TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
   EXPECT_TRUE(Repo->IsListed());
@@ -178,7 +180,7 @@ TEST_F(LoginDouble, AHeldLoginThatIsRefusedIsAskedAgainButNotByTheProbe) {
   EXPECT_EQ(Repo->GetCapabilities(), 1);
   ASSERT_EQ(Prompts.Prompts.size(), 2u);
   EXPECT_EQ(Prompts.Prompts[1].Offered, u"alice");
-  EXPECT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"ls U --username alice --password-from-stdin",
+  ASSERT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"ls U --username alice --password-from-stdin",
                                                           "ls -v U --username alice --password-from-stdin",
                                                           "ls -v U --username bob --password-from-stdin"}));
   EXPECT_EQ(Svn.Calls()[2].Input, "second" + kLineEnd);
