@@ -1,6 +1,7 @@
 // The repository statistics command, with a stand-in svn and with the real one.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "FakeHost.h"
 #include "DoubleScenario.h"
@@ -9,6 +10,7 @@
 #include "commands/RepositoryInfoAction.h"
 #include "commands/SVNObserver.h"
 #include "frame/CodePage.h"
+#include "runner/Process.h"
 
 namespace cmdtest {
 namespace {
@@ -85,6 +87,23 @@ TEST_F(RepositoryInfoTest, NoSvnOnThePathShowsNothing) {
   EXPECT_FALSE(Execute("/tmp"));
   setenv("PATH", Path.c_str(), 1);
   EXPECT_TRUE(Host.Boxes.empty());
+}
+
+// A cancel while the recursive listing stalls (the double leaves a mark and
+// hangs; the check answers yes once the mark is there): no box, no figures.
+std::string gStallMark;
+bool StallMarked() { return access(gStallMark.c_str(), F_OK) == 0; }
+
+TEST_F(RepositoryInfoTest, ACancelledListingShowsNothing) {
+  qptest::TSvnDouble Svn;
+  gStallMark = Svn.PathIn("stalled");
+  Svn.Scenario(DoubleCase("info", kInfo) + "when list -v -R\nout       7 alice   12 Jan  2  2024 a.txt\\n\nmark " +
+               gStallMark + "\nhang\n");
+  const qp::TCancelCheck Previous = qp::SetCancelCheck(StallMarked);
+  EXPECT_FALSE(Execute("/tmp"));
+  qp::SetCancelCheck(Previous);
+  EXPECT_TRUE(Host.Boxes.empty());
+  EXPECT_EQ(CallLines(Svn), (std::vector<std::string>{"info", "list -v -R"}));
 }
 
 // A real tree: small files, a locked file, nested and empty directories, in
