@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "frame/Platform.h"
+#include "host/batch/BatchPrinters.h"
 #include "host/core/Session.h"
 
 namespace qp::host {
@@ -92,6 +93,7 @@ int VantelMain(const std::vector<std::string>& Args, std::istream& In, std::ostr
   }
 
   TSession Session(Out, Err);
+  InstallBatchPrinters(Session.Hooks(), Out);
   if (!Session.Start(Options)) return 2;
   if (HaveScript)
     Session.RunScript(Script);

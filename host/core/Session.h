@@ -5,7 +5,7 @@
 // command's output to its output stream and diagnostics to its error stream;
 // what the module shows to a person (message boxes, the command-line prompt,
 // the busy pointer) goes through THooks, which the batch mode fills with
-// printers and the interactive shell replaces with its own drawing.
+// printers and the interactive shell with its own drawing.
 //
 // Only one session exists at a time: the host's exported entry points have no
 // context argument, so they reach the live session's objects through a
@@ -40,8 +40,9 @@ struct TCommandPrompt {
   std::int32_t SelLength = 0;
 };
 
-// What a person would see. Each hook may be replaced on its own; an empty one
-// falls back to the batch behaviour.
+// What a person would see. Each hook may be replaced on its own. Without one
+// a box counts as answered with OK and a prompt as dropped; batch mode fills
+// them with its printers (host/batch/BatchPrinters.h).
 struct THooks {
   // Shows the box and answers the button pressed (IDOK = 1). (Not named
   // MessageBox: the Windows headers define that name as a macro.)
@@ -77,7 +78,7 @@ struct TActionView {
 
 enum class TStatus { Ok, Failed, Quit };
 
-class TSessionState;
+struct TSessionState;
 
 class TSession {
  public:

@@ -21,6 +21,9 @@ bool OutputIsTerminal();
 // from the spinner's thread while the host thread is blocked).
 void WriteRaw(const std::string& Bytes);
 
+// What the key reader hands readline for Ctrl-C (see ReadInputByte).
+constexpr int kInterruptKey = 3;
+
 enum class TKey { Enter, Escape, Left, Right, Tab, BackTab, Interrupt, EndOfInput, Other };
 
 // One key from the terminal on standard input, read without echo or line

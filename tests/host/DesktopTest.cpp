@@ -12,6 +12,7 @@
 #include "frame/VantelIntf.h"
 #include "host/core/DesktopHost.h"
 #include "host/core/HostEntries.h"
+#include "host/batch/BatchPrinters.h"
 #include "host/core/Session.h"
 #include "HostTestSupport.h"
 
@@ -61,6 +62,7 @@ TEST(ExportTable, PublishesEveryEntryUnderItsExactName) {
 TEST(BatchMessageBox, PrintsCaptionStyleAndNormalisedLines) {
   std::ostringstream Out, Err;
   qp::host::TSession Session(Out, Err);
+  qp::host::InstallBatchPrinters(Session.Hooks(), Out);
   qp::host::TSessionOptions Options;
   Options.PluginFile = hosttest::PluginFile();
   ASSERT_TRUE(Session.Start(Options)) << Err.str();
