@@ -1,5 +1,6 @@
 #include "host/core/CommandTable.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -19,6 +20,45 @@ constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
 
 bool LooksLikeUrl(const std::string& Text) { return Text.find("://") != std::string::npos; }
 
+// A URL as typed, without the trailing "/" that would double the next
+// step's separator; the root of a file:/// URL keeps its own.
+std::string WithoutTrailingSlash(std::string Url) {
+  std::size_t Path = Url.find("://") + 3;
+  while (Url.size() > Path + 1 && Url.back() == '/') Url.pop_back();
+  return Url;
+}
+
+// The number of single-byte edits (insert, delete, replace, swap two
+// neighbours) that turn A into B.
+std::size_t EditDistance(const std::string& A, const std::string& B) {
+  std::vector<std::vector<std::size_t>> D(A.size() + 1, std::vector<std::size_t>(B.size() + 1));
+  for (std::size_t i = 0; i <= A.size(); ++i) D[i][0] = i;
+  for (std::size_t j = 0; j <= B.size(); ++j) D[0][j] = j;
+  for (std::size_t i = 1; i <= A.size(); ++i) {
+    for (std::size_t j = 1; j <= B.size(); ++j) {
+      D[i][j] = std::min({D[i - 1][j] + 1, D[i][j - 1] + 1, D[i - 1][j - 1] + (A[i - 1] == B[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && A[i - 1] == B[j - 2] && A[i - 2] == B[j - 1]) D[i][j] = std::min(D[i][j], D[i - 2][j - 2] + 1);
+    }
+  }
+  return D[A.size()][B.size()];
+}
+
+// "unknown command: sl (did you mean ls?)" when a command is near enough.
+std::string UnknownCommand(const std::string& Name) {
+  const char* Nearest = nullptr;
+  std::size_t Best = 3;  // at most two edits away
+  for (const TCommandSpec& C : CommandTable()) {
+    std::size_t D = EditDistance(Name, C.Name);
+    if (D < Best && D < std::string(C.Name).size()) {
+      Best = D;
+      Nearest = C.Name;
+    }
+  }
+  std::string Message = "unknown command: " + Name;
+  if (Nearest) Message += std::string(" (did you mean ") + Nearest + "?)";
+  return Message;
+}
+
 TRef<IExtensionInfo> Info(TSessionState& S) {
   for (const TRef<IExtension>& E : S.Application->Extensions())
     if (TRef<IExtensionInfo> I = QueryAs<IExtensionInfo>(E.Get())) return I;
@@ -33,7 +73,7 @@ void OpenUrl(TSessionState& S, const std::string& Url) {
   AssignPath(&Path.Path, nullptr, u"", Utf8ToWide(Url), S.PluginTag);
   TRef<IRepository> R = S.Navigation.FromFactories(Path.Path);
   if (!R) Fail("no extension opens " + Url);
-  S.Pane->Show(R.Get());
+  S.Navigation.ShowListed(*R.Get());
 }
 
 // A file entry that a command reads; a folder is an error.
@@ -45,7 +85,7 @@ TFileItem& FileEntry(TSessionState& S, const std::string& Name) {
 
 TStatus Open(TSessionState& S, const TWords& W) {
   if (LooksLikeUrl(W[1]))
-    OpenUrl(S, W[1]);
+    OpenUrl(S, WithoutTrailingSlash(W[1]));
   else
     S.Navigation.ShowFolder(W[1]);
   return TStatus::Ok;
@@ -86,8 +126,8 @@ TStatus Caps(TSessionState& S, const TWords&) {
 
 TStatus Cd(TSessionState& S, const TWords& W) {
   TFileItem& Item = S.Navigation.Entry(W[1]);
+  if (!(Item.Flags & kFlagDirectory)) Fail("not a folder: " + W[1]);
   bool Local = S.Navigation.ShowsLocalFolder();
-  if (Local && !(Item.Flags & kFlagDirectory)) Fail("not a folder: " + W[1]);
   THostPath P;
   S.Navigation.Shown().GetChildPath(&Item, &P.Path);
   if (Local && WideView(P.Path.Directory).empty()) Fail("not a folder: " + W[1]);
@@ -122,6 +162,7 @@ TStatus Copy(TSessionState& S, const TWords& W) {
 
 TStatus Refresh(TSessionState& S, const TWords&) {
   S.Navigation.Shown().Refresh();
+  S.Navigation.NeedListed();  // the pane stays on it, unlisted
   return TStatus::Ok;
 }
 
@@ -153,7 +194,10 @@ TStatus Run(TSessionState& S, const TWords& W) {
   if (!A) Fail("no command " + W[1]);
   S.Services->NotifyObservers();
   bool Result = A->Execute();
-  S.Out << "result\t" << (Result ? "true" : "false") << '\n';
+  if (S.Hooks.ActionResult)
+    S.Hooks.ActionResult(Result);
+  else
+    S.Out << "result\t" << (Result ? "true" : "false") << '\n';
   return TStatus::Ok;
 }
 
@@ -181,25 +225,25 @@ TStatus Quit(TSessionState&, const TWords&) { return TStatus::Quit; }
 
 const std::vector<TCommandSpec>& CommandTable() {
   static const std::vector<TCommandSpec> Table = {
-      {"open", 1, 1, "open FOLDER|URL", Open},
-      {"pwd", 0, 0, "pwd", Pwd},
-      {"ls", 0, 0, "ls", Ls},
-      {"count", 0, 0, "count", Count},
-      {"listed", 0, 0, "listed", Listed},
-      {"caps", 0, 0, "caps", Caps},
-      {"cd", 1, 1, "cd NAME", Cd},
-      {"up", 0, 0, "up", Up},
-      {"cat", 1, 1, "cat NAME", Cat},
-      {"copy", 2, 2, "copy NAME FOLDER", Copy},
-      {"refresh", 0, 0, "refresh", Refresh},
-      {"select", 0, kAny, "select NAME ...", Select},
-      {"focus", 1, 1, "focus NAME", Focus},
-      {"actions", 0, 0, "actions", Actions},
-      {"run", 1, 1, "run IDENTIFIER", Run},
-      {"name", 0, 0, "name", Name},
-      {"about", 0, 0, "about", About},
-      {"heap", 0, 0, "heap", Heap},
-      {"quit", 0, 0, "quit", Quit},
+      {"open", 1, 1, "open FOLDER|URL", nullptr, Open},
+      {"pwd", 0, 0, "pwd", nullptr, Pwd},
+      {"ls", 0, 0, "ls", nullptr, Ls},
+      {"count", 0, 0, "count", nullptr, Count},
+      {"listed", 0, 0, "listed", nullptr, Listed},
+      {"caps", 0, 0, "caps", nullptr, Caps},
+      {"cd", 1, 1, "cd NAME", nullptr, Cd},
+      {"up", 0, 0, "up", nullptr, Up},
+      {"cat", 1, 1, "cat NAME", "a name with blanks goes in quotes: cat \"a b.txt\"", Cat},
+      {"copy", 2, 2, "copy NAME FOLDER", "a name with blanks goes in quotes: copy \"a b.txt\" FOLDER", Copy},
+      {"refresh", 0, 0, "refresh", nullptr, Refresh},
+      {"select", 0, kAny, "select NAME ...", nullptr, Select},
+      {"focus", 1, 1, "focus NAME", nullptr, Focus},
+      {"actions", 0, 0, "actions", nullptr, Actions},
+      {"run", 1, 1, "run IDENTIFIER", nullptr, Run},
+      {"name", 0, 0, "name", nullptr, Name},
+      {"about", 0, 0, "about", nullptr, About},
+      {"heap", 0, 0, "heap", nullptr, Heap},
+      {"quit", 0, 0, "quit", nullptr, Quit},
   };
   return Table;
 }
@@ -208,10 +252,11 @@ TStatus RunCommand(TSessionState& S, const TWords& W) {
   for (const TCommandSpec& C : CommandTable()) {
     if (W[0] != C.Name) continue;
     std::size_t Given = W.size() - 1;
+    if (Given > C.Most && C.TooManyHint) Fail(std::string("usage: ") + C.Usage + " (" + C.TooManyHint + ")");
     if (Given < C.Least || Given > C.Most) Fail(std::string("usage: ") + C.Usage);
     return C.Handler(S, W);
   }
-  Fail("unknown command: " + W[0]);
+  Fail(UnknownCommand(W[0]));
 }
 
 }  // namespace qp::host

@@ -15,6 +15,8 @@ struct TCommandSpec {
   std::size_t Least;  // arguments, not counting the name
   std::size_t Most;
   const char* Usage;
+  // Added to the usage error when more words came than it takes.
+  const char* TooManyHint;
   TStatus (*Handler)(TSessionState& S, const TWords& Words);
 };
 

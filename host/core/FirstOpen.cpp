@@ -1,5 +1,6 @@
 #include "host/core/FirstOpen.h"
 
+#include "host/core/Cancel.h"
 #include "host/core/CommandError.h"
 #include "host/core/LocalRepository.h"
 #include "host/core/PathRecord.h"
@@ -16,6 +17,21 @@ struct TRemoveTree {
   ~TRemoveTree() { os::RemoveTree(Folder); }
 };
 
+// What svn said on standard error, its lines joined into one.
+std::string SvnWords(const std::string& ErrorFile) {
+  std::string Text, Line, Joined;
+  os::ReadFile(ErrorFile, Text);
+  for (std::size_t i = 0; i <= Text.size(); ++i) {
+    if (i < Text.size() && Text[i] != '\n' && Text[i] != '\r') {
+      Line += Text[i];
+      continue;
+    }
+    if (!Line.empty()) Joined += (Joined.empty() ? "" : "; ") + Line;
+    Line.clear();
+  }
+  return Joined;
+}
+
 }  // namespace
 
 void OpenThroughWorkingCopy(TSessionState& S, const std::string& Url) {
@@ -25,8 +41,14 @@ void OpenThroughWorkingCopy(TSessionState& S, const std::string& Url) {
   if (Temp.empty()) Fail("cannot make a temporary folder");
   TRemoveTree Remove{Temp};
   std::string Copy = os::JoinPath(Temp, "wc");
-  if (os::RunQuiet({"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet", Url, Copy}, Temp) != 0)
-    Fail("svn cannot check out " + Url);
+  std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
+  os::TChildEnd End = os::RunChild({"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet", Url, Copy},
+                                   Temp, "", Errors, CancelRequested);
+  if (End.Cancelled) Fail("cancelled");
+  if (End.ExitCode != 0) {
+    std::string Words = SvnWords(Errors);
+    Fail("cannot check out " + Url + (Words.empty() ? std::string(": svn could not run") : ": " + Words));
+  }
 
   TRef<TFileView> Scratch(new TFileView());
   Scratch->Show(TRef<IRepository>(new TLocalRepository(Copy)).Get());
@@ -48,7 +70,7 @@ void OpenThroughWorkingCopy(TSessionState& S, const std::string& Url) {
   if (Opened) Opened->GetPath(&P.Path);
   if (!Ran || !Opened || !P.Path.Provider) Fail("the extension did not open " + Url);
   S.PluginTag = P.Path.Provider;
-  S.Pane->Show(Opened.Get());
+  S.Navigation.ShowListed(*Opened.Get());
 }
 
 }  // namespace qp::host

@@ -1,6 +1,7 @@
 #include "host/core/PaneNavigation.h"
 
 #include "frame/CodePage.h"
+#include "host/core/Cancel.h"
 #include "host/core/CommandError.h"
 #include "host/core/DesktopHost.h"
 #include "host/core/HostOs.h"
@@ -64,7 +65,7 @@ void TPaneNavigation::ShowPath(TPath& Path) {
   if (Path.Provider) {
     TRef<IRepository> R = FromFactories(Path);
     if (!R) Fail("no extension opens this path");
-    FPane->Show(R.Get());
+    ShowListed(*R.Get());
     return;
   }
   if (IsDesktopPath(Path)) {
@@ -79,16 +80,37 @@ void TPaneNavigation::ShowPath(TPath& Path) {
 void TPaneNavigation::ShowFolder(const std::string& Folder) {
   std::string Absolute = os::AbsoluteFolder(Folder);
   if (Absolute.empty() || !os::IsFolder(Absolute)) Fail("not a folder: " + Folder);
-  FPane->Show(TRef<IRepository>(new TLocalRepository(Absolute)).Get());
+  TRef<IRepository> R(new TLocalRepository(Absolute));
+  ShowListed(*R.Get());
 }
 
-std::string TPaneNavigation::Location() {
+namespace {
+
+[[noreturn]] void FailUnlisted(IRepository& Repository) {
+  if (CancelRequested()) Fail("cancelled");
+  Fail("cannot list " + TPaneNavigation::LocationOf(Repository));
+}
+
+}  // namespace
+
+void TPaneNavigation::ShowListed(IRepository& Repository) {
+  if (!Repository.IsListed()) FailUnlisted(Repository);
+  FPane->Show(&Repository);
+}
+
+void TPaneNavigation::NeedListed() {
+  if (!Shown().IsListed()) FailUnlisted(Shown());
+}
+
+std::string TPaneNavigation::LocationOf(IRepository& Repository) {
   THostPath P;
-  Shown().GetPath(&P.Path);
+  Repository.GetPath(&P.Path);
   if (P.Path.Provider) return WideToUtf8(WideView(P.Path.VirtualPath));
   if (IsDesktopPath(P.Path)) return "desktop";
   return WideToUtf8(WideView(P.Path.Directory));
 }
+
+std::string TPaneNavigation::Location() { return LocationOf(Shown()); }
 
 bool TPaneNavigation::ShowsLocalFolder() {
   if (!FPane || !FPane->Repository()) return false;

@@ -28,11 +28,17 @@ class TPaneNavigation {
   // Shows a path that a repository handed out.
   void ShowPath(TPath& Path);
   void ShowFolder(const std::string& Folder);
+  // Shows Repository when it is listed; else an error naming its location
+  // ("cancelled" when the user stopped the listing), the pane unchanged.
+  void ShowListed(IRepository& Repository);
+  // An error naming the shown repository when it is not listed.
+  void NeedListed();
 
   std::string Location();  // as `pwd` prints it
   bool ShowsLocalFolder();
 
   static bool IsDesktopPath(const TPath& Path);
+  static std::string LocationOf(IRepository& Repository);
 
  private:
   const TRef<TApplication>& FApplication;

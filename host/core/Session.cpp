@@ -6,6 +6,7 @@
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
 #include "frame/WideString.h"
+#include "host/core/Cancel.h"
 #include "host/core/CommandError.h"
 #include "host/core/CommandTable.h"
 #include "host/core/DesktopHost.h"
@@ -139,9 +140,13 @@ TStatus TSession::Run(const std::vector<std::string>& Words) {
   TSessionState& S = *FState;
   if (Words.empty()) return TStatus::Ok;
   TStatus Status = TStatus::Failed;
+  ClearCancel();  // a cancel stops the command under way, never the next one
   try {
     if (!S.Started) Fail("no module is loaded");
-    Status = RunCommand(S, Words);
+    TStatus Result = RunCommand(S, Words);
+    // A cancelled read or copy returns like one that found nothing.
+    if (Result == TStatus::Ok && CancelRequested()) Fail("cancelled");
+    Status = Result;
   } catch (const ECommandError& E) {
     S.Err << "vantel: " << Words[0] << ": " << E.Message << '\n';
   } catch (const std::exception& E) {

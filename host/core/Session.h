@@ -51,6 +51,8 @@ struct THooks {
   std::function<void(const TCommandPrompt&)> Prompt;
   // The module showed (true) or cleared (false) the busy pointer.
   std::function<void(bool Busy)> BusyChanged;
+  // What `run` answered; without this hook it prints result<TAB>true|false.
+  std::function<void(bool Result)> ActionResult;
 };
 
 struct TSessionOptions {

@@ -7,14 +7,18 @@
 #include <readline/history.h>
 #include <readline/readline.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
+#include "host/core/HostOs.h"
 #include "host/core/Session.h"
 #include "host/interactive/Completion.h"
+#include "host/interactive/History.h"
 #include "host/interactive/Frames.h"
 #include "host/interactive/Help.h"
 #include "host/interactive/Listing.h"
@@ -38,13 +42,20 @@ class TShell {
       : FSession(Session),
         FStyle(ColourWanted() ? TStyle::Ansi() : TStyle::Plain()),
         FSpinner([](const std::string& Bytes) { WriteRaw(Bytes); }),
-        FOutput(std::cout.rdbuf()) {
+        FOutput(std::cout.rdbuf()),
+        FErrors(std::cerr.rdbuf()) {
+    // Whatever a command writes clears the spinner's line first.
+    FOutput.BeforeWrite([this] { FSpinner.Stop(); });
+    FErrors.BeforeWrite([this] { FSpinner.Stop(); });
     FSavedOutput = std::cout.rdbuf(&FOutput);
+    FSavedErrors = std::cerr.rdbuf(&FErrors);
   }
   ~TShell() {
     FSpinner.Stop();
     std::cout.flush();
+    std::cerr.flush();
     std::cout.rdbuf(FSavedOutput);
+    std::cerr.rdbuf(FSavedErrors);
   }
 
   int Run();
@@ -59,24 +70,32 @@ class TShell {
   void Execute(const std::string& Line);
   void RunCommand(const std::vector<std::string>& Words);
   void ChangeFolder(const std::vector<std::string>& Words);
+  bool RunsEnabled(const std::string& Identifier);
+  void ReportCopy(const std::vector<std::string>& Words);
   void EndOutputLine();
   void Print(const std::vector<std::string>& Lines);
 
   // What the module shows.
   int ShowMessageBox(const TMessageBox& Box);
   void ShowPrompt(const TCommandPrompt& Prompt);
-  void BusyChanged(bool Busy);
+  void ShowActionResult(bool Result);
+  void BeginWork();
   void QuietSpinner();
 
   TSession& FSession;
   TStyle FStyle;
   TSpinner FSpinner;
   std::optional<TEchoOff> FEchoOff;
-  TTrackingBuffer FOutput;
+  TTrackingBuffer FOutput, FErrors;
   std::streambuf* FSavedOutput = nullptr;  // std::cout's own, put back at the end
+  std::streambuf* FSavedErrors = nullptr;  // std::cerr's own, likewise
   TPromptEditor FEditor;
+  std::string FHistoryFile;
   bool FQuit = false;
   bool FLineInterrupted = false;
+  // What became of the prompted line of the command under way.
+  enum class TPrompted { None, Cancelled, Ran } FPrompted = TPrompted::None;
+  int FPromptedStatus = 0;
 };
 
 // --- readline callbacks -------------------------------------------------------
@@ -111,6 +130,8 @@ void TShell::SetUpReadline() {
   rl_bind_key(kInterruptKey, InterruptLine);
   CatchInterrupts();
   using_history();
+  FHistoryFile = HistoryFile();
+  if (!LoadHistory(FHistoryFile)) FHistoryFile.clear();
 }
 
 std::string TShell::PromptText() {
@@ -132,7 +153,7 @@ int TShell::Run() {
   SetUpReadline();
   FSession.Hooks().ShowMessage = [this](const TMessageBox& Box) { return ShowMessageBox(Box); };
   FSession.Hooks().Prompt = [this](const TCommandPrompt& Prompt) { ShowPrompt(Prompt); };
-  FSession.Hooks().BusyChanged = [this](bool Busy) { BusyChanged(Busy); };
+  FSession.Hooks().ActionResult = [this](bool Result) { ShowActionResult(Result); };
   std::cout << FStyle.Dim << "Type help for the commands; Tab completes; Ctrl-D leaves." << FStyle.Reset << "\n";
   std::cout.flush();
 
@@ -151,7 +172,10 @@ int TShell::Run() {
     }
     if (Line.find_first_not_of(" \t") == std::string::npos) continue;
     HIST_ENTRY* Last = history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
-    if (!Last || Line != Last->line) add_history(Line.c_str());
+    if (!Last || Line != Last->line) {
+      add_history(Line.c_str());
+      AppendNewestToHistory(FHistoryFile);
+    }
     Execute(Line);
   }
   EndCompletion();
@@ -184,17 +208,14 @@ void TShell::Execute(const std::string& Line) {
     return;
   }
   for (const auto& Words : Commands) {
+    BeginWork();
     RunCommand(Words);
     QuietSpinner();
     EndOutputLine();
     if (FQuit) return;
-    // Ctrl-C during a command (it ends the module's child run too) drops
-    // the rest of the line.
-    if (TakeInterrupt()) {
-      std::cout << FStyle.Dim << "(interrupted)" << FStyle.Reset << "\n";
-      std::cout.flush();
-      return;
-    }
+    // Ctrl-C during a command (it cancels the module's child run too, and
+    // the command says so) drops the rest of the line.
+    if (TakeInterrupt()) return;
   }
 }
 
@@ -207,16 +228,49 @@ void TShell::RunCommand(const std::vector<std::string>& Words) {
       std::cerr << "vantel: ls: the pane shows nothing\n";
       return;
     }
-    Print(FormatListing(FSession.Entries(), {FSession.SelectedNames(), FSession.FocusedName()}, FStyle));
+    // Folders first, as a local pane lists; each part in the pane's order.
+    std::vector<TEntryView> Entries = FSession.Entries();
+    std::stable_partition(Entries.begin(), Entries.end(), [](const TEntryView& E) { return E.Directory; });
+    Print(FormatListing(Entries, {FSession.SelectedNames(), FSession.FocusedName()}, FStyle));
   } else if (Name == "actions" && Words.size() == 1) {
     Print(FormatActions(FSession.Actions(), FStyle));
   } else if (Name == "cd" && Words.size() == 2) {
     ChangeFolder(Words);
   } else if (Name == "exit" || Name == "quit") {
     FQuit = true;
-  } else if (FSession.Run(Words) == TStatus::Quit) {
-    FQuit = true;
+  } else if (Name == "run" && Words.size() == 2 && !RunsEnabled(Words[1])) {
+    return;
+  } else {
+    TStatus Status = FSession.Run(Words);
+    if (Status == TStatus::Quit) FQuit = true;
+    if (Status == TStatus::Ok && Name == "copy" && Words.size() == 3) ReportCopy(Words);
   }
+}
+
+// A person asks for a command only when it is enabled: a disabled one says
+// why and runs nothing. (Batch mode runs it as the host may.)
+bool TShell::RunsEnabled(const std::string& Identifier) {
+  for (const TActionView& A : FSession.Actions()) {
+    if (A.Identifier != Identifier || A.Enabled) continue;
+    std::cout << FStyle.Warning << Identifier << " is disabled: "
+              << (FSession.LocationIsLocalFolder() ? "this folder is not in a working copy"
+                                                   : "a repository is not a working copy")
+              << FStyle.Reset << "\n";
+    return false;
+  }
+  return true;
+}
+
+// `copy` tells where the file went.
+void TShell::ReportCopy(const std::vector<std::string>& Words) {
+  std::string Target = os::JoinPath(os::AbsoluteFolder(Words[2]), Words[1]);
+  std::error_code Error;
+  auto Size = std::filesystem::file_size(std::filesystem::u8path(Target), Error);
+  if (Error)
+    std::cerr << "vantel: copy: nothing was written to " << Target << "\n";
+  else
+    std::cout << FStyle.Dim << "wrote " << Target << " (" << HumanSize(std::int64_t(Size)) << ")" << FStyle.Reset
+              << "\n";
 }
 
 // `cd` takes a path of entry names too: "a/b" steps twice, ".." goes up.
@@ -247,15 +301,25 @@ void TShell::QuietSpinner() {
   FEchoOff.reset();
 }
 
-void TShell::BusyChanged(bool Busy) {
-  if (Busy) {
-    if (!OutputIsTerminal()) return;
-    std::cout.flush();
-    std::fflush(stdout);
-    if (!FEchoOff) FEchoOff.emplace();
-    FSpinner.Start();
-  } else {
-    QuietSpinner();
+// A command may call into the module for a while (a checkout, a listing, a
+// read): the spinner shows once it lasts, and typing waits for the prompt.
+void TShell::BeginWork() {
+  FPrompted = TPrompted::None;
+  if (!OutputIsTerminal()) return;
+  std::cout.flush();
+  std::fflush(stdout);
+  if (!FEchoOff) FEchoOff.emplace();
+  FSpinner.Start();
+}
+
+// After a prompted line, its exit status says how the command went;
+// `result true` would only say that the line was offered.
+void TShell::ShowActionResult(bool Result) {
+  if (FPrompted == TPrompted::Ran) {
+    const std::string& Colour = FPromptedStatus == 0 ? FStyle.Dim : FStyle.Warning;
+    std::cout << Colour << "exit status " << FPromptedStatus << FStyle.Reset << "\n";
+  } else if (FPrompted == TPrompted::None) {
+    std::cout << "result\t" << (Result ? "true" : "false") << "\n";
   }
 }
 
@@ -278,6 +342,7 @@ void TShell::ShowPrompt(const TCommandPrompt& Prompt) {
 
   std::optional<std::string> Line = FEditor.Edit(Text, SelStart, SelEnd, Prompt.Directory, FStyle);
   if (!Line) {
+    FPrompted = TPrompted::Cancelled;
     std::cout << FStyle.Dim << "(cancelled)" << FStyle.Reset << "\n";
     std::cout.flush();
     return;
@@ -286,10 +351,9 @@ void TShell::ShowPrompt(const TCommandPrompt& Prompt) {
   std::string Error;
   int Status = RunWithShell(*Line, Prompt.Directory, Error);
   FOutput.MarkLineStart();
-  if (Status < 0)
-    std::cerr << "vantel: " << Error << "\n";
-  else if (Status != 0)
-    std::cout << FStyle.Warning << "[exit status " << Status << "]" << FStyle.Reset << "\n";
+  FPrompted = TPrompted::Ran;
+  FPromptedStatus = Status < 0 ? 127 : Status;
+  if (Status < 0) std::cerr << "vantel: " << Error << "\n";
   // The line may have changed the folder: the pane shows it as it is now.
   if (FSession.LocationIsLocalFolder()) FSession.Run({"refresh"});
 }

@@ -91,6 +91,25 @@ TEST_F(SessionTest, NamesThatThePaneDoesNotListAreErrors) {
   EXPECT_TRUE(Session.HadFailure());
 }
 
+TEST_F(SessionTest, ErrorsSuggestTheNearestCommandAndQuotingForExtraWords) {
+  struct {
+    const char* Script;
+    const char* Said;
+  } Cases[] = {
+      {"sl", "vantel: sl: unknown command: sl (did you mean ls?)\n"},
+      {"refesh", "vantel: refesh: unknown command: refesh (did you mean refresh?)\n"},
+      {"frobnicate", "vantel: frobnicate: unknown command: frobnicate\n"},
+      {"cat a b.txt", "vantel: cat: usage: cat NAME (a name with blanks goes in quotes: cat \"a b.txt\")\n"},
+      {"copy a b.txt .", "vantel: copy: usage: copy NAME FOLDER (a name with blanks goes in quotes: copy \"a b.txt\" FOLDER)\n"},
+      {"cd a b", "vantel: cd: usage: cd NAME\n"},
+  };
+  for (const auto& C : Cases) {
+    Err.str("");
+    Run(C.Script, TStatus::Failed);
+    EXPECT_EQ(Err.str(), C.Said);
+  }
+}
+
 TEST_F(SessionTest, AWorkingCopyEnablesTheCommandsAndTheyPromptWithTheSelection) {
   std::string Actions = Run("actions");
   EXPECT_NE(Actions.find("SVNCommit\ttrue\t"), std::string::npos) << Actions;

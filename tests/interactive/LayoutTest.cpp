@@ -186,9 +186,9 @@ TEST(FramesTest, PromptTitleNamesCaptionFolderAndSelection) {
 }
 
 TEST(SpinnerTest, FrameTurnsAndCountsTenths) {
-  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(0)), "⠋ working 0.0s");
-  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(1234)), "⠹ working 1.2s");
-  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(61999)), "⠏ working 61.9s");
+  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(0)), "⠋ working 0.0s · Ctrl-C cancels");
+  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(1234)), "⠹ working 1.2s · Ctrl-C cancels");
+  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(61999)), "⠏ working 61.9s · Ctrl-C cancels");
 }
 
 struct TCapture {
@@ -216,8 +216,9 @@ TEST(SpinnerTest, DrawsWhileRunningAndClearsItsLineWhenStopped) {
   EXPECT_EQ(Out.Writes.front().rfind("\r⠋ working 0.", 0), 0u);
   EXPECT_EQ(Out.Writes.back(), "\r\033[K");
   EXPECT_FALSE(Spinner.Running());
+  std::size_t Written = Out.Count();
   Spinner.Stop();  // a second stop writes nothing more
-  EXPECT_EQ(Out.Writes.back(), "\r\033[K");
+  EXPECT_EQ(Out.Count(), Written);
 }
 
 TEST(SpinnerTest, AQuickRunShowsNothing) {

@@ -143,6 +143,11 @@ shows "REV"
 screen_ | grep -qE '95 B +4 +2026-05-08 [0-9:]+  README\.txt' || fail "README.txt's row"
 screen_ | grep -qE -- '- +1 +2026-01-15 [0-9:]+  空のフォルダ/' || fail "空のフォルダ's row"
 
+# A command that is disabled here says why and runs nothing.
+enter "run SVNCommit"
+wait_for "SVNCommit is disabled: a repository is not a working copy"
+screen_ | grep -q "コミット" && fail "the disabled command ran"
+
 # Step into a directory (its Japanese name completed) and back.
 last_prompt_line="5 folders, 1 file"
 step
@@ -210,7 +215,8 @@ type_ "見本を更新"
 wait_for '$ svn commit -m "見本を更新"'
 tmux_ send-keys Enter
 wait_for "Committed revision 6."
-wait_for "result  true"
+# The prompted line's own exit status, not the command's "result true".
+wait_for_line "exit status 0"
 svn log --non-interactive --config-dir "$tmp/.svn-config" -r 6 "$url" | grep -qF "見本を更新" ||
   fail "the repository has no revision 6 with the typed message"
 
@@ -246,7 +252,9 @@ screen_ | grep -qF "result" && fail "the box did not wait for Enter"
 tmux_ send-keys Enter
 wait_for "result  true"
 
-# Leaving ends the host.
+# Leaving ends the host; the history stays for the next session.
 enter "quit"
 wait_for "[vantel ended: 0]"
+grep -qxF "run SVNRepositoryInfo" "$tmp/home/.local/state/vantel/history" ||
+  fail "the history file does not hold the session's commands"
 echo "interactive shell: all steps passed"
