@@ -13,6 +13,7 @@
 #include "host/core/DesktopHost.h"
 #include "host/core/HostEntries.h"
 #include "host/batch/BatchPrinters.h"
+#include "host/core/Cancel.h"
 #include "host/core/Session.h"
 #include "HostTestSupport.h"
 
@@ -49,7 +50,7 @@ TEST(ExportTable, PublishesEveryEntryUnderItsExactName) {
       "@Borlndmm@SysUnregisterExpectedMemoryLeak$qqrpi", QP_DESKTOP_MESSAGEBOXW, QP_DESKTOP_GETACTIVEWINDOW,
       QP_DESKTOP_LOADCURSORW, QP_DESKTOP_SETCURSOR, QP_DESKTOP_GETCURSORPOS, QP_DESKTOP_WINDOWFROMPOINT,
       QP_DESKTOP_GETWINDOWTHREADPROCESSID, QP_DESKTOP_GETCURRENTTHREADID, QP_DESKTOP_SENDMESSAGEW,
-      QP_DESKTOP_SHGETSPECIALFOLDERLOCATION};
+      QP_DESKTOP_SHGETSPECIALFOLDERLOCATION, QP_DESKTOP_CANCELREQUESTED};
   for (const char* Name : Names) EXPECT_NE(Entry(Name), nullptr) << Name;
   EXPECT_EQ(Entry("Vantel@GetInterfaceversion"), nullptr);  // exact, case and all
   qp::host::SetInterfaceVersion(251);
@@ -81,6 +82,31 @@ TEST(BatchMessageBox, PrintsCaptionStyleAndNormalisedLines) {
     EXPECT_EQ(Box(nullptr, C.Text, C.Caption, 16), 1);  // answered with OK
     EXPECT_EQ(Out.str(), C.Printed);
   }
+}
+
+// The module's runner asks this entry while its child runs: yes from the
+// request (Ctrl-C, a signal) until the next command starts.
+TEST(CancelEntry, AnswersYesFromTheRequestUntilTheNextCommand) {
+  std::ostringstream Out, Err;
+  qp::host::TSession Session(Out, Err);
+  qp::host::TSessionOptions Options;
+  Options.PluginFile = hosttest::PluginFile();
+  ASSERT_TRUE(Session.Start(Options)) << Err.str();
+  auto Cancel = EntryAs<int (*)()>(QP_DESKTOP_CANCELREQUESTED);
+  ASSERT_NE(Cancel, nullptr);
+  EXPECT_EQ(Cancel(), 0);
+  qp::host::RequestCancel();
+  EXPECT_EQ(Cancel(), 1);
+  EXPECT_EQ(Session.Run({"heap"}), qp::host::TStatus::Ok);
+  EXPECT_EQ(Cancel(), 0);
+  // A request during a command fails it as cancelled.
+  Session.Hooks().ShowMessage = [](const qp::host::TMessageBox&) {
+    qp::host::RequestCancel();
+    return 1;
+  };
+  Err.str("");
+  EXPECT_EQ(Session.Run({"about"}), qp::host::TStatus::Failed);
+  EXPECT_EQ(Err.str(), "vantel: about: cancelled\n");
 }
 
 class DesktopTest : public ::testing::Test {

@@ -42,10 +42,12 @@ if grep -q $'\e\|┌\|selected:\|working ' "$tmp/batch.out"; then
   exit 1
 fi
 
-# An svn that takes its time while $tmp/slow exists, to see the spinner.
+# An svn that takes its time while $tmp/slow exists, to see the spinner, and
+# never answers while $tmp/stall exists.
 mkdir "$tmp/bin"
 cat > "$tmp/bin/svn" <<EOF
 #!/bin/sh
+[ -e "$tmp/stall" ] && exec sleep 60
 [ -e "$tmp/slow" ] && sleep 1.5
 exec $(command -v svn) "\$@"
 EOF
@@ -116,6 +118,19 @@ step() {
 # Open the working copy: the prompt says where the pane is.
 wait_for "vantel $wc >"
 last_prompt_line="Type help for the commands"
+
+# Ctrl-C during a first open that stalls: the spinner says how to cancel,
+# the open is cancelled and the pane stays where it was.
+touch "$tmp/stall"
+enter "open $url"
+wait_for "Ctrl-C cancels"
+tmux_ send-keys C-c
+wait_for "vantel: open: cancelled"
+rm "$tmp/stall"
+enter "pwd"
+wait_for_line "$wc"
+last_prompt_line="vantel: open: cancelled"
+step
 
 # The listing: aligned columns, human sizes, directories marked.
 enter "ls"
