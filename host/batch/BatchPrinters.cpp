@@ -41,6 +41,16 @@ void InstallBatchPrinters(THooks& Hooks, std::ostream& Out) {
         << EscapeField(Prompt.CommandText) << '\t' << Prompt.SelStart << '\t' << Prompt.SelLength << '\n';
     Out.flush();
   };
+  // Answered with the login that an earlier `login` command holds, else
+  // cancelled: nobody is there to type one.
+  Hooks.Login = [&Out](const TLoginRequest& Request, TLogin& Answer) {
+    Out << "login\t" << EscapeField(Request.Server) << '\t' << EscapeField(Request.User) << '\n';
+    Out.flush();
+    if (!Request.Held) return false;
+    Answer.User = Request.Held->User;
+    Answer.Password.Assign(Request.Held->Password.View());
+    return true;
+  };
 }
 
 }  // namespace qp::host

@@ -1,6 +1,6 @@
 // BatchPrinters.h - what batch mode prints for what the module shows: a
-// message box as its caption, style and lines, the command-line prompt as one
-// line of fields.
+// message box as its caption, style and lines, the command-line prompt and a
+// login prompt as one line of fields each.
 #pragma once
 
 #include <iosfwd>

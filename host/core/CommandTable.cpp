@@ -219,6 +219,14 @@ TStatus Heap(TSessionState& S, const TWords&) {
   return TStatus::Ok;
 }
 
+// Held for the login prompts that follow, until the session ends.
+TStatus Login(TSessionState& S, const TWords& W) {
+  S.HeldLogin.User = W[1];
+  S.HeldLogin.Password.Assign(W[2]);
+  S.HoldsLogin = true;
+  return TStatus::Ok;
+}
+
 TStatus Quit(TSessionState&, const TWords&) { return TStatus::Quit; }
 
 }  // namespace
@@ -243,6 +251,7 @@ const std::vector<TCommandSpec>& CommandTable() {
       {"name", 0, 0, "name", nullptr, Name},
       {"about", 0, 0, "about", nullptr, About},
       {"heap", 0, 0, "heap", nullptr, Heap},
+      {"login", 2, 2, "login USER PASSWORD", nullptr, Login},
       {"quit", 0, 0, "quit", nullptr, Quit},
   };
   return Table;

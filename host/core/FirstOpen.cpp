@@ -3,6 +3,7 @@
 #include "host/core/Cancel.h"
 #include "host/core/CommandError.h"
 #include "host/core/LocalRepository.h"
+#include "host/core/Login.h"
 #include "host/core/PathRecord.h"
 
 namespace qp::host {
@@ -32,6 +33,37 @@ std::string SvnWords(const std::string& ErrorFile) {
   return Joined;
 }
 
+constexpr int kLoginAttempts = 3;
+
+// The empty checkout. A server that wants a login is asked for one through
+// the host's login prompt, at most three times; the password goes to svn on
+// its standard input, never on its command line or into a file.
+void CheckOut(TSessionState& S, const std::string& Url, const std::string& Temp, const std::string& Copy) {
+  const std::vector<std::string> Command = {"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet",
+                                            Url, Copy};
+  std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
+  std::string OfferedUser;
+  std::string Server = ServerOf(Url, OfferedUser);
+  TLogin Login;
+  for (int Attempt = 0;; ++Attempt) {
+    std::vector<std::string> Words = Command;
+    std::string Input;
+    if (Attempt > 0) {
+      Words.insert(Words.begin() + 2, {"--username", Login.User, "--password-from-stdin"});
+      Input.assign(Login.Password.View());
+    }
+    os::TChildEnd End = os::RunChild(Words, Temp, Input, Errors, CancelRequested);
+    WipeString(Input);
+    if (End.Cancelled) Fail("cancelled");
+    if (End.ExitCode == 0) return;
+    std::string Said = SvnWords(Errors);
+    if (Attempt < kLoginAttempts && WantsLogin(Said) &&
+        S.AskLogin(Server, Attempt > 0 ? Login.User : OfferedUser, Login))
+      continue;
+    Fail("cannot check out " + Url + (Said.empty() ? std::string(": svn could not run") : ": " + Said));
+  }
+}
+
 }  // namespace
 
 void OpenThroughWorkingCopy(TSessionState& S, const std::string& Url) {
@@ -41,14 +73,7 @@ void OpenThroughWorkingCopy(TSessionState& S, const std::string& Url) {
   if (Temp.empty()) Fail("cannot make a temporary folder");
   TRemoveTree Remove{Temp};
   std::string Copy = os::JoinPath(Temp, "wc");
-  std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
-  os::TChildEnd End = os::RunChild({"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet", Url, Copy},
-                                   Temp, "", Errors, CancelRequested);
-  if (End.Cancelled) Fail("cancelled");
-  if (End.ExitCode != 0) {
-    std::string Words = SvnWords(Errors);
-    Fail("cannot check out " + Url + (Words.empty() ? std::string(": svn could not run") : ": " + Words));
-  }
+  CheckOut(S, Url, Temp, Copy);
 
   TRef<TFileView> Scratch(new TFileView());
   Scratch->Show(TRef<IRepository>(new TLocalRepository(Copy)).Get());

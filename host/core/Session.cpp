@@ -52,6 +52,8 @@ void ShutdownState(TSessionState& S) {
   S.Services.Reset();
   S.Thread.Reset();
   S.Application.Reset();
+  S.HeldLogin.Password.Wipe();
+  S.HoldsLogin = false;
   S.Started = false;
 }
 
@@ -65,6 +67,15 @@ TRef<IAction> TSessionState::ActionNamed(const std::string& Identifier) {
     if (Owned.View() == Identifier) return A;
   }
   return {};
+}
+
+bool TSessionState::AskLogin(const std::string& Server, const std::string& User, TLogin& Answer) {
+  TLoginRequest Request{Server, User, HoldsLogin ? &HeldLogin : nullptr};
+  if (Hooks.Login) return Hooks.Login(Request, Answer);
+  if (!HoldsLogin) return false;
+  Answer.User = HeldLogin.User;
+  Answer.Password.Assign(HeldLogin.Password.View());
+  return true;
 }
 
 std::vector<TActionView> TSessionState::Actions() {
@@ -117,7 +128,10 @@ bool TSession::Start(const TSessionOptions& Options) {
   SetInterfaceVersion(Options.InterfaceVersion);
   SetHostObjects(static_cast<IExtensionHost*>(S.Application.Get()), S.Thread.Get());
   desktop::Begin({[&S](const desktop::TShownBox& Box) { return PresentBox(S, Box); },
-                  [&S](bool Busy) { PresentBusy(S, Busy); }});
+                  [&S](bool Busy) { PresentBusy(S, Busy); },
+                  [&S](const std::string& Server, const std::string& User, TLogin& Answer) {
+                    return S.AskLogin(Server, User, Answer);
+                  }});
 
   std::string Plugin = Options.PluginFile.empty() ? os::JoinPath(os::ExecutableFolder(), os::DefaultModuleName())
                                                   : Options.PluginFile;

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/Secret.h"
+
 namespace qp::host {
 
 // A message box as the module asked for it. Texts are UTF-8.
@@ -40,6 +42,19 @@ struct TCommandPrompt {
   std::int32_t SelLength = 0;
 };
 
+// A login that a prompt answers or the `login` command holds.
+struct TLogin {
+  std::string User;
+  TSecret Password;  // wiped when it goes
+};
+
+// A login prompt as the module (or the host's own checkout) asked for it.
+struct TLoginRequest {
+  std::string Server;          // "scheme://host:port"
+  std::string User;            // the name offered; empty when none
+  const TLogin* Held = nullptr;  // what an earlier `login` command holds, if any
+};
+
 // What a person would see. Each hook may be replaced on its own. Without one
 // a box counts as answered with OK and a prompt as dropped; batch mode fills
 // them with its printers (host/batch/BatchPrinters.h).
@@ -53,6 +68,9 @@ struct THooks {
   std::function<void(bool Busy)> BusyChanged;
   // What `run` answered; without this hook it prints result<TAB>true|false.
   std::function<void(bool Result)> ActionResult;
+  // Asks for a login into Answer; false when it is cancelled. Without this
+  // hook the held login answers, else the prompt counts as cancelled.
+  std::function<bool(const TLoginRequest& Request, TLogin& Answer)> Login;
 };
 
 struct TSessionOptions {

@@ -30,12 +30,17 @@ struct TSessionState {
   TRef<TFileView> Pane;
   TPaneNavigation Navigation{Application, Pane};
   const void* PluginTag = nullptr;  // learnt from the module's first repository
+  TLogin HeldLogin;                 // from the `login` command; wiped with the session
+  bool HoldsLogin = false;
   bool Started = false;
   bool Failed = false;
 
   // The registered command with this identifier, or none.
   TRef<IAction> ActionNamed(const std::string& Identifier);
   std::vector<TActionView> Actions();  // notifies the observers first
+  // A login for Server (User offered), from the hook or the held one; false
+  // when the prompt is cancelled.
+  bool AskLogin(const std::string& Server, const std::string& User, TLogin& Answer);
 };
 
 }  // namespace qp::host

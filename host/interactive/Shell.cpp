@@ -79,7 +79,9 @@ class TShell {
   int ShowMessageBox(const TMessageBox& Box);
   void ShowPrompt(const TCommandPrompt& Prompt);
   void ShowActionResult(bool Result);
+  bool AskLogin(const TLoginRequest& Request, TLogin& Answer);
   void BeginWork();
+  void ShowSpinner();
   void QuietSpinner();
 
   TSession& FSession;
@@ -154,6 +156,7 @@ int TShell::Run() {
   FSession.Hooks().ShowMessage = [this](const TMessageBox& Box) { return ShowMessageBox(Box); };
   FSession.Hooks().Prompt = [this](const TCommandPrompt& Prompt) { ShowPrompt(Prompt); };
   FSession.Hooks().ActionResult = [this](bool Result) { ShowActionResult(Result); };
+  FSession.Hooks().Login = [this](const TLoginRequest& Request, TLogin& Answer) { return AskLogin(Request, Answer); };
   std::cout << FStyle.Dim << "Type help for the commands; Tab completes; Ctrl-D leaves." << FStyle.Reset << "\n";
   std::cout.flush();
 
@@ -305,11 +308,35 @@ void TShell::QuietSpinner() {
 // read): the spinner shows once it lasts, and typing waits for the prompt.
 void TShell::BeginWork() {
   FPrompted = TPrompted::None;
+  ShowSpinner();
+}
+
+void TShell::ShowSpinner() {
   if (!OutputIsTerminal()) return;
   std::cout.flush();
   std::fflush(stdout);
   if (!FEchoOff) FEchoOff.emplace();
   FSpinner.Start();
+}
+
+// The user name (Enter keeps the one offered) and the password, typed
+// without echo; Ctrl-C or the input's end cancels. The typed password is
+// wiped once the answer holds it.
+bool TShell::AskLogin(const TLoginRequest& Request, TLogin& Answer) {
+  QuietSpinner();
+  EndOutputLine();
+  std::string User, Password;
+  Password.reserve(1024);  // typed in place: no copy left behind by growth
+  std::string Offered = Request.User.empty() ? "" : " [" + Request.User + "]";
+  bool Given = ReadLine("User for " + Request.Server + Offered + ": ", true, User) &&
+               ReadLine("Password: ", false, Password);
+  if (Given) {
+    Answer.User = User.empty() ? Request.User : User;
+    Answer.Password.Assign(Password);
+  }
+  WipeString(Password);
+  ShowSpinner();  // the work goes on
+  return Given;
 }
 
 // After a prompted line, its exit status says how the command went;

@@ -35,6 +35,11 @@ TKey ReadKey();
 // end or on an error, -2 when an interrupt came first (see CatchInterrupts).
 int ReadInputByte();
 
+// Writes Prompt and reads one line typed on the terminal, echoed or not (the
+// terminal's own line editing applies). Line holds it without its line end.
+// False on Ctrl-C or at the input's end.
+bool ReadLine(const std::string& Prompt, bool Echo, std::string& Line);
+
 // While it lives, what the user types is not echoed (it stays queued for the
 // next line). For the time the module keeps the host thread busy.
 class TEchoOff {

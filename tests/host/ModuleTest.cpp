@@ -28,7 +28,7 @@ class TModuleHost {
                       Boxes.push_back(Box);
                       return 1;
                     },
-                    nullptr});
+                    nullptr, nullptr});
     std::string Why;
     Loaded = Module.Load(hosttest::PluginFile(), Why);
     EXPECT_TRUE(Loaded) << Why;
