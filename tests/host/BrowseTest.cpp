@@ -139,7 +139,7 @@ TEST_F(BrowseTest, ListsAndReadsTheSameUnderEveryLocale) {
   }
 }
 
-TEST_F(BrowseTest, ServedRepositoryAndACleanHeapAfterShutdown) {
+TEST_F(BrowseTest, BrowsesAServedRepositoryAndLeavesNoHeapBlockAfterShutdown) {
   std::string Url = Repo.ServeUrl() + "/trunk";
   EXPECT_EQ(Run("open " + Url + "; pwd; cd sub; cat inner.txt"), Url + "\ninner\n");
   Session.Shutdown();

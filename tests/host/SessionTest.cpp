@@ -170,7 +170,7 @@ const char kAboutOutput[] =
     "\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x99.\n"
     "end\n";
 
-TEST(Program, NameAndAboutInTheDocumentedFormat) {
+TEST(Program, PrintsNameAndAboutInTheDocumentedFormatFromEitherSource) {
   TProgramRun R = RunVantel({"--plugin", hosttest::PluginFile(), "-c", "name; about"});
   EXPECT_EQ(R.Status, 0) << R.Err;
   EXPECT_EQ(R.Out, kAboutOutput);
@@ -181,7 +181,7 @@ TEST(Program, NameAndAboutInTheDocumentedFormat) {
   EXPECT_EQ(R.Out, kAboutOutput);
 }
 
-TEST(Program, ExitStatuses) {
+TEST(Program, EachKindOfFailureEndsWithItsExitStatus) {
   hosttest::TTempFolder Dir;
   std::string Plugin = hosttest::PluginFile();
   struct {

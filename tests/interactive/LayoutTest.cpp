@@ -62,7 +62,7 @@ TEST(TextWidthTest, SelectionInUtf16UnitsBecomesByteOffsets) {
   for (const auto& C : Cases) EXPECT_EQ(ByteOffsetOfUtf16(C.Text, C.Units), C.Bytes) << C.Text << " " << C.Units;
 }
 
-TEST(ListingTest, HumanSizes) {
+TEST(ListingTest, SizesTakeBinaryUnitsWithOneDecimalBelowTen) {
   struct {
     std::int64_t Bytes;
     const char* Text;
@@ -119,7 +119,7 @@ void ExpectRectangle(const TBoxPicture& Box) {
   EXPECT_EQ(Box.Lines.back().rfind("└", 0), 0u);
 }
 
-TEST(FramesTest, MessageBoxFramesCaptionTextAndOk) {
+TEST(FramesTest, AMessageBoxFramesItsCaptionTextAndOk) {
   std::vector<TButton> Ok = ButtonsOf(0x40);
   TBoxPicture Box = DrawMessageBox("リポジトリの情報", "Path: .\r\nURL: svn://127.0.0.1/\r\n\r\nFiles: 8\r\n", 0x40,
                                    Ok, 0, 100, TStyle::Plain());
