@@ -57,9 +57,10 @@ void CheckOut(TSessionState& S, const std::string& Url, const std::string& Temp,
     if (End.Cancelled) Fail("cancelled");
     if (End.ExitCode == 0) return;
     std::string Said = SvnWords(Errors);
-    if (Attempt < kLoginAttempts && WantsLogin(Said) &&
-        S.AskLogin(Server, Attempt > 0 ? Login.User : OfferedUser, Login))
-      continue;
+    if (Attempt < kLoginAttempts && WantsLogin(Said)) {
+      if (S.AskLogin(Server, Attempt > 0 ? Login.User : OfferedUser, Login)) continue;
+      if (CancelRequested()) Fail("cancelled");
+    }
     Fail("cannot check out " + Url + (Said.empty() ? std::string(": svn could not run") : ": " + Said));
   }
 }

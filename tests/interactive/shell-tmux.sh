@@ -20,6 +20,7 @@ tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() {
   tmux_ kill-server 2>/dev/null || true
   [ -s "$tmp/svnserve.pid" ] && kill "$(cat "$tmp/svnserve.pid")" 2>/dev/null || true
+  [ -s "$tmp/locked.pid" ] && kill "$(cat "$tmp/locked.pid")" 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -27,6 +28,11 @@ trap cleanup EXIT
 "$fixtures/make-sample-repo.sh" "$tmp" >/dev/null
 url=$("$fixtures/serve-repo.sh" "$tmp/repo" "$tmp/svnserve.pid")
 wc=$tmp/wc
+# A server that wants a login (anonymous access off).
+svnadmin create "$tmp/locked"
+printf '[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\n' > "$tmp/locked/conf/svnserve.conf"
+printf '[users]\nalice = s3cret-Pw\n' > "$tmp/locked/conf/passwd"
+locked_url=$("$fixtures/serve-repo.sh" "$tmp/locked" "$tmp/locked.pid")
 svn checkout --quiet --non-interactive --config-dir "$tmp/.svn-config" "$url" "$wc"
 
 # Batch mode first: with standard input not a terminal none of the shell's
@@ -130,6 +136,24 @@ rm "$tmp/stall"
 enter "pwd"
 wait_for_line "$wc"
 last_prompt_line="vantel: open: cancelled"
+step
+
+# A first open that needs a login asks for the user (echoed) and the
+# password (not echoed); Ctrl-C there cancels the open.
+enter "open $locked_url"
+wait_for "User for ${locked_url}:"
+type_ "alice"
+tmux_ send-keys Enter
+wait_for "Password:"
+type_ "s3cret-Pw"
+sleep 0.3
+screen_ | grep -qF "s3cret-Pw" && fail "the password was echoed"
+shows "alice"
+tmux_ send-keys C-c
+wait_for "vantel: open: cancelled"
+enter "pwd"
+wait_for_line "$wc"
+last_prompt_line="Password:"
 step
 
 # The listing: aligned columns, human sizes, directories marked.
