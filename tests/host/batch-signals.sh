@@ -94,6 +94,28 @@ check "SIGHUP during the first open's checkout" HUP 129 child
 check "SIGHUP while waiting for a command" HUP 129 waiting
 check "SIGTERM while waiting for a command" TERM 143 waiting
 
+# SIGKILL cannot be caught: the system ends the svn child with the program
+# (its parent-death signal), within a second.
+rm -f "$tmp"/*.pid
+PATH="$tmp/bin:$PATH" TMPDIR="$tmp/scratch" "$vantel" -c "open svn://127.0.0.1:9/stalled" "$tmp" 2>/dev/null &
+pid=$!
+if wait_file "$tmp/grandchild.pid"; then
+  kill -KILL $pid
+  wait $pid 2>/dev/null
+  sleep 1
+  if alive "$tmp/svn.pid"; then
+    echo "FAIL SIGKILL: the svn child still runs a second after the program died"
+    failures=$((failures + 1))
+  else
+    echo "ok   SIGKILL ends the svn child with the program"
+  fi
+  kill "$(cat "$tmp/grandchild.pid")" 2>/dev/null  # what svn started is svn's to end
+else
+  echo "FAIL SIGKILL: the stalled svn never started"
+  kill -9 $pid
+  failures=$((failures + 1))
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
   exit 1
