@@ -168,8 +168,17 @@ columns=$(screen_ | grep -E '[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}  ' |
   awk '{ print index($0, substr($0, match($0, /[0-9]{4}-[0-9][0-9]-/))) }' | sort -u | wc -l)
 [ "$columns" -eq 1 ] || fail "the listing's time column is not aligned"
 
-# Go to the repository, completing the command's identifier with Tab.
+# copy says what it wrote; a mistyped command names the nearest one.
 last_prompt_line="6 folders, 1 file"
+step
+mkdir "$tmp/copies"
+enter "copy README.txt '$tmp/copies'"
+wait_for "wrote $tmp/copies/README.txt (95 B)"
+enter "sl"
+wait_for "unknown command: sl (did you mean ls?)"
+
+# Go to the repository, completing the command's identifier with Tab.
+last_prompt_line="did you mean ls?"
 step
 type_ "run SVNTo"
 tmux_ send-keys Tab
@@ -181,6 +190,9 @@ wait_for "5 folders, 1 file (95 B)"
 shows "REV"
 screen_ | grep -qE '95 B +4 +2026-05-08 [0-9:]+  README\.txt' || fail "README.txt's row"
 screen_ | grep -qE -- '- +1 +2026-01-15 [0-9:]+  空のフォルダ/' || fail "空のフォルダ's row"
+# Folders first, as a local pane lists (svn lists README.txt before them).
+[ "$(screen_ | grep -nE '  (README\.txt|空のフォルダ/)$' | cut -d: -f2- | sed 's/.*  //' | tr '\n' ' ')" = "空のフォルダ/ README.txt " ] ||
+  fail "the repository's folders are not listed first"
 
 # A command that is disabled here says why and runs nothing.
 enter "run SVNCommit"
