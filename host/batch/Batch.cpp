@@ -5,16 +5,16 @@
 
 #include "frame/Platform.h"
 #include "host/batch/BatchPrinters.h"
+#include "host/core/Cancel.h"
 #include "host/core/Session.h"
 
 namespace qp::host {
 
-// Batch mode's ending signals (POSIX: SIGINT, SIGTERM, SIGHUP): each asks the
-// running child to stop (Cancel.h) and ends the batch with kSignalExitBase +
-// its number, the shell's convention. EndingSignal answers the number of the
-// one that came, else 0. Windows has none (the plug-in reads Esc itself).
+// The ending signals (POSIX: SIGINT, SIGTERM, SIGHUP; the shell then takes
+// SIGINT back for Ctrl-C): each asks the running child to stop and ends the
+// program with kSignalExitBase + its number, the shell's convention
+// (Cancel.h). Windows has none (the plug-in reads Esc itself).
 void CatchEndingSignals();
-int EndingSignal();
 constexpr int kSignalExitBase = 128;
 
 namespace {
@@ -116,11 +116,12 @@ int VantelMain(const std::vector<std::string>& Args, std::istream& In, std::ostr
   TSession Session(Out, Err);
   InstallBatchPrinters(Session.Hooks(), Out);
   if (!Session.Start(Options)) return 2;
-  if (HaveScript || !InIsTerminal) CatchEndingSignals();
+  CatchEndingSignals();
+  int Status = 0;
   if (HaveScript)
     RunCommands(Session, Script);
   else if (InIsTerminal)
-    return VantelInteractiveMain(Session);
+    Status = VantelInteractiveMain(Session);
   else
     RunStream(Session, In);
   Session.Shutdown();
@@ -128,6 +129,7 @@ int VantelMain(const std::vector<std::string>& Args, std::istream& In, std::ostr
     Err << "vantel: stopped by signal " << Signal << '\n';
     return kSignalExitBase + Signal;
   }
+  if (InIsTerminal && !HaveScript) return Status;
   return Session.HadFailure() ? 1 : 0;
 }
 

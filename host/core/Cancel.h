@@ -11,4 +11,10 @@ void RequestCancel();
 bool CancelRequested();
 void ClearCancel();
 
+// A signal that ends the program (POSIX: SIGINT in batch mode, SIGTERM,
+// SIGHUP): noted from its handler, which also requests a cancel. The program
+// ends once the command under way has returned, with 128 + EndingSignal().
+void NoteEndingSignal(int Signal);
+int EndingSignal();  // 0: none came
+
 }  // namespace qp::host

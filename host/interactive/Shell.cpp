@@ -15,6 +15,7 @@
 #include <iostream>
 #include <optional>
 
+#include "host/core/Cancel.h"
 #include "host/core/HostOs.h"
 #include "host/core/Session.h"
 #include "host/interactive/Completion.h"
@@ -216,6 +217,10 @@ void TShell::Execute(const std::string& Line) {
     QuietSpinner();
     EndOutputLine();
     if (FQuit) return;
+    if (EndingSignal() != 0) {  // SIGTERM or SIGHUP: the session ends
+      FQuit = true;
+      return;
+    }
     // Ctrl-C during a command (it cancels the module's child run too, and
     // the command says so) drops the rest of the line.
     if (TakeInterrupt()) return;

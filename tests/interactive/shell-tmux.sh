@@ -60,9 +60,9 @@ EOF
 chmod +x "$tmp/bin/svn"
 
 # A private server, a fixed size, no user settings, local time in UTC.
-tmux_ new-session -d -x 110 -y 45 \
-  "env -i PATH='$tmp/bin:$PATH' HOME='$tmp/home' TERM=xterm-256color LC_ALL=C.UTF-8 TZ=UTC INPUTRC=/dev/null \
+session="env -i PATH='$tmp/bin:$PATH' HOME='$tmp/home' TERM=xterm-256color LC_ALL=C.UTF-8 TZ=UTC INPUTRC=/dev/null \
    '$vantel' '$wc'; echo \"[vantel ended: \$?]\"; sleep 30"
+tmux_ new-session -d -x 110 -y 45 "$session"
 
 screen_() { tmux_ capture-pane -p; }
 
@@ -308,4 +308,14 @@ enter "quit"
 wait_for "[vantel ended: 0]"
 grep -qxF "run SVNRepositoryInfo" "$tmp/home/.local/state/vantel/history" ||
   fail "the history file does not hold the session's commands"
+
+# A new session recalls the last one's commands; SIGTERM ends it with 143.
+tmux_ respawn-pane -k "$session"
+wait_for "vantel $wc >"
+tmux_ send-keys Up
+wait_for "vantel $wc > quit"
+shell_pid=$(pgrep -P "$(tmux_ display-message -p '#{pane_pid}')" | head -1)
+[ -n "$shell_pid" ] || fail "no shell process in the pane"
+kill -TERM "$shell_pid"
+wait_for "[vantel ended: 143]"
 echo "interactive shell: all steps passed"
