@@ -162,7 +162,8 @@ TEST(BrowseProgram, FailedNavigationIsAnErrorAndThePaneStaysWhereItWas) {
       {"open " + Missing + "; pwd", Local.Utf8() + "\n",
        "vantel: open: cannot check out " + Missing + ": svn: E170000: URL '" + Missing + "' doesn't exist"},
       {"open svn://127.0.0.1:1/x; pwd", Local.Utf8() + "\n", "Can't connect to host '127.0.0.1': Connection refused"},
-      {"open " + Trunk + "; open " + Trunk + "/missing; pwd", Trunk + "\n", "vantel: open: cannot list " + Trunk + "/missing\n"},
+      {"open " + Trunk + "; open " + Trunk + "/missing; pwd", Trunk + "\n",
+       "vantel: open: cannot list " + Trunk + "/missing\n"},
       {"open " + Trunk + "; cd bytes.bin; pwd", Trunk + "\n", "vantel: cd: not a folder: bytes.bin\n"},
   };
   for (const auto& C : Cases) {

@@ -100,7 +100,8 @@ TEST_F(SessionTest, ErrorsSuggestTheNearestCommandAndQuotingForExtraWords) {
       {"refesh", "vantel: refesh: unknown command: refesh (did you mean refresh?)\n"},
       {"frobnicate", "vantel: frobnicate: unknown command: frobnicate\n"},
       {"cat a b.txt", "vantel: cat: usage: cat NAME (a name with blanks goes in quotes: cat \"a b.txt\")\n"},
-      {"copy a b.txt .", "vantel: copy: usage: copy NAME FOLDER (a name with blanks goes in quotes: copy \"a b.txt\" FOLDER)\n"},
+      {"copy a b.txt .",
+       "vantel: copy: usage: copy NAME FOLDER (a name with blanks goes in quotes: copy \"a b.txt\" FOLDER)\n"},
       {"cd a b", "vantel: cd: usage: cd NAME\n"},
   };
   for (const auto& C : Cases) {
