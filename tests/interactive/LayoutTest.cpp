@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/interactive/Frames.h"
+#include "host/interactive/Help.h"
 #include "host/interactive/Listing.h"
 #include "host/interactive/Spinner.h"
 #include "host/interactive/TextWidth.h"
@@ -183,6 +184,18 @@ TEST(FramesTest, PromptTitleNamesCaptionFolderAndSelection) {
   // Nothing selected: no line about a selection.
   for (const std::string& L : DrawPromptTitle("差分...", "/w", "", "/bin/sh", TStyle::Plain()))
     EXPECT_EQ(L.find("selected"), std::string::npos);
+}
+
+// The help is written by hand beside the command table: every command of the
+// table, and the shell's own, has its line.
+TEST(HelpTest, EveryCommandHasItsLine) {
+  for (const std::string& Name : ShellCommandNames()) {
+    std::vector<std::string> Lines = HelpText(Name, TStyle::Plain());
+    ASSERT_EQ(Lines.size(), 1u) << Name;
+    EXPECT_EQ(Lines[0].find("no command"), std::string::npos) << Name;
+  }
+  EXPECT_EQ(HelpText("frobnicate", TStyle::Plain()),
+            std::vector<std::string>{"no command frobnicate (help lists them all)"});
 }
 
 TEST(SpinnerTest, FrameTurnsAndCountsTenths) {
