@@ -313,6 +313,7 @@ void TShell::QuietSpinner() {
 // read): the spinner shows once it lasts, and typing waits for the prompt.
 void TShell::BeginWork() {
   FPrompted = TPrompted::None;
+  ClearCancel();  // a Ctrl-C at the prompt was for the line being typed
   ShowSpinner();
 }
 
@@ -373,6 +374,7 @@ void TShell::ShowPrompt(const TCommandPrompt& Prompt) {
   std::cout.flush();
 
   std::optional<std::string> Line = FEditor.Edit(Text, SelStart, SelEnd, Prompt.Directory, FStyle);
+  ClearCancel();  // a Ctrl-C there cancelled the line, not the command
   if (!Line) {
     FPrompted = TPrompted::Cancelled;
     std::cout << FStyle.Dim << "(cancelled)" << FStyle.Reset << "\n";
