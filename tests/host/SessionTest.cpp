@@ -122,9 +122,13 @@ TEST_F(SessionTest, AWorkingCopyEnablesTheCommandsAndTheyPromptWithTheSelection)
   EXPECT_NE(Prompts[0].CommandText.find("data.bin"), std::string::npos) << Prompts[0].CommandText;
   EXPECT_EQ(Prompts[0].SelStart, 15);
   EXPECT_EQ(Prompts[0].SelLength, 3);
-  // Outside a working copy the same commands report themselves disabled.
+  // Outside a working copy the same commands report themselves disabled, and
+  // batch mode still runs them, as the real host may call a command without
+  // asking its state.
   Actions = Run("cd sub; actions");
   EXPECT_NE(Actions.find("SVNCommit\tfalse\t"), std::string::npos) << Actions;
+  EXPECT_EQ(Run("run SVNCommit"), "result\ttrue\n");
+  EXPECT_EQ(Prompts.size(), 2u);
 }
 
 TEST_F(SessionTest, ABoxGoesToTheHookAndQuitEndsTheScript) {
