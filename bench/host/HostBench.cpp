@@ -2,7 +2,9 @@
 // through it is the module's work and not the host's:
 //  * the counting heap (every block remembered) against plain malloc/free;
 //  * listing a folder of many files as `ls` prints it, against a bare
-//    readdir + stat of the same folder.
+//    readdir + stat of the same folder;
+//  * the host's own svn run (the first open's checkout): the time from a
+//    cancel to the run's return, against the 0.2 s a person may wait.
 //
 //   host_bench [FILES]
 #include <dirent.h>
@@ -23,6 +25,7 @@
 
 #include "BenchFigures.h"
 #include "host/core/HostHeap.h"
+#include "host/core/HostOs.h"
 #include "host/core/Session.h"
 
 namespace {
@@ -31,6 +34,27 @@ void Figure(const char* Name, double Value, const char* Unit, const char* Baseli
   char Text[160];
   std::snprintf(Text, sizeof Text, "%s %.2f %s", Baseline, BaselineValue, Unit);
   qpbench::Figure(Name, Value, Unit, Text, Value / BaselineValue);
+}
+
+// The cancel check of the timed run: yes from gCancelAt on.
+std::chrono::steady_clock::time_point gCancelAt;
+bool CancelDue() { return std::chrono::steady_clock::now() >= gCancelAt; }
+
+// The slowest of a few cancels of a child that would run for a minute:
+// seconds from the request to RunChild's return.
+double WorstCancelSeconds() {
+  std::string Errors =
+      (std::filesystem::temp_directory_path() / ("vantel-bench-errors-" + std::to_string(::getpid()))).string();
+  double Worst = 0;
+  for (int Round = 0; Round < 5; ++Round) {
+    gCancelAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(120 + 17 * Round);
+    qp::host::os::TChildEnd End = qp::host::os::RunChild({"sleep", "60"}, "", "", Errors, CancelDue);
+    double Took = std::chrono::duration<double>(std::chrono::steady_clock::now() - gCancelAt).count();
+    if (!End.Cancelled) return -1;
+    Worst = std::max(Worst, Took);
+  }
+  std::filesystem::remove(Errors);
+  return Worst;
 }
 
 }  // namespace
@@ -99,5 +123,12 @@ int main(int argc, char** argv) {
   }
   std::printf("# %ld files\n", Files);
   Figure("host folder listing", Listing * 1e3, "ms", "bare readdir+stat", Bare * 1e3);
+
+  const double Cancel = WorstCancelSeconds();
+  if (Cancel < 0) {
+    std::fprintf(stderr, "the child run was not cancelled\n");
+    return 1;
+  }
+  Figure("host's own svn run: cancel to return (worst of 5)", Cancel * 1e3, "ms", "target", 200);
   return 0;
 }

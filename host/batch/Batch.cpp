@@ -4,9 +4,18 @@
 #include <ostream>
 
 #include "frame/Platform.h"
+#include "host/batch/BatchPrinters.h"
+#include "host/core/Cancel.h"
 #include "host/core/Session.h"
 
 namespace qp::host {
+
+// The ending signals (POSIX: SIGINT, SIGTERM, SIGHUP; the shell then takes
+// SIGINT back for Ctrl-C): each asks the running child to stop and ends the
+// program with kSignalExitBase + its number, the shell's convention
+// (Cancel.h). Windows has none (the plug-in reads Esc itself).
+void CatchEndingSignals();
+constexpr int kSignalExitBase = 128;
 
 namespace {
 
@@ -28,11 +37,24 @@ bool ParseInt(const std::string& Text, std::int32_t& Value) {
   return true;
 }
 
+// Runs a script's commands in order until `quit` or an ending signal; false
+// when they should end the batch.
+bool RunCommands(TSession& Session, const std::string& Script) {
+  std::vector<std::vector<std::string>> Commands;
+  std::string Error;
+  if (!SplitCommands(Script, Commands, Error)) return Session.RunScript(Script) != TStatus::Quit;  // reports it
+  for (const auto& Words : Commands) {
+    if (EndingSignal() != 0) return false;
+    if (Session.Run(Words) == TStatus::Quit) return false;
+  }
+  return EndingSignal() == 0;
+}
+
 // Commands from a stream, one line at a time; a quote left open carries the
-// command on into the next line.
+// command on into the next line. A signal ends the wait for a line too.
 void RunStream(TSession& Session, std::istream& In) {
   std::string Pending, Line;
-  while (std::getline(In, Line)) {
+  while (EndingSignal() == 0 && std::getline(In, Line)) {
     Pending += Line;
     Pending += '\n';
     std::vector<std::vector<std::string>> Commands;
@@ -40,9 +62,9 @@ void RunStream(TSession& Session, std::istream& In) {
     if (!SplitCommands(Pending, Commands, Error)) continue;  // more to come
     std::string Script;
     Script.swap(Pending);
-    if (Session.RunScript(Script) == TStatus::Quit) return;
+    if (!RunCommands(Session, Script)) return;
   }
-  if (!Pending.empty()) Session.RunScript(Pending);  // reports the open quote
+  if (!Pending.empty() && EndingSignal() == 0) Session.RunScript(Pending);  // reports the open quote
 }
 
 }  // namespace
@@ -92,14 +114,22 @@ int VantelMain(const std::vector<std::string>& Args, std::istream& In, std::ostr
   }
 
   TSession Session(Out, Err);
+  InstallBatchPrinters(Session.Hooks(), Out);
   if (!Session.Start(Options)) return 2;
+  CatchEndingSignals();
+  int Status = 0;
   if (HaveScript)
-    Session.RunScript(Script);
+    RunCommands(Session, Script);
   else if (InIsTerminal)
-    return VantelInteractiveMain(Session);
+    Status = VantelInteractiveMain(Session);
   else
     RunStream(Session, In);
   Session.Shutdown();
+  if (int Signal = EndingSignal()) {
+    Err << "vantel: stopped by signal " << Signal << '\n';
+    return kSignalExitBase + Signal;
+  }
+  if (InIsTerminal && !HaveScript) return Status;
   return Session.HadFailure() ? 1 : 0;
 }
 

@@ -15,7 +15,8 @@ namespace qp::host {
 int VantelMain(const std::vector<std::string>& Args, std::istream& In, std::ostream& Out, std::ostream& Err,
                bool InIsTerminal);
 
-// Prepares the process: a UTF-8 locale (C.UTF-8 when the user's is not),
+// Prepares the process: a UTF-8 locale for it and its children (the user's
+// when it is installed and UTF-8, else C.UTF-8, set in the environment too),
 // untranslated standard streams, and the arguments as UTF-8.
 std::vector<std::string> PrepareProcess(int Argc, char** Argv);
 bool StandardInputIsTerminal();

@@ -1,5 +1,5 @@
 // HostOs.h - what the stand-in host needs of the operating system: folder
-// listings, files, temporary folders, a quiet child process, and the loader.
+// listings, files, temporary folders, a child process, and the loader.
 // Folder and file names are UTF-8 here on every system; the Windows files
 // convert at the system calls.
 #pragma once
@@ -41,9 +41,19 @@ bool WriteFile(const std::string& Path, const std::string& Bytes);
 std::string MakeTempFolder();
 void RemoveTree(const std::string& Folder);
 
-// Runs Program with Arguments in Folder (no shell), its output discarded, and
-// answers its exit code, or -1 when it could not run.
-int RunQuiet(const std::vector<std::string>& Words, const std::string& Folder);
+// How a child run ended.
+struct TChildEnd {
+  int ExitCode = -1;       // -1: it could not run, or ended by a signal
+  bool Cancelled = false;  // Cancel asked for its end, and it was ended
+};
+
+// Runs Words in Folder (no shell between): Input on its standard input, which
+// is then closed; standard output discarded; standard error written to the
+// new file ErrorFile. Cancel is asked every 50 ms while the child runs; when
+// it answers true the child and whatever it started are ended. Every handle
+// and descriptor of the run is closed on every way out.
+TChildEnd RunChild(const std::vector<std::string>& Words, const std::string& Folder, const std::string& Input,
+                   const std::string& ErrorFile, bool (*Cancel)());
 
 // The OS loader.
 class TLoadedModule {

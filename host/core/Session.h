@@ -5,7 +5,7 @@
 // command's output to its output stream and diagnostics to its error stream;
 // what the module shows to a person (message boxes, the command-line prompt,
 // the busy pointer) goes through THooks, which the batch mode fills with
-// printers and the interactive shell replaces with its own drawing.
+// printers and the interactive shell with its own drawing.
 //
 // Only one session exists at a time: the host's exported entry points have no
 // context argument, so they reach the live session's objects through a
@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/core/Secret.h"
 
 namespace qp::host {
 
@@ -40,8 +42,22 @@ struct TCommandPrompt {
   std::int32_t SelLength = 0;
 };
 
-// What a person would see. Each hook may be replaced on its own; an empty one
-// falls back to the batch behaviour.
+// A login that a prompt answers or the `login` command holds.
+struct TLogin {
+  std::string User;
+  TSecret Password;  // wiped when it goes
+};
+
+// A login prompt as the module (or the host's own checkout) asked for it.
+struct TLoginRequest {
+  std::string Server;          // "scheme://host:port"
+  std::string User;            // the name offered; empty when none
+  const TLogin* Held = nullptr;  // what an earlier `login` command holds, if any
+};
+
+// What a person would see. Each hook may be replaced on its own. Without one
+// a box counts as answered with OK and a prompt as dropped; batch mode fills
+// them with its printers (host/batch/BatchPrinters.h).
 struct THooks {
   // Shows the box and answers the button pressed (IDOK = 1). (Not named
   // MessageBox: the Windows headers define that name as a macro.)
@@ -50,6 +66,11 @@ struct THooks {
   std::function<void(const TCommandPrompt&)> Prompt;
   // The module showed (true) or cleared (false) the busy pointer.
   std::function<void(bool Busy)> BusyChanged;
+  // What `run` answered; without this hook it prints result<TAB>true|false.
+  std::function<void(bool Result)> ActionResult;
+  // Asks for a login into Answer; false when it is cancelled. Without this
+  // hook the held login answers, else the prompt counts as cancelled.
+  std::function<bool(const TLoginRequest& Request, TLogin& Answer)> Login;
 };
 
 struct TSessionOptions {
@@ -77,7 +98,7 @@ struct TActionView {
 
 enum class TStatus { Ok, Failed, Quit };
 
-class TSessionState;
+struct TSessionState;
 
 class TSession {
  public:

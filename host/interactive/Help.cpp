@@ -35,6 +35,7 @@ const THelpEntry kHelp[] = {
     {"name", "name", "the plug-in's display name"},
     {"about", "about", "the plug-in's about box"},
     {"heap", "heap", "live blocks on the host's heap"},
+    {"login", "login USER PASSWORD", "hold a login for the prompts that follow (the shell asks otherwise)"},
     {"help", "help [COMMAND]", "this text, or one command's"},
     {"quit", "quit", "leave (exit and Ctrl-D too)"},
 };

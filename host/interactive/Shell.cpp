@@ -6,56 +6,33 @@
 // process is reached through gShell while VantelInteractiveMain runs.
 #include <readline/history.h>
 #include <readline/readline.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
-#include <streambuf>
 
+#include "host/core/Cancel.h"
 #include "host/core/HostOs.h"
 #include "host/core/Session.h"
+#include "host/interactive/Completion.h"
+#include "host/interactive/History.h"
 #include "host/interactive/Frames.h"
 #include "host/interactive/Help.h"
 #include "host/interactive/Listing.h"
+#include "host/interactive/MessageBoxDialog.h"
+#include "host/interactive/PromptEditor.h"
 #include "host/interactive/Spinner.h"
 #include "host/interactive/Terminal.h"
 #include "host/interactive/TextWidth.h"
+#include "host/interactive/TrackingBuffer.h"
 
 namespace qp::host::term {
 
 namespace {
-
-constexpr int kInterruptKey = 3;  // what the key reader answers for Ctrl-C
-
-// Passes everything on to the stream's own buffer and remembers the last
-// byte, so the shell can end a command's output that lacks a line feed
-// before it draws the next prompt.
-class TTrackingBuffer final : public std::streambuf {
- public:
-  explicit TTrackingBuffer(std::streambuf* Target) : FTarget(Target) {}
-  bool AtLineStart() const { return FLast == '\n'; }
-  void MarkLineStart() { FLast = '\n'; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    FLast = traits_type::to_char_type(c);
-    return FTarget->sputc(FLast);
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    if (n > 0) FLast = s[n - 1];
-    return FTarget->sputn(s, n);
-  }
-  int sync() override { return FTarget->pubsync(); }
-
- private:
-  std::streambuf* FTarget;
-  char FLast = '\n';
-};
 
 class TShell;
 TShell* gShell = nullptr;
@@ -66,33 +43,27 @@ class TShell {
       : FSession(Session),
         FStyle(ColourWanted() ? TStyle::Ansi() : TStyle::Plain()),
         FSpinner([](const std::string& Bytes) { WriteRaw(Bytes); }),
-        FOutput(std::cout.rdbuf()) {
+        FOutput(std::cout.rdbuf()),
+        FErrors(std::cerr.rdbuf()) {
+    // Whatever a command writes clears the spinner's line first.
+    FOutput.BeforeWrite([this] { FSpinner.Stop(); });
+    FErrors.BeforeWrite([this] { FSpinner.Stop(); });
     FSavedOutput = std::cout.rdbuf(&FOutput);
+    FSavedErrors = std::cerr.rdbuf(&FErrors);
   }
   ~TShell() {
-    // The prompt's keymaps are shallow copies: only the two tables are ours.
-    std::free(FPromptMeta);
-    std::free(FPromptKeymap);
-    DropPromptHistory();
     FSpinner.Stop();
     std::cout.flush();
+    std::cerr.flush();
     std::cout.rdbuf(FSavedOutput);
+    std::cerr.rdbuf(FSavedErrors);
   }
 
   int Run();
 
   // --- readline callbacks
   static int GetKey(FILE* Stream);
-  static char** Complete(const char* Text, int Start, int End);
-  static char* NextCandidate(const char* Text, int State);
-  static int IsQuoted(char* Line, int Index);
-  static int StatNothing(char** Name);
   static int InterruptLine(int, int);
-  static int PrefillPrompt();
-  static int SelectPrefilled();
-  static int InsertReplacing(int Count, int Key);
-  static int RuboutReplacing(int Count, int Key);
-  static int CancelPrompt(int, int);
 
  private:
   void SetUpReadline();
@@ -100,44 +71,34 @@ class TShell {
   void Execute(const std::string& Line);
   void RunCommand(const std::vector<std::string>& Words);
   void ChangeFolder(const std::vector<std::string>& Words);
+  bool RunsEnabled(const std::string& Identifier);
+  void ReportCopy(const std::vector<std::string>& Words);
   void EndOutputLine();
   void Print(const std::vector<std::string>& Lines);
 
   // What the module shows.
   int ShowMessageBox(const TMessageBox& Box);
   void ShowPrompt(const TCommandPrompt& Prompt);
-  void BusyChanged(bool Busy);
+  void ShowActionResult(bool Result);
+  bool AskLogin(const TLoginRequest& Request, TLogin& Answer);
+  void BeginWork();
+  void ShowSpinner();
   void QuietSpinner();
-
-  // The prompted lines that ran have a history of their own, kept apart
-  // from the shell's commands.
-  HISTORY_STATE* SwapInPromptHistory();
-  void SwapOutPromptHistory(HISTORY_STATE* Shell);
-  void DropPromptHistory();
-
-  std::vector<std::string> CandidatesFor(const std::vector<std::string>& Before, bool CommandPosition);
-  Keymap PromptKeymap();
 
   TSession& FSession;
   TStyle FStyle;
   TSpinner FSpinner;
   std::optional<TEchoOff> FEchoOff;
-  TTrackingBuffer FOutput;
-  std::streambuf* FSavedOutput = nullptr;
+  TTrackingBuffer FOutput, FErrors;
+  std::streambuf* FSavedOutput = nullptr;  // std::cout's own, put back at the end
+  std::streambuf* FSavedErrors = nullptr;  // std::cerr's own, likewise
+  TPromptEditor FEditor;
+  std::string FHistoryFile;
   bool FQuit = false;
-
-  // Completion: the candidates of the word being completed.
-  std::vector<std::string> FCandidates;
-  std::size_t FNextCandidate = 0;
   bool FLineInterrupted = false;
-
-  // The prompted line while it is edited.
-  std::string FPrefill;
-  std::size_t FSelStart = 0, FSelEnd = 0;
-  bool FCancelled = false;
-  Keymap FPromptKeymap = nullptr;
-  Keymap FPromptMeta = nullptr;  // its copy of the Escape prefix map
-  HISTORY_STATE* FPromptHistory = nullptr;  // ours (malloc'd by readline's history)
+  // What became of the prompted line of the command under way.
+  enum class TPrompted { None, Cancelled, Ran } FPrompted = TPrompted::None;
+  int FPromptedStatus = 0;
 };
 
 // --- readline callbacks -------------------------------------------------------
@@ -161,98 +122,6 @@ int TShell::InterruptLine(int, int) {
   return 0;
 }
 
-// A backslash makes the next character part of the word.
-int TShell::IsQuoted(char* Line, int Index) {
-  int Backslashes = 0;
-  while (Index - Backslashes - 1 >= 0 && Line[Index - Backslashes - 1] == '\\') ++Backslashes;
-  return Backslashes % 2;
-}
-
-// Entry names are not files of the current folder: readline must not look
-// them up there to decide whether to add a "/".
-int TShell::StatNothing(char** Name) {
-  std::free(*Name);
-  *Name = strdup("");
-  return 1;
-}
-
-char* TShell::NextCandidate(const char* Text, int State) {
-  TShell& S = *gShell;
-  if (State == 0) S.FNextCandidate = 0;
-  std::string Prefix(Text);
-  // A word typed with backslashes compares without them.
-  if (rl_completion_quote_character == 0 || rl_completion_quote_character == '"') {
-    std::string Plain;
-    for (std::size_t i = 0; i < Prefix.size(); ++i) {
-      if (Prefix[i] == '\\' && i + 1 < Prefix.size()) ++i;
-      Plain += Prefix[i];
-    }
-    Prefix.swap(Plain);
-  }
-  while (S.FNextCandidate < S.FCandidates.size()) {
-    const std::string& C = S.FCandidates[S.FNextCandidate++];
-    if (C.compare(0, Prefix.size(), Prefix) == 0) return strdup(C.c_str());
-  }
-  return nullptr;
-}
-
-char** TShell::Complete(const char* Text, int Start, int) {
-  TShell& S = *gShell;
-  rl_attempted_completion_over = 1;  // never fall back to the current folder's files
-  // The words before the one being completed, of the last command on the line.
-  std::string Before(rl_line_buffer, std::size_t(Start));
-  if (!Before.empty() && rl_completion_quote_character && Before.back() == rl_completion_quote_character)
-    Before.pop_back();
-  std::vector<std::vector<std::string>> Commands;
-  std::string Error;
-  if (!SplitCommands(Before, Commands, Error)) return nullptr;
-  std::size_t End = Before.find_last_not_of(" \t");
-  bool CommandPosition = Commands.empty() || (End != std::string::npos && Before[End] == ';');
-  std::vector<std::string> Words = CommandPosition ? std::vector<std::string>() : Commands.back();
-
-  // `open` and the folder of `copy` name local folders: readline's own file
-  // name completion, relative to the current folder.
-  if (!CommandPosition && ((Words[0] == "open" && Words.size() == 1) || (Words[0] == "copy" && Words.size() == 2))) {
-    rl_filename_stat_hook = nullptr;
-    return rl_completion_matches(Text, rl_filename_completion_function);
-  }
-  S.FCandidates = S.CandidatesFor(Words, CommandPosition);
-  // Names with blanks or quotes are quoted as they are inserted.
-  rl_filename_completion_desired = !CommandPosition;
-  rl_filename_quoting_desired = 1;
-  rl_filename_stat_hook = StatNothing;
-  return rl_completion_matches(Text, NextCandidate);
-}
-
-std::vector<std::string> TShell::CandidatesFor(const std::vector<std::string>& Words, bool CommandPosition) {
-  std::vector<std::string> List;
-  auto Entries = [&](bool Folders, bool Files) {
-    for (const TEntryView& E : FSession.Entries())
-      if (E.Directory ? Folders : Files) List.push_back(E.Name);
-  };
-  if (CommandPosition) {
-    List = ShellCommandNames();
-  } else {
-    const std::string& Command = Words[0];
-    std::size_t Argument = Words.size();  // 1 for the first argument
-    if (Command == "cd" && Argument == 1) {
-      Entries(true, false);
-      List.push_back("..");
-    } else if ((Command == "cat" || Command == "copy") && Argument == 1) {
-      Entries(false, true);
-    } else if (Command == "select" || (Command == "focus" && Argument == 1)) {
-      Entries(true, true);
-    } else if (Command == "run" && Argument == 1) {
-      for (const TActionView& A : FSession.Actions()) List.push_back(A.Identifier);
-    } else if (Command == "help" && Argument == 1) {
-      List = ShellCommandNames();
-    }
-  }
-  std::sort(List.begin(), List.end());
-  List.erase(std::unique(List.begin(), List.end()), List.end());
-  return List;
-}
-
 // --- the loop -------------------------------------------------------------------
 
 void TShell::SetUpReadline() {
@@ -260,14 +129,12 @@ void TShell::SetUpReadline() {
   rl_catch_signals = 0;  // Ctrl-C is ours (see GetKey)
   rl_catch_sigwinch = 1;
   rl_getc_function = GetKey;
-  rl_attempted_completion_function = Complete;
-  rl_completer_quote_characters = "\"'";
-  rl_filename_quote_characters = " \t\"'\\;&|<>()$`*?[]#~";
-  rl_completer_word_break_characters = const_cast<char*>(" \t\n;");
-  rl_char_is_quoted_p = IsQuoted;
+  BeginCompletion(FSession);
   rl_bind_key(kInterruptKey, InterruptLine);
   CatchInterrupts();
   using_history();
+  FHistoryFile = HistoryFile();
+  if (!LoadHistory(FHistoryFile)) FHistoryFile.clear();
 }
 
 std::string TShell::PromptText() {
@@ -289,7 +156,8 @@ int TShell::Run() {
   SetUpReadline();
   FSession.Hooks().ShowMessage = [this](const TMessageBox& Box) { return ShowMessageBox(Box); };
   FSession.Hooks().Prompt = [this](const TCommandPrompt& Prompt) { ShowPrompt(Prompt); };
-  FSession.Hooks().BusyChanged = [this](bool Busy) { BusyChanged(Busy); };
+  FSession.Hooks().ActionResult = [this](bool Result) { ShowActionResult(Result); };
+  FSession.Hooks().Login = [this](const TLoginRequest& Request, TLogin& Answer) { return AskLogin(Request, Answer); };
   std::cout << FStyle.Dim << "Type help for the commands; Tab completes; Ctrl-D leaves." << FStyle.Reset << "\n";
   std::cout.flush();
 
@@ -308,9 +176,13 @@ int TShell::Run() {
     }
     if (Line.find_first_not_of(" \t") == std::string::npos) continue;
     HIST_ENTRY* Last = history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
-    if (!Last || Line != Last->line) add_history(Line.c_str());
+    if (!Last || Line != Last->line) {
+      add_history(Line.c_str());
+      AppendNewestToHistory(FHistoryFile);
+    }
     Execute(Line);
   }
+  EndCompletion();
   FSession.Hooks() = {};
   FSession.Shutdown();
   return 0;
@@ -340,17 +212,18 @@ void TShell::Execute(const std::string& Line) {
     return;
   }
   for (const auto& Words : Commands) {
+    BeginWork();
     RunCommand(Words);
     QuietSpinner();
     EndOutputLine();
     if (FQuit) return;
-    // Ctrl-C during a command (it ends the module's child run too) drops
-    // the rest of the line.
-    if (TakeInterrupt()) {
-      std::cout << FStyle.Dim << "(interrupted)" << FStyle.Reset << "\n";
-      std::cout.flush();
+    if (EndingSignal() != 0) {  // SIGTERM or SIGHUP: the session ends
+      FQuit = true;
       return;
     }
+    // Ctrl-C during a command (it cancels the module's child run too, and
+    // the command says so) drops the rest of the line.
+    if (TakeInterrupt()) return;
   }
 }
 
@@ -363,16 +236,49 @@ void TShell::RunCommand(const std::vector<std::string>& Words) {
       std::cerr << "vantel: ls: the pane shows nothing\n";
       return;
     }
-    Print(FormatListing(FSession.Entries(), {FSession.SelectedNames(), FSession.FocusedName()}, FStyle));
+    // Folders first, as a local pane lists; each part in the pane's order.
+    std::vector<TEntryView> Entries = FSession.Entries();
+    std::stable_partition(Entries.begin(), Entries.end(), [](const TEntryView& E) { return E.Directory; });
+    Print(FormatListing(Entries, {FSession.SelectedNames(), FSession.FocusedName()}, FStyle));
   } else if (Name == "actions" && Words.size() == 1) {
     Print(FormatActions(FSession.Actions(), FStyle));
   } else if (Name == "cd" && Words.size() == 2) {
     ChangeFolder(Words);
   } else if (Name == "exit" || Name == "quit") {
     FQuit = true;
-  } else if (FSession.Run(Words) == TStatus::Quit) {
-    FQuit = true;
+  } else if (Name == "run" && Words.size() == 2 && !RunsEnabled(Words[1])) {
+    return;
+  } else {
+    TStatus Status = FSession.Run(Words);
+    if (Status == TStatus::Quit) FQuit = true;
+    if (Status == TStatus::Ok && Name == "copy" && Words.size() == 3) ReportCopy(Words);
   }
+}
+
+// A person asks for a command only when it is enabled: a disabled one says
+// why and runs nothing. (Batch mode runs it as the host may.)
+bool TShell::RunsEnabled(const std::string& Identifier) {
+  for (const TActionView& A : FSession.Actions()) {
+    if (A.Identifier != Identifier || A.Enabled) continue;
+    std::cout << FStyle.Warning << Identifier << " is disabled: "
+              << (FSession.LocationIsLocalFolder() ? "this folder is not in a working copy"
+                                                   : "a repository is not a working copy")
+              << FStyle.Reset << "\n";
+    return false;
+  }
+  return true;
+}
+
+// `copy` tells where the file went.
+void TShell::ReportCopy(const std::vector<std::string>& Words) {
+  std::string Target = os::JoinPath(os::AbsoluteFolder(Words[2]), Words[1]);
+  std::error_code Error;
+  auto Size = std::filesystem::file_size(std::filesystem::u8path(Target), Error);
+  if (Error)
+    std::cerr << "vantel: copy: nothing was written to " << Target << "\n";
+  else
+    std::cout << FStyle.Dim << "wrote " << Target << " (" << HumanSize(std::int64_t(Size)) << ")" << FStyle.Reset
+              << "\n";
 }
 
 // `cd` takes a path of entry names too: "a/b" steps twice, ".." goes up.
@@ -403,227 +309,85 @@ void TShell::QuietSpinner() {
   FEchoOff.reset();
 }
 
-void TShell::BusyChanged(bool Busy) {
-  if (Busy) {
-    if (!OutputIsTerminal()) return;
-    std::cout.flush();
-    std::fflush(stdout);
-    if (!FEchoOff) FEchoOff.emplace();
-    FSpinner.Start();
-  } else {
-    QuietSpinner();
+// A command may call into the module for a while (a checkout, a listing, a
+// read): the spinner shows once it lasts, and typing waits for the prompt.
+void TShell::BeginWork() {
+  FPrompted = TPrompted::None;
+  ClearCancel();  // a Ctrl-C at the prompt was for the line being typed
+  ShowSpinner();
+}
+
+void TShell::ShowSpinner() {
+  if (!OutputIsTerminal()) return;
+  std::cout.flush();
+  std::fflush(stdout);
+  if (!FEchoOff) FEchoOff.emplace();
+  FSpinner.Start();
+}
+
+// The user name (Enter keeps the one offered) and the password, typed
+// without echo; Ctrl-C or the input's end cancels. The typed password is
+// wiped once the answer holds it.
+bool TShell::AskLogin(const TLoginRequest& Request, TLogin& Answer) {
+  QuietSpinner();
+  EndOutputLine();
+  std::string User, Password;
+  Password.reserve(1024);  // typed in place: no copy left behind by growth
+  std::string Offered = Request.User.empty() ? "" : " [" + Request.User + "]";
+  bool Given = ReadLine("User for " + Request.Server + Offered + ": ", true, User) &&
+               ReadLine("Password: ", false, Password);
+  if (Given) {
+    Answer.User = User.empty() ? Request.User : User;
+    Answer.Password.Assign(Password);
+  }
+  WipeString(Password);
+  ShowSpinner();  // the work goes on
+  return Given;
+}
+
+// After a prompted line, its exit status says how the command went;
+// `result true` would only say that the line was offered.
+void TShell::ShowActionResult(bool Result) {
+  if (FPrompted == TPrompted::Ran) {
+    const std::string& Colour = FPromptedStatus == 0 ? FStyle.Dim : FStyle.Warning;
+    std::cout << Colour << "exit status " << FPromptedStatus << FStyle.Reset << "\n";
+  } else if (FPrompted == TPrompted::None) {
+    std::cout << "result\t" << (Result ? "true" : "false") << "\n";
   }
 }
 
 int TShell::ShowMessageBox(const TMessageBox& Box) {
   QuietSpinner();
   EndOutputLine();
-  std::vector<TButton> Buttons = ButtonsOf(Box.Style);
-  std::size_t Focus = DefaultButtonOf(Box.Style, Buttons.size());
-  TBoxPicture Picture = DrawMessageBox(Box.Caption, Box.Text, Box.Style, Buttons, Focus, TerminalWidth(), FStyle);
-  Print(Picture.Lines);
-  std::cout.flush();
-  const std::size_t Below = Picture.Lines.size() - Picture.ButtonLine;  // lines from the cursor up to the buttons
-  int Escape = EscapeButtonOf(Buttons);
-  for (;;) {
-    TKey Key = ReadKey();
-    std::size_t Was = Focus;
-    if (Key == TKey::Enter) break;
-    if (Key == TKey::EndOfInput) break;  // nobody left to answer: the focused button
-    if ((Key == TKey::Escape || Key == TKey::Interrupt) && Escape >= 0) {
-      Focus = std::size_t(Escape);
-      break;
-    }
-    if (Key == TKey::Right || Key == TKey::Tab) Focus = (Focus + 1) % Buttons.size();
-    if (Key == TKey::Left || Key == TKey::BackTab) Focus = (Focus + Buttons.size() - 1) % Buttons.size();
-    if (Focus != Was) {
-      WriteRaw("\033[" + std::to_string(Below) + "A\r" + ButtonLine(Buttons, Focus, Picture.InnerWidth, FStyle) +
-               "\033[" + std::to_string(Below) + "B\r");
-    }
-  }
-  return Buttons[Focus].Answer;
-}
-
-// The prompted line's keymap: the user's own, with typing, Backspace, Escape
-// and Ctrl-G changed to act on the selection first.
-Keymap TShell::PromptKeymap() {
-  if (FPromptKeymap) return FPromptKeymap;
-  Keymap Base = rl_get_keymap();
-  Keymap Map = rl_copy_keymap(Base);
-  for (int c = 0; c < 256; ++c) {
-    if (Map[c].type != ISFUNC) continue;
-    if (Map[c].function == rl_insert) Map[c].function = InsertReplacing;
-    if (Map[c].function == rl_rubout) Map[c].function = RuboutReplacing;
-  }
-  Map[7].type = ISFUNC;  // Ctrl-G
-  Map[7].function = CancelPrompt;
-  Map[kInterruptKey].type = ISFUNC;
-  Map[kInterruptKey].function = CancelPrompt;
-  // Escape alone: the Escape prefix map's "any other key", which readline
-  // takes when nothing follows the Escape within the key sequence timeout.
-  // The prefix map is copied, so the shell's own keymap keeps its Escape.
-  if (Map[ESC].type == ISKMAP) {
-    Keymap Meta = FPromptMeta = rl_copy_keymap(reinterpret_cast<Keymap>(Map[ESC].function));
-    Meta[ANYOTHERKEY].type = ISFUNC;
-    Meta[ANYOTHERKEY].function = CancelPrompt;
-    Map[ESC].function = reinterpret_cast<rl_command_func_t*>(Meta);
-  } else {
-    Map[ESC].type = ISFUNC;
-    Map[ESC].function = CancelPrompt;
-  }
-  FPromptKeymap = Map;
-  return Map;
-}
-
-int TShell::PrefillPrompt() {
-  TShell& S = *gShell;
-  rl_insert_text(S.FPrefill.c_str());
-  rl_point = int(S.FSelEnd);
-  return 0;
-}
-
-// Readline drops a mark made before its first display, so the selection is
-// made just before the first key is read, and drawn at once.
-int TShell::SelectPrefilled() {
-  TShell& S = *gShell;
-  if (S.FSelEnd > S.FSelStart) {
-    rl_mark = int(S.FSelStart);
-    rl_point = int(S.FSelEnd);
-    rl_activate_mark();
-    rl_redisplay();
-  }
-  return 0;
-}
-
-// Typing over the selection replaces it, as in an edit box.
-int TShell::InsertReplacing(int Count, int Key) {
-  if (rl_mark_active_p()) {
-    int From = std::min(rl_mark, rl_point), To = std::max(rl_mark, rl_point);
-    rl_delete_text(From, To);
-    rl_point = rl_mark = From;
-    rl_deactivate_mark();
-  }
-  return rl_insert(Count, Key);
-}
-
-int TShell::RuboutReplacing(int Count, int Key) {
-  if (rl_mark_active_p() && rl_mark != rl_point) {
-    int From = std::min(rl_mark, rl_point), To = std::max(rl_mark, rl_point);
-    rl_delete_text(From, To);
-    rl_point = rl_mark = From;
-    rl_deactivate_mark();
-    return 0;
-  }
-  return rl_rubout(Count, Key);
-}
-
-// The cancelled line stays on the screen as it was, without its selection.
-int TShell::CancelPrompt(int, int) {
-  gShell->FCancelled = true;
-  rl_deactivate_mark();
-  rl_point = rl_end;
-  rl_redisplay();
-  rl_done = 1;
-  return 0;
-}
-
-// Answers the shell's own history state (the caller gives it back with
-// SwapOutPromptHistory).
-HISTORY_STATE* TShell::SwapInPromptHistory() {
-  HISTORY_STATE* Shell = history_get_history_state();
-  if (FPromptHistory) {
-    history_set_history_state(FPromptHistory);
-  } else {
-    HISTORY_STATE Empty{};
-    history_set_history_state(&Empty);
-  }
-  return Shell;
-}
-
-void TShell::SwapOutPromptHistory(HISTORY_STATE* Shell) {
-  std::free(FPromptHistory);
-  FPromptHistory = history_get_history_state();
-  history_set_history_state(Shell);
-  std::free(Shell);
-}
-
-void TShell::DropPromptHistory() {
-  if (!FPromptHistory) return;
-  HISTORY_STATE* Shell = history_get_history_state();
-  history_set_history_state(FPromptHistory);
-  clear_history();                  // the entries
-  std::free(history_list());        // and their table
-  history_set_history_state(Shell);
-  std::free(Shell);
-  std::free(FPromptHistory);
-  FPromptHistory = nullptr;
+  return RunMessageBox(Box, FStyle);
 }
 
 void TShell::ShowPrompt(const TCommandPrompt& Prompt) {
   QuietSpinner();
   EndOutputLine();
-  FPrefill = Prompt.CommandText;
-  FSelStart = ByteOffsetOfUtf16(FPrefill, Prompt.SelStart);
-  FSelEnd = ByteOffsetOfUtf16(FPrefill, long(Prompt.SelStart) + std::max<long>(Prompt.SelLength, 0));
-  if (Prompt.SelStart < 0) FSelStart = FSelEnd = 0;
-  FCancelled = false;
-  Print(DrawPromptTitle(Prompt.Caption, Prompt.Directory, FPrefill.substr(FSelStart, FSelEnd - FSelStart),
-                        ShellName(), FStyle));
+  std::string Text = Prompt.CommandText;
+  std::size_t SelStart = ByteOffsetOfUtf16(Text, Prompt.SelStart);
+  std::size_t SelEnd = ByteOffsetOfUtf16(Text, long(Prompt.SelStart) + std::max<long>(Prompt.SelLength, 0));
+  if (Prompt.SelStart < 0) SelStart = SelEnd = 0;
+  Print(DrawPromptTitle(Prompt.Caption, Prompt.Directory, Text.substr(SelStart, SelEnd - SelStart), ShellName(),
+                        FStyle));
   std::cout.flush();
 
-  // What the prompt changes of readline, put back when it ends. File names
-  // complete relative to the line's folder while it is edited.
-  Keymap ShellKeymap = rl_get_keymap();
-  rl_hook_func_t* ShellStartup = rl_startup_hook;
-  rl_hook_func_t* ShellPreInput = rl_pre_input_hook;
-  rl_completion_func_t* ShellCompletion = rl_attempted_completion_function;
-  rl_icppfunc_t* ShellStatHook = rl_filename_stat_hook;
-  const char* Timeout = rl_variable_value("keyseq-timeout");
-  std::string ShellTimeout = Timeout ? Timeout : "500";
-  std::string ShellFolder = os::CurrentFolder();
-  rl_set_keymap(PromptKeymap());
-  rl_startup_hook = PrefillPrompt;
-  rl_pre_input_hook = SelectPrefilled;
-  rl_attempted_completion_function = nullptr;  // the line's file names, as a shell completes them
-  rl_filename_stat_hook = nullptr;
-  rl_variable_bind("keyseq-timeout", "120");
-  rl_variable_bind("enable-active-region", "on");
-  rl_variable_bind("active-region-start-color", "\033[7m");
-  rl_variable_bind("active-region-end-color", "\033[27m");
-  bool InFolder = ::chdir(Prompt.Directory.c_str()) == 0;
-
-  std::string PromptText = FStyle.Bold.empty() ? "$ " : "\001" + FStyle.Bold + "\002$ \001" + FStyle.Reset + "\002";
-  HISTORY_STATE* ShellHistory = SwapInPromptHistory();
-  char* Raw = readline(PromptText.c_str());
-  bool Runs = Raw && !FCancelled && std::string(Raw).find_first_not_of(" \t") != std::string::npos;
-  if (Runs) add_history(Raw);
-  SwapOutPromptHistory(ShellHistory);
-
-  if (InFolder && ::chdir(ShellFolder.c_str()) != 0) std::cerr << "vantel: cannot return to " << ShellFolder << "\n";
-  rl_variable_bind("keyseq-timeout", ShellTimeout.c_str());
-  rl_attempted_completion_function = ShellCompletion;
-  rl_filename_stat_hook = ShellStatHook;
-  rl_startup_hook = ShellStartup;
-  rl_pre_input_hook = ShellPreInput;
-  rl_set_keymap(ShellKeymap);
-
-  // Readline ends a line it did not accept itself without a line feed.
-  if (!Raw || FCancelled) std::cout << "\n";
-  std::string Line = Raw ? Raw : "";
-  std::free(Raw);
-  if (!Runs) {
+  std::optional<std::string> Line = FEditor.Edit(Text, SelStart, SelEnd, Prompt.Directory, FStyle);
+  ClearCancel();  // a Ctrl-C there cancelled the line, not the command
+  if (!Line) {
+    FPrompted = TPrompted::Cancelled;
     std::cout << FStyle.Dim << "(cancelled)" << FStyle.Reset << "\n";
     std::cout.flush();
     return;
   }
   std::cout.flush();
   std::string Error;
-  int Status = RunWithShell(Line, Prompt.Directory, Error);
+  int Status = RunWithShell(*Line, Prompt.Directory, Error);
   FOutput.MarkLineStart();
-  if (Status < 0)
-    std::cerr << "vantel: " << Error << "\n";
-  else if (Status != 0)
-    std::cout << FStyle.Warning << "[exit status " << Status << "]" << FStyle.Reset << "\n";
+  FPrompted = TPrompted::Ran;
+  FPromptedStatus = Status < 0 ? 127 : Status;
+  if (Status < 0) std::cerr << "vantel: " << Error << "\n";
   // The line may have changed the folder: the pane shows it as it is now.
   if (FSession.LocationIsLocalFolder()) FSession.Run({"refresh"});
 }

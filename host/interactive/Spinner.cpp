@@ -9,7 +9,7 @@ std::string SpinnerFrame(std::chrono::milliseconds Elapsed) {
   long long Tenths = Elapsed.count() / 100;
   char Seconds[32];
   std::snprintf(Seconds, sizeof Seconds, "%lld.%llds", Tenths / 10, Tenths % 10);
-  return std::string(Glyphs[Tenths % 10]) + " working " + Seconds;
+  return std::string(Glyphs[Tenths % 10]) + " working " + Seconds + " · Ctrl-C cancels";
 }
 
 TSpinner::TSpinner(std::function<void(const std::string&)> Write, std::chrono::milliseconds Delay)

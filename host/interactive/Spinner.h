@@ -1,6 +1,6 @@
-// Spinner.h - what the terminal shows while the module shows the busy
-// pointer: a small spinner with the elapsed time on one line, cleared when
-// the pointer is restored.
+// Spinner.h - what the terminal shows while a call into the module lasts: a
+// small spinner with the elapsed time and how to cancel on one line, cleared
+// when the call returns.
 //
 // The module blocks the host thread while its child runs, so the spinner
 // draws from a thread of its own; nothing else writes to the terminal then.
@@ -16,7 +16,8 @@
 namespace qp::host::term {
 
 // The spinner's line after Elapsed: a glyph that turns every tenth of a
-// second and the seconds with one decimal ("⠋ working 0.4s").
+// second, the seconds with one decimal and the cancel key
+// ("⠋ working 0.4s · Ctrl-C cancels").
 std::string SpinnerFrame(std::chrono::milliseconds Elapsed);
 
 class TSpinner {
@@ -24,7 +25,7 @@ class TSpinner {
   // Write puts bytes on the terminal; Delay passes before the first frame,
   // so that a quick run shows nothing at all.
   explicit TSpinner(std::function<void(const std::string&)> Write,
-                    std::chrono::milliseconds Delay = std::chrono::milliseconds(150));
+                    std::chrono::milliseconds Delay = std::chrono::milliseconds(300));
   ~TSpinner();  // stops it
   TSpinner(const TSpinner&) = delete;
   TSpinner& operator=(const TSpinner&) = delete;

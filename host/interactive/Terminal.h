@@ -21,6 +21,9 @@ bool OutputIsTerminal();
 // from the spinner's thread while the host thread is blocked).
 void WriteRaw(const std::string& Bytes);
 
+// What the key reader hands readline for Ctrl-C (see ReadInputByte).
+constexpr int kInterruptKey = 3;
+
 enum class TKey { Enter, Escape, Left, Right, Tab, BackTab, Interrupt, EndOfInput, Other };
 
 // One key from the terminal on standard input, read without echo or line
@@ -31,6 +34,11 @@ TKey ReadKey();
 // One byte of standard input, waiting as long as it takes: -1 at the input's
 // end or on an error, -2 when an interrupt came first (see CatchInterrupts).
 int ReadInputByte();
+
+// Writes Prompt and reads one line typed on the terminal, echoed or not (the
+// terminal's own line editing applies). Line holds it without its line end.
+// False on Ctrl-C or at the input's end.
+bool ReadLine(const std::string& Prompt, bool Echo, std::string& Line);
 
 // While it lives, what the user types is not echoed (it stays queued for the
 // next line). For the time the module keeps the host thread busy.

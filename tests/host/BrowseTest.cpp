@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "host/batch/Batch.h"
 #include "host/core/Session.h"
 #include "support/SvnRepo.h"
 #include "HostTestSupport.h"
@@ -102,29 +103,78 @@ TEST_F(BrowseTest, CopiesAFileAndSeesACommitAfterRefresh) {
   EXPECT_EQ(Run("count; refresh; count"), "3\n4\n");
 }
 
-TEST_F(BrowseTest, LaterOpensGoStraightToTheFactory) {
+TEST_F(BrowseTest, LaterOpensGoStraightToTheFactoryAndDropATrailingSlash) {
   std::string Trunk = Repo.FileUrl() + "/trunk";
-  Run("open " + Trunk);
-  // The module's tag is known now: another URL opens without a working copy,
-  // and a URL that does not exist opens as an unlisted, empty repository.
-  EXPECT_EQ(Run("open " + Trunk + "/sub; pwd; count"), Trunk + "/sub\n1\n");
-  EXPECT_EQ(Run("open " + Trunk + "/missing; listed; count"), "false\n0\n");
+  Run("open " + Trunk + "/");
+  // The module's tag is known now: another URL opens without a working copy.
+  EXPECT_EQ(Run("open " + Trunk + "/sub//; pwd; count; up; pwd"), Trunk + "/sub\n1\n" + Trunk + "\n");
+  EXPECT_EQ(Run("cd sub; pwd"), Trunk + "/sub\n");
   EXPECT_TRUE(std::filesystem::is_empty(Scratch.Path()));
 }
 
-TEST_F(BrowseTest, AUrlThatCannotBeCheckedOutOpensNothing) {
+TEST_F(BrowseTest, ARefreshThatCannotListIsAnErrorAndStaysOnTheRepository) {
+  std::string Sub = Repo.FileUrl() + "/trunk/sub";
+  Run("open " + Sub);
+  Repo.Remove("trunk/sub");
+  Repo.Commit("gone");
   Err.str("");
-  Run("open " + Repo.FileUrl() + "/no-such-folder", TStatus::Failed);
-  EXPECT_NE(Err.str().find("vantel: open:"), std::string::npos);
-  EXPECT_EQ(Run("pwd"), Local.Utf8() + "\n");  // the pane is where it was
-  EXPECT_TRUE(std::filesystem::is_empty(Scratch.Path()));
+  Run("refresh", TStatus::Failed);
+  EXPECT_EQ(Err.str(), "vantel: refresh: cannot list " + Sub + "\n");
+  EXPECT_EQ(Run("pwd; listed"), Sub + "\nfalse\n");
 }
 
-TEST_F(BrowseTest, ServedRepositoryAndACleanHeapAfterShutdown) {
+// svn escapes non-ASCII names under C and POSIX, and refuses to list under a
+// locale that is not installed: the program gives itself and its children a
+// UTF-8 locale that exists, so each lists and reads as under C.UTF-8.
+TEST_F(BrowseTest, ListsAndReadsTheSameUnderEveryLocale) {
+  std::vector<std::string> Args = {QP_TEST_VANTEL, "--plugin", hosttest::PluginFile(), "-c",
+                                   "open " + Repo.FileUrl() + "/trunk; ls; cat " + kJapaneseName, Local.Utf8()};
+  std::string Expected;
+  ASSERT_EQ(qptest::TSvnRepo::Run(Args, &Expected, {"LC_ALL=C.UTF-8"}), 0);
+  EXPECT_NE(Expected.find(std::string("\t") + kJapaneseName + "\nnihongo"), std::string::npos) << Expected;
+  for (const char* Locale : {"LC_ALL=C", "LC_ALL=POSIX", "LC_ALL=xx_XX.UTF-8"}) {
+    std::string Out;
+    EXPECT_EQ(qptest::TSvnRepo::Run(Args, &Out, {Locale}), 0) << Locale;
+    EXPECT_EQ(Out, Expected) << Locale;
+  }
+}
+
+TEST_F(BrowseTest, BrowsesAServedRepositoryAndLeavesNoHeapBlockAfterShutdown) {
   std::string Url = Repo.ServeUrl() + "/trunk";
   EXPECT_EQ(Run("open " + Url + "; pwd; cd sub; cat inner.txt"), Url + "\ninner\n");
   Session.Shutdown();
   EXPECT_EQ(Session.LiveHeapBlocks(), 0);
+}
+
+// The program's answer to each navigation that fails: exit status 1, the URL
+// (and svn's own words where the host ran svn itself) on standard error, and
+// the pane where it was.
+TEST(BrowseProgram, FailedNavigationIsAnErrorAndThePaneStaysWhereItWas) {
+  // A session of its own per run: no fixture's session may live meanwhile.
+  qptest::TSvnRepo Repo;
+  Repo.WriteFile("trunk/bytes.bin", "bytes");
+  Repo.Commit("first");
+  hosttest::TTempFolder Local;
+  std::string Trunk = Repo.FileUrl() + "/trunk", Missing = Repo.FileUrl() + "/no-such-folder";
+  struct {
+    std::string Script, Out, Said;
+  } Cases[] = {
+      {"open " + Missing + "; pwd", Local.Utf8() + "\n",
+       "vantel: open: cannot check out " + Missing + ": svn: E170000: URL '" + Missing + "' doesn't exist"},
+      {"open svn://127.0.0.1:1/x; pwd", Local.Utf8() + "\n", "Can't connect to host '127.0.0.1': Connection refused"},
+      {"open " + Trunk + "; open " + Trunk + "/missing; pwd", Trunk + "\n",
+       "vantel: open: cannot list " + Trunk + "/missing\n"},
+      {"open " + Trunk + "; cd bytes.bin; pwd", Trunk + "\n", "vantel: cd: not a folder: bytes.bin\n"},
+  };
+  for (const auto& C : Cases) {
+    std::istringstream In;
+    std::ostringstream ProgramOut, ProgramErr;
+    int Status = VantelMain({"--plugin", hosttest::PluginFile(), "-c", C.Script, Local.Utf8()}, In, ProgramOut,
+                            ProgramErr, false);
+    EXPECT_EQ(Status, 1) << C.Script;
+    EXPECT_EQ(ProgramOut.str(), C.Out) << C.Script;
+    EXPECT_NE(ProgramErr.str().find(C.Said), std::string::npos) << C.Script << "\n" << ProgramErr.str();
+  }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "frame/VantelIntf.h"
 #include "host/core/DesktopHost.h"
 #include "host/core/HostEntries.h"
+#include "host/batch/BatchPrinters.h"
+#include "host/core/Cancel.h"
 #include "host/core/Session.h"
 #include "HostTestSupport.h"
 
@@ -48,7 +50,7 @@ TEST(ExportTable, PublishesEveryEntryUnderItsExactName) {
       "@Borlndmm@SysUnregisterExpectedMemoryLeak$qqrpi", QP_DESKTOP_MESSAGEBOXW, QP_DESKTOP_GETACTIVEWINDOW,
       QP_DESKTOP_LOADCURSORW, QP_DESKTOP_SETCURSOR, QP_DESKTOP_GETCURSORPOS, QP_DESKTOP_WINDOWFROMPOINT,
       QP_DESKTOP_GETWINDOWTHREADPROCESSID, QP_DESKTOP_GETCURRENTTHREADID, QP_DESKTOP_SENDMESSAGEW,
-      QP_DESKTOP_SHGETSPECIALFOLDERLOCATION};
+      QP_DESKTOP_SHGETSPECIALFOLDERLOCATION, QP_DESKTOP_CANCELREQUESTED, QP_DESKTOP_PROMPTCREDENTIALSW};
   for (const char* Name : Names) EXPECT_NE(Entry(Name), nullptr) << Name;
   EXPECT_EQ(Entry("Vantel@GetInterfaceversion"), nullptr);  // exact, case and all
   qp::host::SetInterfaceVersion(251);
@@ -61,6 +63,7 @@ TEST(ExportTable, PublishesEveryEntryUnderItsExactName) {
 TEST(BatchMessageBox, PrintsCaptionStyleAndNormalisedLines) {
   std::ostringstream Out, Err;
   qp::host::TSession Session(Out, Err);
+  qp::host::InstallBatchPrinters(Session.Hooks(), Out);
   qp::host::TSessionOptions Options;
   Options.PluginFile = hosttest::PluginFile();
   ASSERT_TRUE(Session.Start(Options)) << Err.str();
@@ -81,16 +84,86 @@ TEST(BatchMessageBox, PrintsCaptionStyleAndNormalisedLines) {
   }
 }
 
+// The module's runner asks this entry while its child runs: yes from the
+// request (Ctrl-C, a signal) until the next command starts.
+TEST(CancelEntry, AnswersYesFromTheRequestUntilTheNextCommand) {
+  std::ostringstream Out, Err;
+  qp::host::TSession Session(Out, Err);
+  qp::host::TSessionOptions Options;
+  Options.PluginFile = hosttest::PluginFile();
+  ASSERT_TRUE(Session.Start(Options)) << Err.str();
+  auto Cancel = EntryAs<int (*)()>(QP_DESKTOP_CANCELREQUESTED);
+  ASSERT_NE(Cancel, nullptr);
+  EXPECT_EQ(Cancel(), 0);
+  qp::host::RequestCancel();
+  EXPECT_EQ(Cancel(), 1);
+  EXPECT_EQ(Session.Run({"heap"}), qp::host::TStatus::Ok);
+  EXPECT_EQ(Cancel(), 0);
+  // A request during a command fails it as cancelled.
+  Session.Hooks().ShowMessage = [](const qp::host::TMessageBox&) {
+    qp::host::RequestCancel();
+    return 1;
+  };
+  Err.str("");
+  EXPECT_EQ(Session.Run({"about"}), qp::host::TStatus::Failed);
+  EXPECT_EQ(Err.str(), "vantel: about: cancelled\n");
+}
+
 class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    hd::Begin({[this](const hd::TShownBox&) { return Answer; }, [this](bool Busy) { Changes.push_back(Busy); }});
+    hd::Begin({[this](const hd::TShownBox&) { return Answer; }, [this](bool Busy) { Changes.push_back(Busy); },
+               [this](const std::string& Server, const std::string& User, qp::host::TLogin& Login) {
+                 Asked.push_back(Server + " " + User);
+                 if (!Gives) return false;
+                 Login.User = GivenUser;
+                 Login.Password.Assign(GivenPassword);
+                 return true;
+               }});
   }
   void TearDown() override { hd::End(); }
 
   int Answer = 1;
   std::vector<bool> Changes;
+  bool Gives = true;
+  std::string GivenUser, GivenPassword;
+  std::vector<std::string> Asked;
 };
+
+// The module's login prompt: the offered name reaches the presenter, the
+// answer comes back zero-terminated in the module's buffers; an answer that
+// does not fit, or none, is a cancel with empty buffers.
+TEST_F(DesktopTest, TheLoginPromptFillsTheModulesBuffersOrCancels) {
+  auto Prompt = EntryAs<int (*)(const WideChar*, WideChar*, std::uint32_t, WideChar*, std::uint32_t)>(
+      QP_DESKTOP_PROMPTCREDENTIALSW);
+  ASSERT_NE(Prompt, nullptr);
+  struct {
+    bool Gives;
+    std::string User, Password;
+    int Answered;
+    std::u16string UserBack, PasswordBack;
+  } Cases[] = {
+      {true, "\xE5\xA4\xAA\xE9\x83\x8E", "pa ss", 1, u"\u592A\u90CE", u"pa ss"},  // 太郎
+      {true, "bob", "", 1, u"bob", u""},
+      {true, "bob", "12345678", 0, u"", u""},  // 8 units do not fit in 8 with the zero
+      {true, "abcdefgh", "x", 0, u"", u""},
+      {false, "", "", 0, u"", u""},
+  };
+  for (const auto& C : Cases) {
+    Gives = C.Gives;
+    GivenUser = C.User;
+    GivenPassword = C.Password;
+    WideChar User[8] = u"alice", Password[8] = u"junk";
+    EXPECT_EQ(Prompt(u"svn://h:3690", User, 8, Password, 8), C.Answered) << C.User;
+    if (C.Answered) {
+      EXPECT_EQ(std::u16string(User), C.UserBack);
+      EXPECT_EQ(std::u16string(Password), C.PasswordBack);
+    } else {
+      EXPECT_EQ(Password[0], 0) << C.User;
+    }
+  }
+  EXPECT_EQ(Asked, std::vector<std::string>(5, "svn://h:3690 alice"));
+}
 
 TEST_F(DesktopTest, MessageBoxesAreRecordedAndAnswered) {
   auto Box = EntryAs<int (*)(void*, const WideChar*, const WideChar*, std::uint32_t)>(QP_DESKTOP_MESSAGEBOXW);

@@ -26,7 +26,7 @@ TEST(HostHeap, CountsBlocksUntilTheyAreFreed) {
   EXPECT_EQ(HostHeapLiveBlocks(), Before);
 }
 
-TEST(HostHeap, EdgeSizesAndForeignBlocks) {
+TEST(HostHeap, EmptySizesGiveNothingAndForeignBlocksLeaveTheCountAlone) {
   const qp::TMemoryManager& H = HostHeap();
   std::int64_t Before = HostHeapLiveBlocks();
   EXPECT_EQ(H.GetMem(0), nullptr);

@@ -61,7 +61,7 @@ TEST_F(LocalFolder, EntriesAreFilledLikeTheHostsRecords) {
   EXPECT_NE(A.LastWriteTime.High, 0u);  // some time after 1601
 }
 
-TEST_F(LocalFolder, PathsOfTheFolderItsChildAndItsParent) {
+TEST_F(LocalFolder, HandsOutThePathsOfTheFolderItsChildAndItsParent) {
   THostPath Own, Child, Parent;
   Repo->GetPath(&Own.Path);
   EXPECT_EQ(WideToUtf8(WideView(Own.Path.Directory)), Dir.Utf8());

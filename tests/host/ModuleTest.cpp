@@ -1,6 +1,6 @@
 // The real plug-in module loaded by the host's objects with the OS loader:
-// registration by interface version, the extension's interfaces, its about
-// box, object lifetime and the host heap after unload.
+// registration by interface version, a refused interface, its about box
+// through the host's desktop, object lifetime and the host heap after unload.
 #include <gtest/gtest.h>
 
 #include "frame/WideString.h"
@@ -28,7 +28,7 @@ class TModuleHost {
                       Boxes.push_back(Box);
                       return 1;
                     },
-                    nullptr});
+                    nullptr, nullptr});
     std::string Why;
     Loaded = Module.Load(hosttest::PluginFile(), Why);
     EXPECT_TRUE(Loaded) << Why;
@@ -64,24 +64,12 @@ TEST(Module, RegistersOnlyForInterfaceVersion250) {
   }
 }
 
-TEST(Module, ExtensionAnswersItsFourInterfacesAndTheBasicOne) {
+// The answers of the extension's interfaces are the frame's own tests; a
+// refusal across the module's boundary also clears the caller's variable.
+TEST(Module, ARefusedInterfaceClearsTheCallersVariable) {
   TModuleHost Host(250);
   IExtension* E = Host.Extension();
   ASSERT_NE(E, nullptr);
-  const TGUID Answered[] = {IExtension::IID, IRepositoryFactory::IID, IExtensionInit::IID, IExtensionInfo::IID,
-                            IInterface::IID};
-  for (const TGUID& Iid : Answered) {
-    void* P = nullptr;
-    ASSERT_EQ(E->QueryInterface(Iid, &P), S_OK);
-    ASSERT_NE(P, nullptr);
-    // Every answer leads back to the same object.
-    void* Again = nullptr;
-    auto* Ref = static_cast<IInterface*>(P);
-    ASSERT_EQ(Ref->QueryInterface(IExtension::IID, &Again), S_OK);
-    EXPECT_EQ(Again, static_cast<void*>(E));
-    static_cast<IInterface*>(Again)->Release();
-    Ref->Release();
-  }
   const TGUID Refused[] = {IRepository::IID, IAction::IID, IObserver::IID, IExtensionHost::IID,
                            ParseGuid("{06A37D72-465C-4FCE-8767-9A720B986A0C}")};
   for (const TGUID& Iid : Refused) {
@@ -91,16 +79,13 @@ TEST(Module, ExtensionAnswersItsFourInterfacesAndTheBasicOne) {
   }
 }
 
-TEST(Module, NameAndAboutBox) {
+// The about box goes through the host's desktop: what only the loaded module
+// can show (the frame's tests fake the desktop).
+TEST(Module, TheAboutBoxReachesTheHostsDesktopWithoutOwner) {
   TModuleHost Host(250);
   ASSERT_NE(Host.Extension(), nullptr);
   TRef<IExtensionInfo> Info = QueryAs<IExtensionInfo>(Host.Extension());
   ASSERT_TRUE(Info);
-  for (int Call = 0; Call < 2; ++Call) {
-    BSTR Name = nullptr;
-    Info->GetName(&Name);
-    EXPECT_EQ(WideString::Adopt(Name).View(), u"Quillpost");
-  }
   Info->About();
   ASSERT_EQ(Host.Boxes.size(), 1u);
   const desktop::TShownBox& Box = Host.Boxes[0];

@@ -91,6 +91,26 @@ TEST_F(SessionTest, NamesThatThePaneDoesNotListAreErrors) {
   EXPECT_TRUE(Session.HadFailure());
 }
 
+TEST_F(SessionTest, ErrorsSuggestTheNearestCommandAndQuotingForExtraWords) {
+  struct {
+    const char* Script;
+    const char* Said;
+  } Cases[] = {
+      {"sl", "vantel: sl: unknown command: sl (did you mean ls?)\n"},
+      {"refesh", "vantel: refesh: unknown command: refesh (did you mean refresh?)\n"},
+      {"frobnicate", "vantel: frobnicate: unknown command: frobnicate\n"},
+      {"cat a b.txt", "vantel: cat: usage: cat NAME (a name with blanks goes in quotes: cat \"a b.txt\")\n"},
+      {"copy a b.txt .",
+       "vantel: copy: usage: copy NAME FOLDER (a name with blanks goes in quotes: copy \"a b.txt\" FOLDER)\n"},
+      {"cd a b", "vantel: cd: usage: cd NAME\n"},
+  };
+  for (const auto& C : Cases) {
+    Err.str("");
+    Run(C.Script, TStatus::Failed);
+    EXPECT_EQ(Err.str(), C.Said);
+  }
+}
+
 TEST_F(SessionTest, AWorkingCopyEnablesTheCommandsAndTheyPromptWithTheSelection) {
   std::string Actions = Run("actions");
   EXPECT_NE(Actions.find("SVNCommit\ttrue\t"), std::string::npos) << Actions;
@@ -105,9 +125,13 @@ TEST_F(SessionTest, AWorkingCopyEnablesTheCommandsAndTheyPromptWithTheSelection)
   // A subfolder is inside the working copy too: its ".svn" stands above it.
   Actions = Run("cd sub; actions");
   EXPECT_NE(Actions.find("SVNCommit\ttrue\t"), std::string::npos) << Actions;
-  // Above the working copy the same commands report themselves disabled.
+  // Above the working copy the same commands report themselves disabled, and
+  // batch mode still runs them, as the real host may call a command without
+  // asking its state.
   Actions = Run("up; up; actions");
   EXPECT_NE(Actions.find("SVNCommit\tfalse\t"), std::string::npos) << Actions;
+  EXPECT_EQ(Run("run SVNCommit"), "result\ttrue\n");
+  EXPECT_EQ(Prompts.size(), 2u);
 }
 
 TEST_F(SessionTest, ABoxGoesToTheHookAndQuitEndsTheScript) {
@@ -154,7 +178,7 @@ const char kAboutOutput[] =
     "\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x99.\n"
     "end\n";
 
-TEST(Program, NameAndAboutInTheDocumentedFormat) {
+TEST(Program, PrintsNameAndAboutInTheDocumentedFormatFromEitherSource) {
   TProgramRun R = RunVantel({"--plugin", hosttest::PluginFile(), "-c", "name; about"});
   EXPECT_EQ(R.Status, 0) << R.Err;
   EXPECT_EQ(R.Out, kAboutOutput);
@@ -165,7 +189,7 @@ TEST(Program, NameAndAboutInTheDocumentedFormat) {
   EXPECT_EQ(R.Out, kAboutOutput);
 }
 
-TEST(Program, ExitStatuses) {
+TEST(Program, EachKindOfFailureEndsWithItsExitStatus) {
   hosttest::TTempFolder Dir;
   std::string Plugin = hosttest::PluginFile();
   struct {

@@ -59,7 +59,7 @@ TEST(EscapeField, WritesTabsAndLineFeedsAsEscapes) {
   EXPECT_EQ(EscapeField("back\\slash\r"), "back\\slash\r");  // only the two are escaped
 }
 
-TEST(FormatUtc, CivilDatesAcrossTheRange) {
+TEST(FormatUtc, WritesCivilDatesAcrossTheRange) {
   struct {
     std::int64_t Seconds;
     const char* Text;

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Checks the program's batch output and exit statuses as a script sees them.
+# Checks the program's batch output and exit statuses as a script sees them:
+# the bytes that reach standard output through the real process (UTF-8, line
+# feeds only, also under Wine) and the status it ends with. The command
+# language itself is the in-process tests' (SessionTest.cpp).
 # Usage: batch-output.sh VANTEL [RUNNER...]   (RUNNER: e.g. the Wine wrapper)
 set -uo pipefail
 vantel=$1
 shift
+runner=("$@")
 failures=0
+passed=0
 
 check() {  # check NAME EXPECTED-STATUS EXPECTED-OUTPUT ARG...
   local name=$1 status=$2 expected=$3
   shift 3
   local out rc
-  out=$("$@" "$vantel" "${run_args[@]}" 2>/dev/null; echo "rc=$?")
+  out=$("${runner[@]}" "$vantel" "$@" 2>/dev/null; echo "rc=$?")
   rc=${out##*rc=}
   out=${out%rc=*}
   if [ "$rc" != "$status" ] || [ "$out" != "$expected" ]; then
@@ -20,24 +25,18 @@ check() {  # check NAME EXPECTED-STATUS EXPECTED-OUTPUT ARG...
     failures=$((failures + 1))
   else
     echo "ok   $name"
+    passed=$((passed + 1))
   fi
 }
 
 about=$'Quillpost\nmessage\tQuillpost\t64\nこのブリッジはsvn.exeを間接的に呼んでいます.\nend\n'
 
-run_args=(-c 'name; about')
-check "name and about" 0 "$about" "$@"
-run_args=(--interface-version 249 -c 'name; about')
-check "version 249 registers nothing" 1 "" "$@"
-run_args=(--interface-version 250 -c 'name; about; quit; name')
-check "quit ends the script" 0 "$about" "$@"
-run_args=(--interface-version nine)
-check "usage error" 2 "" "$@"
-run_args=(--plugin no-such-module.so -c name)
-check "missing module" 2 "" "$@"
+#     name                                   status  standard output  arguments
+check "a box's Japanese text, bytes as sent" 0       "$about"         -c 'name; about'
+check "a usage error prints nothing"         2       ""               --interface-version nine
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
   exit 1
 fi
-echo "5 passed, 0 failed"
+echo "$passed passed, 0 failed"

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/interactive/Frames.h"
+#include "host/interactive/Help.h"
 #include "host/interactive/Listing.h"
 #include "host/interactive/Spinner.h"
 #include "host/interactive/TextWidth.h"
@@ -62,7 +63,7 @@ TEST(TextWidthTest, SelectionInUtf16UnitsBecomesByteOffsets) {
   for (const auto& C : Cases) EXPECT_EQ(ByteOffsetOfUtf16(C.Text, C.Units), C.Bytes) << C.Text << " " << C.Units;
 }
 
-TEST(ListingTest, HumanSizes) {
+TEST(ListingTest, SizesTakeBinaryUnitsWithOneDecimalBelowTen) {
   struct {
     std::int64_t Bytes;
     const char* Text;
@@ -119,7 +120,7 @@ void ExpectRectangle(const TBoxPicture& Box) {
   EXPECT_EQ(Box.Lines.back().rfind("└", 0), 0u);
 }
 
-TEST(FramesTest, MessageBoxFramesCaptionTextAndOk) {
+TEST(FramesTest, AMessageBoxFramesItsCaptionTextAndOk) {
   std::vector<TButton> Ok = ButtonsOf(0x40);
   TBoxPicture Box = DrawMessageBox("リポジトリの情報", "Path: .\r\nURL: svn://127.0.0.1/\r\n\r\nFiles: 8\r\n", 0x40,
                                    Ok, 0, 100, TStyle::Plain());
@@ -185,10 +186,22 @@ TEST(FramesTest, PromptTitleNamesCaptionFolderAndSelection) {
     EXPECT_EQ(L.find("selected"), std::string::npos);
 }
 
+// The help is written by hand beside the command table: every command of the
+// table, and the shell's own, has its line.
+TEST(HelpTest, EveryCommandHasItsLine) {
+  for (const std::string& Name : ShellCommandNames()) {
+    std::vector<std::string> Lines = HelpText(Name, TStyle::Plain());
+    ASSERT_EQ(Lines.size(), 1u) << Name;
+    EXPECT_EQ(Lines[0].find("no command"), std::string::npos) << Name;
+  }
+  EXPECT_EQ(HelpText("frobnicate", TStyle::Plain()),
+            std::vector<std::string>{"no command frobnicate (help lists them all)"});
+}
+
 TEST(SpinnerTest, FrameTurnsAndCountsTenths) {
-  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(0)), "⠋ working 0.0s");
-  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(1234)), "⠹ working 1.2s");
-  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(61999)), "⠏ working 61.9s");
+  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(0)), "⠋ working 0.0s · Ctrl-C cancels");
+  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(1234)), "⠹ working 1.2s · Ctrl-C cancels");
+  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(61999)), "⠏ working 61.9s · Ctrl-C cancels");
 }
 
 struct TCapture {
@@ -216,8 +229,9 @@ TEST(SpinnerTest, DrawsWhileRunningAndClearsItsLineWhenStopped) {
   EXPECT_EQ(Out.Writes.front().rfind("\r⠋ working 0.", 0), 0u);
   EXPECT_EQ(Out.Writes.back(), "\r\033[K");
   EXPECT_FALSE(Spinner.Running());
+  std::size_t Written = Out.Count();
   Spinner.Stop();  // a second stop writes nothing more
-  EXPECT_EQ(Out.Writes.back(), "\r\033[K");
+  EXPECT_EQ(Out.Count(), Written);
 }
 
 TEST(SpinnerTest, AQuickRunShowsNothing) {

@@ -20,6 +20,7 @@ tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() {
   tmux_ kill-server 2>/dev/null || true
   [ -s "$tmp/svnserve.pid" ] && kill "$(cat "$tmp/svnserve.pid")" 2>/dev/null || true
+  [ -s "$tmp/locked.pid" ] && kill "$(cat "$tmp/locked.pid")" 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -27,6 +28,11 @@ trap cleanup EXIT
 "$fixtures/make-sample-repo.sh" "$tmp" >/dev/null
 url=$("$fixtures/serve-repo.sh" "$tmp/repo" "$tmp/svnserve.pid")
 wc=$tmp/wc
+# A server that wants a login (anonymous access off).
+svnadmin create "$tmp/locked"
+printf '[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\n' > "$tmp/locked/conf/svnserve.conf"
+printf '[users]\nalice = s3cret-Pw\n' > "$tmp/locked/conf/passwd"
+locked_url=$("$fixtures/serve-repo.sh" "$tmp/locked" "$tmp/locked.pid")
 svn checkout --quiet --non-interactive --config-dir "$tmp/.svn-config" "$url" "$wc"
 
 # Batch mode first: with standard input not a terminal none of the shell's
@@ -42,19 +48,21 @@ if grep -q $'\e\|┌\|selected:\|working ' "$tmp/batch.out"; then
   exit 1
 fi
 
-# An svn that takes its time while $tmp/slow exists, to see the spinner.
+# An svn that takes its time while $tmp/slow exists, to see the spinner, and
+# never answers while $tmp/stall exists.
 mkdir "$tmp/bin"
 cat > "$tmp/bin/svn" <<EOF
 #!/bin/sh
+[ -e "$tmp/stall" ] && exec sleep 60
 [ -e "$tmp/slow" ] && sleep 1.5
 exec $(command -v svn) "\$@"
 EOF
 chmod +x "$tmp/bin/svn"
 
 # A private server, a fixed size, no user settings, local time in UTC.
-tmux_ new-session -d -x 110 -y 45 \
-  "env -i PATH='$tmp/bin:$PATH' HOME='$tmp/home' TERM=xterm-256color LC_ALL=C.UTF-8 TZ=UTC INPUTRC=/dev/null \
+session="env -i PATH='$tmp/bin:$PATH' HOME='$tmp/home' TERM=xterm-256color LC_ALL=C.UTF-8 TZ=UTC INPUTRC=/dev/null \
    '$vantel' '$wc'; echo \"[vantel ended: \$?]\"; sleep 30"
+tmux_ new-session -d -x 110 -y 45 "$session"
 
 screen_() { tmux_ capture-pane -p; }
 
@@ -117,6 +125,37 @@ step() {
 wait_for "vantel $wc >"
 last_prompt_line="Type help for the commands"
 
+# Ctrl-C during a first open that stalls: the spinner says how to cancel,
+# the open is cancelled and the pane stays where it was.
+touch "$tmp/stall"
+enter "open $url"
+wait_for "Ctrl-C cancels"
+tmux_ send-keys C-c
+wait_for "vantel: open: cancelled"
+rm "$tmp/stall"
+enter "pwd"
+wait_for_line "$wc"
+last_prompt_line="vantel: open: cancelled"
+step
+
+# A first open that needs a login asks for the user (echoed) and the
+# password (not echoed); Ctrl-C there cancels the open.
+enter "open $locked_url"
+wait_for "User for ${locked_url}:"
+type_ "alice"
+tmux_ send-keys Enter
+wait_for "Password:"
+type_ "s3cret-Pw"
+sleep 0.3
+screen_ | grep -qF "s3cret-Pw" && fail "the password was echoed"
+shows "alice"
+tmux_ send-keys C-c
+wait_for "vantel: open: cancelled"
+enter "pwd"
+wait_for_line "$wc"
+last_prompt_line="Password:"
+step
+
 # The listing: aligned columns, human sizes, directories marked.
 enter "ls"
 wait_for "folders, 1 file (95 B)"
@@ -129,8 +168,17 @@ columns=$(screen_ | grep -E '[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}  ' |
   awk '{ print index($0, substr($0, match($0, /[0-9]{4}-[0-9][0-9]-/))) }' | sort -u | wc -l)
 [ "$columns" -eq 1 ] || fail "the listing's time column is not aligned"
 
-# Go to the repository, completing the command's identifier with Tab.
+# copy says what it wrote; a mistyped command names the nearest one.
 last_prompt_line="6 folders, 1 file"
+step
+mkdir "$tmp/copies"
+enter "copy README.txt '$tmp/copies'"
+wait_for "wrote $tmp/copies/README.txt (95 B)"
+enter "sl"
+wait_for "unknown command: sl (did you mean ls?)"
+
+# Go to the repository, completing the command's identifier with Tab.
+last_prompt_line="did you mean ls?"
 step
 type_ "run SVNTo"
 tmux_ send-keys Tab
@@ -142,6 +190,14 @@ wait_for "5 folders, 1 file (95 B)"
 shows "REV"
 screen_ | grep -qE '95 B +4 +2026-05-08 [0-9:]+  README\.txt' || fail "README.txt's row"
 screen_ | grep -qE -- '- +1 +2026-01-15 [0-9:]+  空のフォルダ/' || fail "空のフォルダ's row"
+# Folders first, as a local pane lists (svn lists README.txt before them).
+[ "$(screen_ | grep -nE '  (README\.txt|空のフォルダ/)$' | cut -d: -f2- | sed 's/.*  //' | tr '\n' ' ')" = "空のフォルダ/ README.txt " ] ||
+  fail "the repository's folders are not listed first"
+
+# A command that is disabled here says why and runs nothing.
+enter "run SVNCommit"
+wait_for "SVNCommit is disabled: a repository is not a working copy"
+screen_ | grep -q "コミット" && fail "the disabled command ran"
 
 # Step into a directory (its Japanese name completed) and back.
 last_prompt_line="5 folders, 1 file"
@@ -210,7 +266,8 @@ type_ "見本を更新"
 wait_for '$ svn commit -m "見本を更新"'
 tmux_ send-keys Enter
 wait_for "Committed revision 6."
-wait_for "result  true"
+# The prompted line's own exit status, not the command's "result true".
+wait_for_line "exit status 0"
 svn log --non-interactive --config-dir "$tmp/.svn-config" -r 6 "$url" | grep -qF "見本を更新" ||
   fail "the repository has no revision 6 with the typed message"
 
@@ -246,7 +303,19 @@ screen_ | grep -qF "result" && fail "the box did not wait for Enter"
 tmux_ send-keys Enter
 wait_for "result  true"
 
-# Leaving ends the host.
+# Leaving ends the host; the history stays for the next session.
 enter "quit"
 wait_for "[vantel ended: 0]"
+grep -qxF "run SVNRepositoryInfo" "$tmp/home/.local/state/vantel/history" ||
+  fail "the history file does not hold the session's commands"
+
+# A new session recalls the last one's commands; SIGTERM ends it with 143.
+tmux_ respawn-pane -k "$session"
+wait_for "vantel $wc >"
+tmux_ send-keys Up
+wait_for "vantel $wc > quit"
+shell_pid=$(pgrep -P "$(tmux_ display-message -p '#{pane_pid}')" | head -1)
+[ -n "$shell_pid" ] || fail "no shell process in the pane"
+kill -TERM "$shell_pid"
+wait_for "[vantel ended: 143]"
 echo "interactive shell: all steps passed"

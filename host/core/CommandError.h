@@ -1,0 +1,16 @@
+// CommandError.h - how a command of the stand-in host fails: a message that
+// the session writes to its error stream as "vantel: COMMAND: message".
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace qp::host {
+
+struct ECommandError {
+  std::string Message;
+};
+
+[[noreturn]] inline void Fail(std::string Message) { throw ECommandError{std::move(Message)}; }
+
+}  // namespace qp::host

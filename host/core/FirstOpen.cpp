@@ -1,0 +1,102 @@
+#include "host/core/FirstOpen.h"
+
+#include "host/core/Cancel.h"
+#include "host/core/CommandError.h"
+#include "host/core/LocalRepository.h"
+#include "host/core/Login.h"
+#include "host/core/PathRecord.h"
+
+namespace qp::host {
+
+namespace {
+
+constexpr char kGoToRepository[] = "SVNToRepository";
+
+// Removes a temporary folder with everything in it when it goes out of scope.
+struct TRemoveTree {
+  std::string Folder;
+  ~TRemoveTree() { os::RemoveTree(Folder); }
+};
+
+// What svn said on standard error, its lines joined into one.
+std::string SvnWords(const std::string& ErrorFile) {
+  std::string Text, Line, Joined;
+  os::ReadFile(ErrorFile, Text);
+  for (std::size_t i = 0; i <= Text.size(); ++i) {
+    if (i < Text.size() && Text[i] != '\n' && Text[i] != '\r') {
+      Line += Text[i];
+      continue;
+    }
+    if (!Line.empty()) Joined += (Joined.empty() ? "" : "; ") + Line;
+    Line.clear();
+  }
+  return Joined;
+}
+
+constexpr int kLoginAttempts = 3;
+
+// The empty checkout. A server that wants a login is asked for one through
+// the host's login prompt, at most three times; the password goes to svn on
+// its standard input, never on its command line or into a file.
+void CheckOut(TSessionState& S, const std::string& Url, const std::string& Temp, const std::string& Copy) {
+  const std::vector<std::string> Command = {"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet",
+                                            Url, Copy};
+  std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
+  std::string OfferedUser;
+  std::string Server = ServerOf(Url, OfferedUser);
+  TLogin Login;
+  for (int Attempt = 0;; ++Attempt) {
+    std::vector<std::string> Words = Command;
+    std::string Input;
+    if (Attempt > 0) {
+      Words.insert(Words.begin() + 2, {"--username", Login.User, "--password-from-stdin"});
+      Input.assign(Login.Password.View());
+    }
+    os::TChildEnd End = os::RunChild(Words, Temp, Input, Errors, CancelRequested);
+    WipeString(Input);
+    if (End.Cancelled) Fail("cancelled");
+    if (End.ExitCode == 0) return;
+    std::string Said = SvnWords(Errors);
+    if (Attempt < kLoginAttempts && WantsLogin(Said)) {
+      if (S.AskLogin(Server, Attempt > 0 ? Login.User : OfferedUser, Login)) continue;
+      if (CancelRequested()) Fail("cancelled");
+    }
+    Fail("cannot check out " + Url + (Said.empty() ? std::string(": svn could not run") : ": " + Said));
+  }
+}
+
+}  // namespace
+
+void OpenThroughWorkingCopy(TSessionState& S, const std::string& Url) {
+  TRef<IAction> GoTo = S.ActionNamed(kGoToRepository);
+  if (!GoTo) Fail("no extension offers a way into a repository");
+  std::string Temp = os::MakeTempFolder();
+  if (Temp.empty()) Fail("cannot make a temporary folder");
+  TRemoveTree Remove{Temp};
+  std::string Copy = os::JoinPath(Temp, "wc");
+  CheckOut(S, Url, Temp, Copy);
+
+  TRef<TFileView> Scratch(new TFileView());
+  Scratch->Show(TRef<IRepository>(new TLocalRepository(Copy)).Get());
+  S.Thread->SetActiveView(Scratch.Get());
+  bool Ran = false;
+  try {
+    S.Services->NotifyObservers();
+    Ran = GoTo->Execute();
+  } catch (...) {
+    S.Thread->SetActiveView(S.Pane.Get());
+    throw;
+  }
+  S.Thread->SetActiveView(S.Pane.Get());
+  S.Services->NotifyObservers();  // the observers look at the real pane again
+
+  TRef<IRepository> Opened(Scratch->Repository());
+  Scratch->Clear();
+  THostPath P;
+  if (Opened) Opened->GetPath(&P.Path);
+  if (!Ran || !Opened || !P.Path.Provider) Fail("the extension did not open " + Url);
+  S.PluginTag = P.Path.Provider;
+  S.Navigation.ShowListed(*Opened.Get());
+}
+
+}  // namespace qp::host

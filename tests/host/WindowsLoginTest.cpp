@@ -1,0 +1,57 @@
+// The system's login dialog, as the module shows it on Windows, answered by
+// the host's hook with the presenter's login (a virtual display shows it).
+#include <gtest/gtest.h>
+
+// The project's headers first: they define names the system's headers make macros of.
+#include "host/core/DesktopHost.h"
+
+#include <windows.h>
+#include <wincred.h>
+
+#include <string>
+
+namespace {
+
+namespace hd = qp::host::desktop;
+
+TEST(LoginDialog, TheHookTypesThePresentersLoginAndPressesOkOrCancel) {
+  struct {
+    bool Gives;
+    DWORD Result;
+    const wchar_t* User;
+    const wchar_t* Password;
+  } Cases[] = {
+      {true, NO_ERROR, L"taro", L"s3cret pw"},
+      {false, ERROR_CANCELLED, nullptr, nullptr},
+  };
+  for (const auto& C : Cases) {
+    std::vector<std::string> Asked;
+    hd::Begin({nullptr, nullptr, [&](const std::string& Server, const std::string& User, qp::host::TLogin& Answer) {
+                 Asked.push_back(Server + " " + User);
+                 if (!C.Gives) return false;
+                 Answer.User = "taro";
+                 Answer.Password.Assign("s3cret pw");
+                 return true;
+               }});
+    wchar_t User[CREDUI_MAX_USERNAME_LENGTH + 1] = L"alice";
+    wchar_t Password[CREDUI_MAX_PASSWORD_LENGTH + 1] = L"";
+    BOOL Save = FALSE;
+    CREDUI_INFOW Info{sizeof Info, nullptr, L"Login for svn://127.0.0.1:3690", L"Quillpost", nullptr};
+    DWORD Result = ::CredUIPromptForCredentialsW(
+        &Info, L"svn://127.0.0.1:3690", nullptr, 0, User, CREDUI_MAX_USERNAME_LENGTH + 1, Password,
+        CREDUI_MAX_PASSWORD_LENGTH + 1, &Save,
+        CREDUI_FLAGS_GENERIC_CREDENTIALS | CREDUI_FLAGS_DO_NOT_PERSIST | CREDUI_FLAGS_ALWAYS_SHOW_UI);
+    hd::End();
+    EXPECT_EQ(Result, C.Result);
+    if (C.Gives) {
+      // Wine's dialog gives a name without a domain as TARGET\NAME (the
+      // module parses it); either form carries the typed name.
+      std::wstring Given = User, Typed = C.User;
+      EXPECT_TRUE(Given == Typed || Given == L"svn://127.0.0.1:3690\\" + Typed) << Given.size();
+      EXPECT_STREQ(Password, C.Password);
+    }
+    EXPECT_EQ(Asked, std::vector<std::string>{"svn://127.0.0.1:3690 alice"});
+  }
+}
+
+}  // namespace

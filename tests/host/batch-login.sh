@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The login prompt in batch mode against svnserve with a password database and
+# anonymous access off: each prompt prints login<TAB>SERVER<TAB>USER and takes
+# what `login` holds; a wrong password is asked again, at most three times; no
+# held answer fails at once. The password is never on an svn command line and
+# in no file under HOME.
+# Usage: batch-login.sh VANTEL FIXTURES
+set -uo pipefail
+vantel=$1
+fixtures=$2
+failures=0
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/qp-login.XXXXXX")
+cleanup() {
+  [ -s "$tmp/svnserve.pid" ] && kill "$(cat "$tmp/svnserve.pid")" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+export LC_ALL=C.UTF-8 HOME="$tmp/home"
+mkdir -p "$HOME" "$tmp/bin"
+
+svnadmin create "$tmp/repo"
+svn mkdir --quiet -m "trunk" "file://$tmp/repo/trunk"
+cat > "$tmp/repo/conf/svnserve.conf" <<EOS
+[general]
+anon-access = none
+auth-access = write
+password-db = passwd
+realm = quillpost-test
+EOS
+printf '[users]\nalice = s3cret-Pw\n' > "$tmp/repo/conf/passwd"
+url=$("$fixtures/serve-repo.sh" "$tmp/repo" "$tmp/svnserve.pid")/trunk
+server=${url%/trunk}
+
+# Every svn run's words, for the check that no password is among them.
+cat > "$tmp/bin/svn" <<EOS
+#!/bin/sh
+printf '%s\n' "\$*" >> "$tmp/argv.log"
+exec $(command -v svn) "\$@"
+EOS
+chmod +x "$tmp/bin/svn"
+
+# check NAME EXPECTED-STATUS SCRIPT PROMPTS SAID [NOT-SAID]
+# EXPECTED-STATUS "-" and PROMPTS "+" (at least one) leave to the plug-in what
+# it does after the host's own checkout.
+check() {
+  local name=$1 status=$2 script=$3 prompts=$4 said=$5 not_said=${6:-} rc why="" asked
+  rm -rf "$HOME/.subversion"
+  PATH="$tmp/bin:$PATH" "$vantel" -c "$script" "$tmp" > "$tmp/out" 2> "$tmp/err"
+  rc=$?
+  [ "$status" = - ] || [ "$rc" = "$status" ] || why="status $rc (expected $status)"
+  asked=$(grep -c "^$(printf 'login\t%s\t' "$server")" "$tmp/out")
+  if [ "$prompts" = + ]; then [ "$asked" -ge 1 ]; else [ "$asked" = "$prompts" ]; fi ||
+    why="$why; $asked prompts (expected $prompts)"
+  [ -z "$said" ] || grep -qF -- "$said" "$tmp/err" || why="$why; standard error lacks: $said"
+  [ -z "$not_said" ] || ! grep -qF -- "$not_said" "$tmp/err" || why="$why; standard error says: $not_said"
+  if [ -n "$why" ]; then
+    echo "FAIL $name: $why"
+    sed 's/^/  out: /' "$tmp/out"
+    sed 's/^/  err: /' "$tmp/err"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+check "the right login checks out" - "login alice s3cret-Pw; open $url" + "" "cannot check out"
+head -1 "$tmp/out" | grep -qxF "$(printf 'login\t%s\t' "$server")" ||
+  { echo "FAIL the right login: the first prompt offers no user"; failures=$((failures + 1)); }
+check "a wrong password is asked three times, then fails" 1 "login alice wrong; open $url; pwd" 3 \
+  "Authentication error from server: Password incorrect"
+# The name typed first is offered again.
+[ "$(sed -n 2p "$tmp/out")" = "$(printf 'login\t%s\talice' "$server")" ] ||
+  { echo "FAIL the second prompt does not offer alice"; failures=$((failures + 1)); }
+check "no held login fails at the first prompt" 1 "open $url; pwd" 1 "cannot check out $url"
+
+if grep -qF "s3cret-Pw" "$tmp/argv.log"; then
+  echo "FAIL: the password was on an svn command line"
+  failures=$((failures + 1))
+fi
+if grep -rqF "s3cret-Pw" "$HOME"; then
+  echo "FAIL: a file under HOME holds the password: $(grep -rlF "s3cret-Pw" "$HOME")"
+  failures=$((failures + 1))
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "all passed"
