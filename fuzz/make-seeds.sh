@@ -48,6 +48,20 @@ for loc in C.UTF-8 ja_JP.UTF-8; do
   cp "$work/info-$tag" "$corpus/info_url/info-$tag"
   cp "$work/info-file-$tag" "$corpus/info_url/info-file-$tag"
 done
+# Lines the client escapes whole: an author cut at 16 bytes inside a character
+# ({U+XXXX} per character, ?\XX per cut byte); and a year of five digits (an
+# svn:date of 9999-12-31 seen east of UTC).
+mkdir -p escaped/日本 && printf 'x\n' > "escaped/f3-日本語.txt" && printf 'e\n' > "escaped/日本/😀.txt"
+svn -q add escaped && svn -q commit -m "lines escaped whole" --username 日本語の著者
+svnadmin setrevprop "$work/repo" -r 2 svn:date <(printf '9999-12-31T23:59:59.000000Z')
+for loc in C.UTF-8 ja_JP.UTF-8; do
+  tag="${loc%%.*}"
+  LC_ALL=$loc svn ls -v "$url/escaped" > "$corpus/listing_parse/escaped-$tag"
+  cp "$corpus/listing_parse/escaped-$tag" "$corpus/listing_line/escaped-$tag"
+  LC_ALL=$loc svn list -v -R "$url/escaped" > "$corpus/statistics/recursive-escaped-$tag"
+done
+TZ=JST-9 LC_ALL=C.UTF-8 svn ls -v "$url/trunk" > "$corpus/listing_parse/year-10000"
+cp "$corpus/listing_parse/year-10000" "$corpus/listing_line/year-10000"
 # Command lines as the plug-in builds them: the URLs and entry names above.
 grep '^URL:' "$work/info-C" | sed 's/^URL: //' > "$corpus/command_line/url"
 svn ls -R "$url" > "$corpus/command_line/names"

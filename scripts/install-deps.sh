@@ -13,7 +13,8 @@ need_root() {
 
 native=(cmake g++ make ninja-build googletest libgtest-dev libgmock-dev subversion
         locales tmux libreadline-dev valgrind clang libclang-rt-14-dev
-        g++-mingw-w64-i686 mingw-w64-i686-dev xvfb xauth procps)
+        g++-mingw-w64-i686 mingw-w64-i686-dev xvfb xauth procps
+        zip unzip python3)  # the last three: the release zip and its check
 foreign=(wine wine32:i386)
 
 missing=()
@@ -31,11 +32,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The tests run with a Japanese locale as well as C.UTF-8 (the host's users are Japanese).
-if ! locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$'; then
-  need_root "$@"
-  sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
-  locale-gen >/dev/null
-fi
+# The tests run with a Japanese locale as well as C.UTF-8 (the host's users are
+# Japanese), and with a German one, whose thousands separator is a full stop.
+for loc in ja_JP de_DE; do
+  if ! locale -a 2>/dev/null | grep -qiE "^$loc\.utf-?8\$"; then
+    need_root "$@"
+    sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" >> /etc/locale.gen
+    locale-gen >/dev/null
+  fi
+done
 echo "install-deps: all present"

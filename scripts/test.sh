@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs every test of the project on this machine: installs what is missing,
 # then builds and tests the Linux build, the sanitizer build, the Windows build
-# under Wine, the memory check over the stand-in host's tests and the fuzzers,
+# under Wine, the release package (scripts/package.sh, built twice and
+# checked), the memory check over the stand-in host's tests and the fuzzers,
 # and last prints the benchmark table (bench/run.sh; it fails only when a
 # benchmark does not build or run, never on a figure).
 # Prints each runner's summary and ends with one line "N passed, N failed";
 # exits non-zero when anything failed or did not build.
 #
-#   scripts/test.sh [STAGE...]     stages: linux asan windows memcheck fuzz bench
+#   scripts/test.sh [STAGE...]     stages: linux asan windows package memcheck fuzz bench
 #
 # Environment: QP_BUILD_PREFIX (default build/test-) names the build folders;
 # QP_FUZZ_SECONDS (default 60) bounds each fuzzer; QP_TEST_TIMEOUT (default 300)
@@ -22,7 +23,7 @@ prefix="${QP_BUILD_PREFIX:-build/test-}"
 timeout_s="${QP_TEST_TIMEOUT:-300}"
 export QP_FUZZ_SECONDS="${QP_FUZZ_SECONDS:-60}"
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(linux asan windows memcheck fuzz bench)
+[ ${#stages[@]} -gt 0 ] || stages=(linux asan windows package memcheck fuzz bench)
 
 total_pass=0
 total_fail=0
@@ -141,6 +142,49 @@ stage_windows() {
   count_ctest_log windows "$log"
 }
 
+# The release zip, built twice from scratch in two folders: both runs must give
+# the same bytes, and the zip must pass scripts/check-package.sh.
+stage_package() {
+  local base="${prefix}package" zips=() run out
+  note "package: scripts/package.sh, twice"
+  for run in a b; do
+    rm -rf "$base-$run" "$base-$run-dist"
+    if ! out="$(QP_PACKAGE_BUILD="$base-$run" QP_PACKAGE_DIST="$base-$run-dist" QP_JOBS="$jobs" \
+                bash scripts/package.sh 2>"$base-$run.log")"; then
+      cat "$base-$run.log"
+      count package 0 1
+      return
+    fi
+    zips+=("$(tail -1 <<<"$out")")
+    echo "package: run $run wrote ${zips[-1]}"
+  done
+  local pass=0 fail=0
+  if cmp "${zips[0]}" "${zips[1]}"; then
+    echo "package: both runs gave the same zip"
+    pass=$((pass + 1))
+  else
+    echo "package: the two runs differ"
+    fail=$((fail + 1))
+  fi
+  if bash scripts/check-package.sh "${zips[0]}"; then
+    pass=$((pass + 1))
+  else
+    fail=$((fail + 1))
+  fi
+  # The DLL as built, before the strip, must fail the same check for its
+  # debug sections: the check sees them when there are some.
+  local version
+  version="$(basename "${zips[0]}" .zip)"
+  version="${version#quillpost-}"
+  if grep -q 'debug sections' <<<"$(python3 scripts/check-dll.py "$base-a/bin/quillpost.dll" "${version%-win32}")"; then
+    pass=$((pass + 1))
+  else
+    echo "package: the check found no debug sections in the unstripped DLL"
+    fail=$((fail + 1))
+  fi
+  count package "$pass" "$fail"
+}
+
 # The stand-in host's tests and the fault cases under valgrind memcheck (tests
 # labelled "memcheck" in the Linux build; they run only here).
 stage_memcheck() {
@@ -198,7 +242,7 @@ fi
 
 for s in "${stages[@]}"; do
   case "$s" in
-    linux|asan|windows|memcheck|fuzz|bench) "stage_$s" ;;
+    linux|asan|windows|package|memcheck|fuzz|bench) "stage_$s" ;;
     *) echo "unknown stage: $s" >&2; count "$s" 0 1 ;;
   esac
 done

@@ -1,5 +1,6 @@
 #include "QuillpostModule.h"
 
+#include "browser/ListableUrls.h"
 #include "commands/NumberFormat.h"
 #include "frame/Boundary.h"
 #include "frame/CommandTexts.h"
@@ -7,6 +8,7 @@
 #include "frame/Paths.h"
 #include "frame/SVNExtension.h"
 #include "frame/VantelShareMem.h"
+#include "runner/SvnLogin.h"
 
 namespace qp {
 
@@ -32,8 +34,10 @@ void ModuleLoad() {
 }
 
 void ModuleUnload() {
+  ForgetLogins();  // the held passwords are wiped before the module's memory goes
   ReleaseCommandTexts();
   ReleasePath(EmptyPath);
+  ForgetListableUrls();
 }
 
 }  // namespace qp

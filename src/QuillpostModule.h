@@ -7,7 +7,8 @@ namespace qp {
 // Binds the heap, prepares the command texts and, for interface version 250
 // only, registers the extension with the host.
 void ModuleLoad();
-// Releases the command texts and the empty path's texts.
+// Wipes the held logins, releases the command texts and the empty path's
+// texts.
 void ModuleUnload();
 
 }  // namespace qp

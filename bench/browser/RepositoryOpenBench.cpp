@@ -1,10 +1,11 @@
-// Opening a 20 000-entry directory through the plug-in (parent probe, listing,
-// parse) against the two bare svn runs it costs.
+// Opening a 20 000-entry directory for the first time through the plug-in
+// (parent probe, listing, parse) against the two bare svn runs it costs.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "browser/ListableUrls.h"
 #include "frame/CodePage.h"
 #include "frame/CommandTexts.h"
 #include "frame/ExtensionParts.h"
@@ -22,6 +23,7 @@ int main() {
 
   int count = 0;
   auto open = [&] {
+    qp::ForgetListableUrls();  // a first open, parent probe included, as the bare runs do
     qp::TRef<qp::IRepository> r;
     qp::CreateSvnRepository(path.Get(), r.Put());
     count = r->GetCount();

@@ -13,11 +13,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "BenchFigures.h"
+#include "DoubleScenario.h"
 #include "frame/AnsiString.h"
 #include "runner/CommandLine.h"
 #include "runner/Process.h"
@@ -74,22 +74,20 @@ double BarePipeSeconds(const std::string& Program, std::size_t& Got, bool Keep =
   return Seconds(Clock::now() - Begin);
 }
 
-double RunnerSinkSeconds(const std::string& Program, std::size_t& Got) {
+double RunnerSinkSeconds(std::size_t& Got) {
   TDiscard Out, Err;
   std::uint32_t Code = 0;
-  std::u16string Line = qp::QuoteArgument(std::u16string(Program.begin(), Program.end())) + u" cat big";
   auto Begin = Clock::now();
-  qp::RunProcess(Line, u"/", "", Out, Err, Code);
+  qp::RunProcess(qpbench::DoubleCommand(u"cat big"), u"/", "", Out, Err, Code);
   Got = Out.Bytes;
   return Seconds(Clock::now() - Begin);
 }
 
-double RunnerAnsiSeconds(const std::string& Program, std::size_t& Got) {
+double RunnerAnsiSeconds(std::size_t& Got) {
   qp::AnsiString Out, Err;
   std::uint32_t Code = 0;
-  std::u16string Line = qp::QuoteArgument(std::u16string(Program.begin(), Program.end())) + u" cat big";
   auto Begin = Clock::now();
-  qp::RunProcess(Line, u"/", "", Out, Err, Code);
+  qp::RunProcess(qpbench::DoubleCommand(u"cat big"), u"/", "", Out, Err, Code);
   double S = Seconds(Clock::now() - Begin);
   Got = Out.Length();
   return S;
@@ -126,16 +124,7 @@ int main(int argc, char** argv) {
   const int SpawnRuns = argc > 2 ? std::atoi(argv[2]) : 2000;
   const std::string Program = QP_SVN_DOUBLE_PROGRAM;
 
-  char Scenario[] = "/tmp/qp-runner-bench-XXXXXX";
-  int Fd = mkstemp(Scenario);
-  if (Fd < 0) return 1;
-  close(Fd);
-  {
-    std::ofstream S(Scenario);
-    S << "when cat big\nout-repeat " << Megabytes * 1024 * 1024 << " x\n";
-  }
-  setenv("QP_SVN_DOUBLE_SCENARIO", Scenario, 1);
-  unsetenv("QP_SVN_DOUBLE_LOG");
+  qpbench::TDoubleScenario Scenario("when cat big\nout-repeat " + std::to_string(Megabytes * 1024 * 1024) + " x\n");
 
   std::printf("capture of %zu MB written by a child (best of 3)\n", Megabytes);
   double Bare = 1e9, BareKept = 1e9, Sink = 1e9, Ansi = 1e9;
@@ -143,8 +132,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 3; ++i) {
     Bare = std::min(Bare, BarePipeSeconds(Program, GotBare));
     BareKept = std::min(BareKept, BarePipeSeconds(Program, GotKept, true));
-    Sink = std::min(Sink, RunnerSinkSeconds(Program, GotSink));
-    Ansi = std::min(Ansi, RunnerAnsiSeconds(Program, GotAnsi));
+    Sink = std::min(Sink, RunnerSinkSeconds(GotSink));
+    Ansi = std::min(Ansi, RunnerAnsiSeconds(GotAnsi));
   }
   const double Mb = double(Megabytes);
   std::printf("  %-34s %8.3f s %9.1f MB/s  (%zu bytes)\n", "bare pipe read", Bare, Mb / Bare, GotBare);
@@ -173,6 +162,5 @@ int main(int argc, char** argv) {
   std::snprintf(SpawnText, sizeof SpawnText, "bare posix_spawn+waitpid %.1f us", B * 1e6);
   qpbench::Figure("spawn overhead", R * 1e6, "us/run", SpawnText, R / B);
 
-  unlink(Scenario);
   return 0;
 }

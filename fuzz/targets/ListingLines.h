@@ -16,6 +16,20 @@ struct TLineCounts {
   std::int64_t Itself = 0;
 };
 
+// The line for the listed directory itself, told by the line's own bytes
+// rather than by the parser's classifier: without its CR, the line ends in
+// " ./" right where the date column ends. The column reader says only where
+// that is; a name that itself ends in " ." ("x ./") is an entry.
+inline bool StandsForItself(std::string_view Line) {
+  std::string_view Text = Line;
+  if (!Text.empty() && Text.back() == '\r') Text.remove_suffix(1);
+  constexpr std::string_view kTail = " ./";
+  if (Text.size() < kTail.size() || Text.substr(Text.size() - kTail.size()) != kTail) return false;
+  qp::TListingColumns Columns;
+  if (!qp::ReadListingColumns(Line, Columns)) return false;
+  return Columns.Date.data() + Columns.Date.size() == Text.data() + Text.size() - kTail.size();
+}
+
 inline TLineCounts CountLines(std::string_view Listing) {
   TLineCounts Counts;
   for (std::string_view Rest = Listing; !Rest.empty();) {
@@ -23,8 +37,7 @@ inline TLineCounts CountLines(std::string_view Listing) {
     const std::string_view Line = Rest.substr(0, Feed);
     Rest.remove_prefix(Feed == std::string_view::npos ? Rest.size() : Feed + 1);
     ++Counts.Lines;
-    qp::TListingColumns Columns;
-    if (qp::ReadListingColumns(Line, Columns) && qp::IsListedDirectoryItself(Columns)) ++Counts.Itself;
+    if (StandsForItself(Line)) ++Counts.Itself;
   }
   return Counts;
 }

@@ -17,6 +17,8 @@ constexpr std::size_t kMaxAuthorWidth = 64;
 // The longest month name we accept in front of the day (localized names are a
 // few characters, each at most 4 bytes).
 constexpr std::size_t kMaxMonthBytes = 24;
+// Years up to 999999: the client's dates end well before.
+constexpr std::size_t kMaxYearDigits = 6;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -40,15 +42,20 @@ TSizeEnds SizeColumnEnds(std::string_view Line, std::size_t Start) {
   return ends;
 }
 
-// True when " DD HH:MM" or " DD  YYYY" stands at Pos, followed by the blank
-// before the name. These are the two tails the client writes after the month.
-bool DateTailAt(std::string_view Line, std::size_t Pos) {
-  if (Pos + 10 > Line.size()) return false;
+// The length of " DD HH:MM" or " DD  YYYY" at Pos when the blank before the
+// name follows it, else 0. These are the two tails the client writes after
+// the month; a year past 9999 (an svn:date of 9999-12-31 seen east of UTC)
+// has five digits or more.
+std::size_t DateTailAt(std::string_view Line, std::size_t Pos) {
+  if (Pos + 10 > Line.size()) return 0;
   const char* p = Line.data() + Pos;
-  if (p[0] != ' ' || !(IsDigit(p[1]) || p[1] == ' ') || !IsDigit(p[2]) || p[3] != ' ' || p[9] != ' ') return false;
-  const bool time = IsDigit(p[4]) && IsDigit(p[5]) && p[6] == ':' && IsDigit(p[7]) && IsDigit(p[8]);
-  const bool year = p[4] == ' ' && IsDigit(p[5]) && IsDigit(p[6]) && IsDigit(p[7]) && IsDigit(p[8]);
-  return time || year;
+  if (p[0] != ' ' || !(IsDigit(p[1]) || p[1] == ' ') || !IsDigit(p[2]) || p[3] != ' ') return 0;
+  if (IsDigit(p[4]) && IsDigit(p[5]) && p[6] == ':' && IsDigit(p[7]) && IsDigit(p[8]) && p[9] == ' ') return 9;
+  if (p[4] != ' ') return 0;
+  std::size_t end = Pos + 5;
+  while (end < Line.size() && end - Pos < 5 + kMaxYearDigits && IsDigit(Line[end])) ++end;
+  const std::size_t digits = end - Pos - 5;
+  return digits >= 4 && end < Line.size() && Line[end] == ' ' ? end - Pos : 0;
 }
 
 // Reads the date and the name that follow the size column's separator at
@@ -56,9 +63,10 @@ bool DateTailAt(std::string_view Line, std::size_t Pos) {
 bool ReadDateAndName(std::string_view Line, std::size_t DateStart, TListingColumns& Columns) {
   bool seenMonth = false;
   for (std::size_t e = DateStart; e <= DateStart + kMaxMonthBytes && e < Line.size(); ++e) {
-    if (seenMonth && DateTailAt(Line, e)) {
-      Columns.Date = Line.substr(DateStart, e + 9 - DateStart);
-      Columns.Name = Line.substr(e + 10);
+    const std::size_t tail = seenMonth ? DateTailAt(Line, e) : 0;
+    if (tail) {
+      Columns.Date = Line.substr(DateStart, e + tail - DateStart);
+      Columns.Name = Line.substr(e + tail + 1);
       return true;
     }
     if (Line[e] != ' ') seenMonth = true;

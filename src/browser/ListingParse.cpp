@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "browser/EscapedLine.h"
 #include "browser/ListingDate.h"
 #include "browser/ListingLine.h"
 #include "frame/CodePage.h"
@@ -26,11 +27,14 @@ std::int64_t SizeOf(std::string_view Field) {
 
 }  // namespace
 
-void ReadEntryName(std::string_view Bytes, TFileItem& Item) {
+void ReadEntryName(std::string_view Bytes, TFileItem& Item, bool Escaped) {
   Item.Attributes = 0;
   Item.Flags = 0;
   const int count = Bytes.size() > std::size_t(INT_MAX) ? INT_MAX : int(Bytes.size());
-  int length = AnsiToWideInto(Bytes.data(), count, Item.Name, kMaxNameUnits);
+  // An escaped name goes straight to UTF-16, so that a character outside the
+  // code page reaches the entry whole.
+  int length = Escaped ? DecodeEscapedInto(Bytes.data(), count, Item.Name, kMaxNameUnits)
+                       : AnsiToWideInto(Bytes.data(), count, Item.Name, kMaxNameUnits);
   while (length > 0 && Item.Name[length - 1] <= u' ') --length;
   if (length > 0 && Item.Name[length - 1] == u'/') {
     Item.Attributes = kAttributeDirectory;
@@ -72,15 +76,19 @@ void ParseListing(std::string_view Text, TFileArray& Items) {
     if (!known) cols = FixedColumnsOf(line);
     // A last line without its line feed may be cut short: no name from it.
     if (!ended) cols.Name = {};
+    const bool escaped = known && IsEscapedLine(line);
 
     if (index == Items.Length()) Items.Resize(index > INT32_MAX / 2 ? INT32_MAX : index * 2);
     TFileItem& item = Items[index];
     item.Revision = RevisionOf(cols.Revision);
-    ReadEntryName(cols.Name, item);
+    ReadEntryName(cols.Name, item, escaped);
     item.Size = SizeOf(cols.Size);
     item.State = 1;
     if (!haveLast || cols.Date != lastDate) {
-      ReadListingDate(cols.Date, lastTime);
+      if (escaped)
+        ReadListingDate(DecodeEscapedToAnsi(cols.Date), lastTime);
+      else
+        ReadListingDate(cols.Date, lastTime);
       lastDate = cols.Date;
       haveLast = true;
     }

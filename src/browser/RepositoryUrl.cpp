@@ -26,8 +26,12 @@ std::u16string ChildUrl(std::u16string_view Url, std::u16string_view Name) {
 }
 
 std::u16string SvnCommandLine(std::u16string_view Command, std::u16string_view Url) {
+  // The client reads the text after a path's last "@" as a peg revision; a
+  // final bare "@" is its escape, so that "x@1" names the file "x@1".
+  std::u16string argument(Url);
+  argument.push_back(u'@');
   std::u16string line(Command);
-  line += QuoteArgument(Url);
+  line += QuoteArgument(argument);
   return line;
 }
 

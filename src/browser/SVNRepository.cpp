@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "browser/ListableUrls.h"
 #include "browser/ListingParse.h"
 #include "browser/PendingFile.h"
 #include "browser/RepositoryUrl.h"
@@ -13,6 +14,7 @@
 #include "frame/WideString.h"
 #include "runner/Process.h"
 #include "runner/ShellHelpers.h"
+#include "runner/SvnLogin.h"
 
 namespace qp {
 namespace {
@@ -34,14 +36,19 @@ std::u16string_view NameOf(const TFileItem& Item) {
   return std::u16string_view(Item.Name, std::size_t(n));
 }
 
-// Counts what a stream delivers and keeps none of it.
-class TCountingSink final : public TOutputSink {
+// Keeps the start of what svn writes on standard error: enough to tell
+// whether the server wants a login, without holding a flood.
+class TErrorSink final : public TOutputSink {
  public:
-  void Write(const char*, std::size_t Length) override { FBytes += Length; }
-  std::size_t Bytes() const { return FBytes; }
+  void Write(const char* Bytes, std::size_t Length) override {
+    const std::size_t room = kKept - FText.Length();
+    FText.Append(Bytes, Length < room ? Length : room);
+  }
+  AnsiString Finish() { return FText.Finish(); }
 
  private:
-  std::size_t FBytes = 0;
+  static constexpr std::size_t kKept = 64 * 1024;
+  AnsiBuilder FText;
 };
 
 class EWriteFailed : public std::exception {
@@ -62,19 +69,36 @@ class TFileSink final : public TOutputSink {
 };
 
 // One run with empty input in the temporary folder; true on clean success.
-bool RunClean(std::u16string_view Command, std::u16string_view Url, AnsiString& Output) {
+bool RunClean(std::u16string_view Command, std::u16string_view Url, AnsiString& Output,
+              TLoginAsk ask = TLoginAsk::Always) {
   AnsiString errors;
   std::uint32_t exitCode = 0;
-  const bool started = RunProcess(SvnCommandLine(Command, Url), TempFolder(), {}, Output, errors, exitCode);
+  const bool started =
+      RunProcessWithLogin(Url, SvnCommandLine(Command, Url), TempFolder(), Output, errors, exitCode, ask);
   return CleanSuccess(started, exitCode, errors.Length());
+}
+
+// Notes how a listing of Url ended, for later probes.
+void NoteListing(std::u16string_view Url, bool Listed) {
+  if (Listed)
+    KnownListableUrls().Remember(Url, TListableUrls::TClock::now());
+  else
+    KnownListableUrls().Forget(Url);
 }
 
 }  // namespace
 
 TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
   FPath.Get().Provider = ProviderTag;
-  AnsiString ignored;
-  FParentListable = RunClean(WideView(ParentListCommand), ParentUrl(FPath.VirtualPath()), ignored);
+  TLoginScope login;  // probe and listing: one cancelled prompt asks no more
+  // A parent that a recent run listed lists still: no probe for it.
+  const std::u16string parent = ParentUrl(FPath.VirtualPath());
+  FParentListable = KnownListableUrls().Knows(parent, TListableUrls::TClock::now());
+  if (!FParentListable) {
+    AnsiString ignored;
+    FParentListable = RunClean(WideView(ParentListCommand), parent, ignored, TLoginAsk::UnlessHeldRefused);
+    NoteListing(parent, FParentListable);
+  }
   TWaitCursor busy;
   LoadListing();
 }
@@ -82,6 +106,7 @@ TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
 void TSVNRepository::LoadListing() {
   AnsiString output;
   FListed = RunClean(WideView(ListCommand), FPath.VirtualPath(), output);
+  NoteListing(FPath.VirtualPath(), FListed);
   if (!FListed) return;
   // Built into an array of its own, so that a failure midway, or a holder of
   // the previous array, sees the previous entries unchanged.
@@ -214,9 +239,11 @@ void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
     AnsiString output, errors;
     std::uint32_t exitCode = 0;
     const std::u16string line = SvnCommandLine(WideView(ReadCommand), ChildUrl(FPath.VirtualPath(), NameOf(*Item)));
-    // Whatever came on standard output is the content; a child that did not
-    // start leaves the caller's variable alone.
-    if (RunProcess(line, TempFolder(), {}, output, errors, exitCode)) output.AssignTo(Result);
+    // Only a run that exited with 0 delivered the file: a cut connection, a
+    // cancel or a failed start answers empty text, never the bytes that arrived.
+    const bool started = RunProcessWithLogin(FPath.VirtualPath(), line, TempFolder(), output, errors, exitCode);
+    if (!PlainSuccess(started, exitCode)) output = AnsiString();
+    output.AssignTo(Result);
   });
 }
 
@@ -227,18 +254,30 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
     TPendingFile file;
     if (!file.Open(WideView(Folder), name)) return;
     const std::u16string line = SvnCommandLine(WideView(CopyCommand), ChildUrl(FPath.VirtualPath(), name));
-    TFileSink output(file);
-    TCountingSink errors;
+    AnsiString errors;
     std::uint32_t exitCode = 0;
+    bool fresh = true;  // the file opened above serves the first try
+    const auto copyOnce = [&](std::u16string_view login, std::string_view input, AnsiString& tryErrors,
+                              std::uint32_t& tryExitCode) {
+      // A try after a refused one starts on a fresh pending file; Open
+      // removes the previous one first.
+      if (!fresh && !file.Open(WideView(Folder), name)) return false;
+      fresh = false;
+      TFileSink output(file);
+      TErrorSink errorSink;
+      const bool started = RunProcess(line + std::u16string(login), TempFolder(), input, output, errorSink, tryExitCode);
+      if (started) tryErrors = errorSink.Finish();
+      return started;
+    };
     bool started = false;
     try {
-      started = RunProcess(line, TempFolder(), {}, output, errors, exitCode);
+      started = RunWithLogin(FPath.VirtualPath(), copyOnce, errors, exitCode);
     } catch (const EWriteFailed&) {
       return;  // the pending file is removed as it goes
     }
     // Only a clean run puts the copy in place; anything else leaves the
     // folder, and a file of that name, as they were.
-    if (CleanSuccess(started, exitCode, errors.Bytes())) file.Commit();
+    if (CleanSuccess(started, exitCode, errors.Length())) file.Commit();
   });
 }
 

@@ -1,11 +1,13 @@
 #include "commands/RepositoryInfoAction.h"
 
 #include "commands/ActivePane.h"
+#include "commands/InfoUrl.h"
 #include "commands/NumberFormat.h"
 #include "frame/CodePage.h"
 #include "frame/CommandTexts.h"
 #include "frame/Desktop.h"
 #include "runner/Process.h"
+#include "runner/SvnLogin.h"
 
 namespace qp {
 
@@ -30,7 +32,10 @@ bool TSVNRepositoryInfoAction::Run() {
   std::uint32_t ExitCode = 0;
   bool Started = RunProcess(WideView(RepositoryInfoCommand), Pane.Folder(), {}, Info, ErrorOutput, ExitCode);
   if (!PlainSuccess(Started, ExitCode)) return false;
-  Started = RunProcess(WideView(RecursiveListCommand), Pane.Folder(), {}, Listing, ErrorOutput, ExitCode);
+  // "svn info" reads the working copy alone; the listing reaches the server
+  // of the working copy's URL, which may want a login.
+  const std::u16string Url = FindRepositoryUrl(Info.View()).value_or(u"");
+  Started = RunProcessWithLogin(Url, WideView(RecursiveListCommand), Pane.Folder(), Listing, ErrorOutput, ExitCode);
   if (!PlainSuccess(Started, ExitCode)) return false;
 
   const std::u16string Text = RepositoryInfoText(Info.View(), CountListing(Listing.View()));

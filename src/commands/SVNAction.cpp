@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "commands/ActivePane.h"
+#include "commands/PromptLine.h"
 #include "commands/SVNObserver.h"
 #include "frame/AnsiString.h"
 #include "frame/Boundary.h"
@@ -65,42 +67,24 @@ void T0SVNAction::PromptCommandLine(std::u16string_view Caption, std::u16string_
 
   // Decided before anything is appended.
   const bool LastNameCase = SelectLastName && View.GetSelectedCount() == 1;
-  std::u16string Text(CommandText);
-  std::u16string_view LastName;
-  // Names go in unquoted, in the pane's index order.
+  // The pane's index order; the focused item only when nothing is selected.
+  std::vector<std::u16string_view> Names;
   if (View.GetCount() > 0) {
     if (View.GetSelectedCount() == 0) {
-      if (const TFileItem* Focused = View.GetFocusedItem()) {
-        Text += u' ';
-        Text += ItemName(*Focused);
-      }
+      if (const TFileItem* Focused = View.GetFocusedItem()) Names.push_back(ItemName(*Focused));
     } else {
       const std::int32_t Count = View.GetCount();
       for (std::int32_t Index = 0; Index < Count; ++Index) {
         if (!View.IsSelected(Index)) continue;
-        const TFileItem* Item = View.GetItem(Index);
-        if (!Item) continue;
-        Text += u' ';
-        Text += ItemName(*Item);
-        if (LastNameCase) LastName = ItemName(*Item);
+        if (const TFileItem* Item = View.GetItem(Index)) Names.push_back(ItemName(*Item));
       }
     }
   }
-
-  // A line shorter than the requested selection start, or a lone selected
-  // name to rename, ends with one blank and the last name selected (an empty
-  // name leaves the caret at the very end).
-  const std::int64_t Length = std::int64_t(Text.size());
-  if (LastNameCase || Length < SelStart) {
-    SelStart = std::int32_t(std::min<std::int64_t>(Length + 1, INT32_MAX));
-    SelLength = std::int32_t(LastName.size());
-    Text += u' ';
-    Text += LastName;
-  }
+  const TPromptLine Line = ComposePromptLine(CommandText, Names, SelStart, SelLength, LastNameCase);
 
   TRef<ICommandLineHost> Host = Convert<ICommandLineHost>(HostApplication().Get());
-  WideString CaptionText(Caption), LineText(Text);
-  Host->ShowCommandLine(CaptionText.Get(), Pane.Path.Get().Directory, LineText.Get(), SelStart, SelLength);
+  WideString CaptionText(Caption), LineText(Line.Text);
+  Host->ShowCommandLine(CaptionText.Get(), Pane.Path.Get().Directory, LineText.Get(), Line.SelStart, Line.SelLength);
 }
 
 }  // namespace qp

@@ -40,10 +40,11 @@ class T0SVNAction : public TInterfacedObject<IAction> {
 
   // Opens the host's command-line prompt titled Caption, prefilled with
   // CommandText and the names of the active pane's selected items (or of its
-  // focused item when none is selected), working in the pane's folder.
-  // SelStart and SelLength give the selection unless the line is shorter than
-  // SelStart, or SelectLastName holds with exactly one item selected: then one
-  // blank and the last selected name are appended and that name is selected.
+  // focused item when none is selected), each quoted where the line's runner
+  // needs it (PromptWord), working in the pane's folder. SelStart and
+  // SelLength give the selection unless the line is shorter than SelStart, or
+  // SelectLastName holds with exactly one item selected: then one blank and
+  // the last selected name are appended and that word is selected.
   static void PromptCommandLine(std::u16string_view Caption, std::u16string_view CommandText, std::int32_t SelStart,
                                 std::int32_t SelLength, bool SelectLastName);
 

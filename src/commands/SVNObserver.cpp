@@ -1,8 +1,10 @@
 #include "commands/SVNObserver.h"
 
 #include "commands/EntryName.h"
+#include "commands/WorkingCopyFolder.h"
 #include "frame/Boundary.h"
 #include "frame/HostServices.h"
+#include "frame/Paths.h"
 
 namespace qp {
 
@@ -25,6 +27,11 @@ void TSVNObserver::Examine(IRepository* Repository) {
   FLastRepository = Repository;
   FLastCount = Count;
   FWorkingCopy = false;
+  if (!Repository) return;
+  TOwnedPath Path;
+  Repository->GetPath(&Path.Get());
+  // One of our own repository folders is never a working copy, whatever it lists.
+  if (IsOurPath(Path.Get())) return;
   // Last index first; the first match ends the scan.
   for (std::int32_t Index = Count - 1; Index >= 0; --Index) {
     const TFileItem* Item = Repository->GetItem(Index);
@@ -33,6 +40,8 @@ void TSVNObserver::Examine(IRepository* Repository) {
       return;
     }
   }
+  // A subfolder of a working copy: the ".svn" folder stands further up.
+  FWorkingCopy = InsideWorkingCopy(Path.Directory());
 }
 
 }  // namespace qp

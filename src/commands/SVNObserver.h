@@ -8,8 +8,10 @@
 namespace qp {
 
 // Notified by the host; looks at the entries of the active pane's repository
-// and sets its flag when one of them is named ".svn". The seven commands read
-// the flag as their enabled state.
+// and sets its flag when one of them is named ".svn", or else when the pane's
+// folder or one above it on disk holds a ".svn" folder (a subfolder of a
+// working copy). A pane that shows one of our own repository folders is never
+// a working copy. The seven commands read the flag as their enabled state.
 class TSVNObserver : public TInterfacedObject<IObserver> {
  public:
   TSVNObserver() = default;
@@ -19,8 +21,8 @@ class TSVNObserver : public TInterfacedObject<IObserver> {
   bool WorkingCopy() const { return FWorkingCopy; }
 
  private:
-  // Rescans unless the pane shows the repository last examined with the same
-  // item count.
+  // Rescans, the disk included, unless the pane shows the repository last
+  // examined with the same item count.
   void Examine(IRepository* Repository);
 
   bool FWorkingCopy = false;

@@ -1,6 +1,6 @@
 // Desktop.h - the window-system services that the module uses: message boxes,
-// the active window, the mouse pointer, the window under it, and the shell's
-// item list of the desktop.
+// the active window, the mouse pointer, the window under it, the shell's item
+// list of the desktop, and the login prompt.
 //
 // On Windows these are the system's own functions. Elsewhere the host program
 // provides them (HostExports.h names them); when a host provides none, message
@@ -52,5 +52,15 @@ PItemIdList DesktopItemIdList();
 // key while one of this process's windows is in the foreground; elsewhere the
 // host's answer). The runner polls it while a child runs.
 bool CancelRequested();
+
+// Asks the user for a login for Server ("scheme://host:port"). User holds on
+// entry the name to offer (zero-terminated, possibly empty); User and Password
+// are the caller's buffers of UserChars and PasswordChars units (at most
+// QP_CREDENTIALS_MAX_*_CHARS, HostExports.h) and receive zero-terminated
+// answers. Again says that the previous answer for this server was refused.
+// True when the user gave a login; false when the prompt was cancelled or
+// nobody can answer. Nothing is kept here: the caller wipes both buffers.
+bool PromptCredentials(std::u16string_view Server, WideChar* User, std::uint32_t UserChars, WideChar* Password,
+                       std::uint32_t PasswordChars, bool Again);
 
 }  // namespace qp::desktop

@@ -23,9 +23,23 @@ TCancelCheck SetCancelCheck(TCancelCheck Check) {
 
 }  // namespace qp
 
-// Each system's RunChild: starts the child and moves its output into the two
-// sinks until it has ended. Sets Started as soon as the child exists, and
-// ExitCode once it has ended, also when a sink raises.
+namespace qp {
+namespace {
+
+// Each system's file below provides this: it starts CommandLine's program in
+// WorkingFolder, hands Input to its standard input and moves its output into
+// the two sinks until it has ended. It sets Started as soon as the child
+// exists (and never when it returns without one), and ExitCode once the child
+// has ended: its code, or kCancelledExitCode when CancelNow() answered true,
+// which it asks at least every 100 ms while the child runs. When a sink or the
+// check raises, the child is ended, every handle closed and ExitCode set
+// before the error passes on.
+void RunChild(std::u16string_view CommandLine, std::u16string_view WorkingFolder, std::string_view Input,
+              TOutputSink& Output, TOutputSink& ErrorOutput, std::uint32_t& ExitCode, bool& Started);
+
+}  // namespace
+}  // namespace qp
+
 #if QP_WINDOWS
 #include "runner/Windows/Process.inc"
 #else

@@ -1,8 +1,9 @@
 // Process.h - runs one command line as a child process with piped standard
 // streams, and the two rules by which callers judge a run.
 //
-// The calling thread is blocked until the child has ended; the module starts
-// no threads. Output is captured as bytes, exactly as received.
+// The calling thread is blocked until the child has ended or the run is
+// cancelled; the module starts no threads. Output is captured as bytes,
+// exactly as received.
 #pragma once
 
 #include <cstddef>
@@ -26,14 +27,46 @@ class TOutputSink {
 // Runs CommandLine (program word first, arguments quoted by the caller with
 // QuoteArgument) in WorkingFolder, writes Input to its standard input in one
 // write and then closes it, and captures standard output and standard error.
+//
+//   RunProcess(u"svn ls -v " + QuoteArgument(Url), TempFolder(), "", Out, Err, Code)
+//
+// Returns false, writing none of the out-values, when no child was created:
+//   - the command line holds no word;
+//   - the program is not found (a bare word on PATH, or the file a word with
+//     a separator names does not exist or cannot be executed);
+//   - a pipe, or the start itself, failed (out of descriptors or processes);
+//   - WorkingFolder does not exist or cannot be entered.
 // Returns true when the child was created. Only then are the out-values
 // written: Output and ErrorOutput emptied and filled, ExitCode set when the
-// child has ended. When it returns false they hold what the caller put there.
+// child has ended. A cancelled run also returns true, with what had arrived
+// until then and ExitCode = kCancelledExitCode, so it fails both run rules.
+//
+// Gotchas:
+//   - The run blocks the calling thread, in the plug-in the host's UI
+//     thread, until the child has ended or the user cancels; no window
+//     messages are handled meanwhile. The cancel check is the only way out.
+//   - What the child inherits. POSIX: the host's environment and nothing else
+//     of its descriptors (only the three pipes), a session and process group
+//     of its own, no controlling terminal, default signal actions and an empty
+//     signal mask; on Linux it is killed when the host's calling thread ends
+//     (the host dying, even by SIGKILL). Windows: every inheritable handle of
+//     the host, its environment and start-up record (window minimized), and a
+//     job object that ends it with the host.
+//   - A grandchild that keeps the pipes open (a daemon the child left behind)
+//     does not hold the run: it ends at the child's end with what the pipes
+//     held then. Whatever the grandchild writes later is lost.
+//   - A POSIX host that ignores SIGCHLD (or reaps every child itself) leaves
+//     no status to learn: ExitCode is then kUnknownExitCode, which fails both
+//     run rules.
+//   - Cancel ends the child and what it started (POSIX: its process group;
+//     Windows: its job) at once, without asking it to stop first; a
+//     grandchild that left the group is not reached.
 bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFolder, std::string_view Input,
                 AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode);
 
 // The same run, handing each stream to a sink as it arrives instead of
-// holding it (a file copy streams a large file without holding it).
+// holding it (a file copy streams a large file without holding it). The
+// return rules are the same; a sink that raises ends the run (see TOutputSink).
 bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFolder, std::string_view Input,
                 TOutputSink& Output, TOutputSink& ErrorOutput, std::uint32_t& ExitCode);
 
@@ -49,9 +82,11 @@ constexpr std::uint32_t kSignalExitBase = 128;
 // was created), so every success rule fails.
 constexpr std::uint32_t kCancelledExitCode = 0xFFFFFFFEu;
 
-// Asked at least every 100 ms while a child runs; true cancels the run.
-// The default asks the desktop layer (desktop::CancelRequested). Returns the
-// check it replaces; a null check restores the default.
+// Asked at least every 100 ms while a child runs, on the thread that runs it;
+// true cancels the run. It should answer quickly and raise nothing (one that
+// raises ends the run like a sink that raises). The default asks the desktop
+// layer (desktop::CancelRequested). Returns the check it replaces; a null
+// check restores the default.
 using TCancelCheck = bool (*)();
 TCancelCheck SetCancelCheck(TCancelCheck Check);
 

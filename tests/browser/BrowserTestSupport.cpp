@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "frame/CommandTexts.h"
@@ -29,6 +30,25 @@ TRef<IRepository> OpenRepository(std::u16string_view Url) {
   return repository;
 }
 
+TRef<IRepository> OpenPath(const TOwnedPath& Path) {
+  TRef<IRepository> repository;
+  CreateSvnRepository(Path.Get(), repository.Put());
+  return repository;
+}
+
+TRef<IRepository> ChildOf(IRepository& Repo, std::u16string_view Name) {
+  const TFileItem item = ItemNamed(Name);
+  TOwnedPath path;
+  Repo.GetChildPath(&item, &path.Get());
+  return OpenPath(path);
+}
+
+TRef<IRepository> ParentOf(IRepository& Repo) {
+  TOwnedPath path;
+  Repo.GetParentPath(&path.Get());
+  return OpenPath(path);
+}
+
 std::string NameUtf8(const TFileItem& Item) {
   return WideToUtf8(std::u16string_view(Item.Name, std::size_t(Item.NameLength)));
 }
@@ -42,5 +62,10 @@ TFileItem ItemNamed(std::u16string_view Name) {
 }
 
 std::string PathUtf8(BSTR Text) { return WideToUtf8(WideView(Text)); }
+
+bool CodePage932Expected() {
+  const char* Wanted = std::getenv("QP_EXPECT_CODE_PAGE");
+  return Wanted && std::strcmp(Wanted, "932") == 0;
+}
 
 }  // namespace qp::test

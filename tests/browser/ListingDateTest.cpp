@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+#include "TokyoTime.h"
+
 namespace qp {
 namespace {
 
@@ -27,29 +29,13 @@ std::int64_t Utc(int Y, int M, int D, int h, int m) {
   return std::int64_t(timegm(&tm));
 }
 
+// Every case reads in Tokyo time, nine hours ahead of UTC.
 class ListingDates : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    FHadTz = tz != nullptr;
-    if (FHadTz) FTz = tz;
-    setenv("TZ", "JST-9", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (FHadTz)
-      setenv("TZ", FTz.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool FHadTz = false;
-  std::string FTz;
+  test::TTokyoTime Zone;
 };
 
-TEST_F(ListingDates, BothFormsAsLocalTime) {
+TEST_F(ListingDates, BothFormsReadAsLocalTimeIntoUtc) {
   const std::int64_t now = Utc(2026, 12, 22, 3, 0);
   struct {
     const char* Text;
@@ -70,7 +56,7 @@ TEST_F(ListingDates, BothFormsAsLocalTime) {
   }
 }
 
-TEST_F(ListingDates, YearlessDatesNearTheTurnOfTheYear) {
+TEST_F(ListingDates, YearlessDatesTakeTheNearestYearAcrossItsTurn) {
   // Early January: a December date is last year's.
   TFileTime t{};
   ASSERT_TRUE(ReadListingDateAt("Dec 30 10:00", Utc(2027, 1, 5, 0, 0), t));
@@ -94,9 +80,9 @@ TEST_F(ListingDates, TextsThatDoNotReadGiveTheDefinedTime) {
   EXPECT_EQ(UnixOf(t), 0);  // 1 January 1970, 00:00 UTC
 }
 
-TEST_F(ListingDates, JapaneseMonthNames) {
+TEST_F(ListingDates, JapaneseMonthNamesReadToTheSameTimeAsEnglishOnes) {
   const std::string old = std::setlocale(LC_TIME, nullptr);
-  if (!std::setlocale(LC_TIME, "ja_JP.UTF-8")) GTEST_SKIP() << "no ja_JP.UTF-8 locale";
+  ASSERT_NE(std::setlocale(LC_TIME, "ja_JP.UTF-8"), nullptr) << "no ja_JP.UTF-8 locale (scripts/install-deps.sh makes it)";
   TFileTime recent{}, older{}, english{};
   const bool a = ReadListingDateAt("12\xE6\x9C\x88 22 02:37", Utc(2026, 12, 22, 3, 0), recent);
   const bool b = ReadListingDateAt(" 4\xE6\x9C\x88 17  2025", 0, older);

@@ -19,7 +19,7 @@ struct TLineCase {
 
 class ListingLineLayouts : public testing::TestWithParam<TLineCase> {};
 
-TEST_P(ListingLineLayouts, ReadsEveryColumn) {
+TEST_P(ListingLineLayouts, ReadsEveryColumnOfBothLayouts) {
   const TLineCase& c = GetParam();
   TListingColumns cols;
   ASSERT_TRUE(ReadListingColumns(c.Line, cols)) << c.What;
@@ -88,7 +88,7 @@ TEST(ListingLine, RejectsLinesOfNeitherLayout) {
   }
 }
 
-TEST(ListingLine, ListedDirectoryItself) {
+TEST(ListingLine, OnlyDotSlashWithOrWithoutItsCRIsTheListedDirectory) {
   TListingColumns cols;
   cols.Name = "./";
   EXPECT_TRUE(IsListedDirectoryItself(cols));
@@ -100,7 +100,7 @@ TEST(ListingLine, ListedDirectoryItself) {
   }
 }
 
-TEST(ListingLine, WholeNumbers) {
+TEST(ListingLine, ReadsWholeNumbersWithinInt64AndNothingElse) {
   struct {
     const char* Field;
     bool Reads;

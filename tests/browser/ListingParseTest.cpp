@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "TokyoTime.h"
 #include "browser/ListingDate.h"
 #include "frame/CodePage.h"
 
@@ -23,32 +24,7 @@ std::string Utf8Name(const TFileItem& Item) {
   return WideToUtf8(std::u16string_view(Item.Name, std::size_t(Item.NameLength)));
 }
 
-#if !QP_WINDOWS
-// Runs the parse with TZ set to a zone 9 hours ahead of UTC.
-class TTokyoTime {
- public:
-  TTokyoTime() {
-    const char* old = std::getenv("TZ");
-    FHad = old != nullptr;
-    if (FHad) FOld = old;
-    setenv("TZ", "JST-9", 1);
-    tzset();
-  }
-  ~TTokyoTime() {
-    if (FHad)
-      setenv("TZ", FOld.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool FHad = false;
-  std::string FOld;
-};
-#else
-class TTokyoTime {};
-#endif
+using test::TTokyoTime;
 
 class WorkedExample : public testing::TestWithParam<const char*> {};
 
@@ -98,7 +74,7 @@ TEST_P(WorkedExample, HoldsFieldForField) {
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, WorkedExample, testing::Values("\r\n", "\n"));
 
-TEST(ListingParse, CurrentClientLayoutWithoutTheDirectoryItself) {
+TEST(ListingParse, CurrentLayoutGivesEveryEntryButTheListedDirectory) {
   // As svn 1.14 prints it: "./" first, a lock column after the author.
   const std::string text =
       "      2 root                  Dec 22 03:05 ./\n"
@@ -117,7 +93,7 @@ TEST(ListingParse, CurrentClientLayoutWithoutTheDirectoryItself) {
   EXPECT_NE(Ticks(items[0].LastWriteTime), Ticks(kUnreadableDate));
 }
 
-TEST(ListingParse, Utf8Names) {
+TEST(ListingParse, Utf8NamesBecomeUtf16WithSurrogatePairs) {
   if (WideToAnsi(u"\u65E5") != "\xE6\x97\xA5") GTEST_SKIP() << "the ANSI code page is not UTF-8";
   const std::string text =
       "      2 root                2 Dec 22 03:05 \xE6\x97\xA5\xE6\x9C\xAC.txt\n"
@@ -150,7 +126,7 @@ TEST(ListingParse, WideColumnsShiftTheRest) {
   EXPECT_EQ(Utf8Name(items[3]), "old.iso");
 }
 
-TEST(ListingParse, RevisionColumn) {
+TEST(ListingParse, RevisionIsTheNumberCutTo16BitsOrZero) {
   struct {
     const char* Column;
     std::uint16_t Revision;
@@ -200,7 +176,7 @@ TEST(ListingParse, LinesOfNeitherLayoutStillCount) {
   EXPECT_EQ(items[3].Size, 3);
 }
 
-TEST(ListingParse, NameLimitsAndTrimming) {
+TEST(ListingParse, NamesLoseTrailingBlanksAndOneSlashAndOverlongOnesAreEmpty) {
   const std::string prefix = "      1 root                  Dec 22 03:05 ";
   struct {
     std::string Name;

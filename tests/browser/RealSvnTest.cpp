@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <map>
 
 #include "BrowserTestSupport.h"
+#include "TokyoTime.h"
 #include "browser/ListingDate.h"
 #include "browser/ListingLine.h"
 #include "frame/AnsiString.h"
@@ -81,9 +83,25 @@ class TLocale {
   bool FHadEnv = false, FOk = false;
 };
 
+// The file time of a revision's svn:date ("2026-12-22T08:43:31.123456Z", UTC)
+// cut to its minute, as a listing writes it; 0 when it does not read.
+std::uint64_t CommitMinute(const std::string& Url, int Revision) {
+  std::string stamp;
+  if (qptest::TSvnRepo::Run({"svn", "propget", "--revprop", "-r", std::to_string(Revision), "svn:date", Url},
+                            &stamp) != 0)
+    return 0;
+  std::tm tm{};
+  if (std::sscanf(stamp.c_str(), "%d-%d-%dT%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min) != 5)
+    return 0;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  return (std::uint64_t(timegm(&tm)) + 11644473600ULL) * 10000000ULL;
+}
+
 class RealSvn : public testing::Test {
  protected:
   static void SetUpTestSuite() {
+    Zone = new test::TTokyoTime;  // for the svn children too
     Repo = new qptest::TSvnRepo;
     Repo->WriteFile("a b.txt", "blank in the name\n");
     Repo->WriteFile("q\"uote's.txt", "quotes\n");
@@ -98,18 +116,26 @@ class RealSvn : public testing::Test {
     Repo->MakeDir("empty-dir");
     Repo->Commit("fixture");
     Repo->Lock("locked.txt");
+    Committed = CommitMinute(Repo->FileUrl(), 1);
   }
   static void TearDownTestSuite() {
     delete Repo;
     Repo = nullptr;
+    delete Zone;
+    Zone = nullptr;
   }
+  void SetUp() override { ASSERT_NE(Committed, 0u) << "the fixture's svn:date did not read"; }
   static std::string FileUrl() { return Repo->FileUrl(); }
 
+  static test::TTokyoTime* Zone;
   static qptest::TSvnRepo* Repo;
+  static std::uint64_t Committed;  // the fixture commit's minute, as a file time
 };
+test::TTokyoTime* RealSvn::Zone = nullptr;
 qptest::TSvnRepo* RealSvn::Repo = nullptr;
+std::uint64_t RealSvn::Committed = 0;
 
-void ExpectFixtureListing(IRepository& Repo, const char* Where) {
+void ExpectFixtureListing(IRepository& Repo, std::uint64_t Committed, const char* Where) {
   ASSERT_TRUE(Repo.IsListed()) << Where;
   const auto seen = Entries(Repo);
   const std::map<std::string, std::pair<std::int64_t, bool>> expected = {
@@ -119,53 +145,38 @@ void ExpectFixtureListing(IRepository& Repo, const char* Where) {
       {"sub", {0, true}},           {"empty-dir", {0, true}},
   };
   ASSERT_EQ(seen.size(), expected.size()) << Where;
-  const std::uint64_t now = (std::uint64_t(std::time(nullptr)) + 11644473600ULL) * 10000000ULL;
-  const std::uint64_t day = 86400ULL * 10000000ULL;
   for (const auto& [name, e] : expected) {
     auto it = seen.find(name);
     ASSERT_NE(it, seen.end()) << Where << ": " << name;
     EXPECT_EQ(it->second.Size, e.first) << Where << ": " << name;
     EXPECT_EQ(it->second.Directory, e.second) << Where << ": " << name;
     EXPECT_EQ(it->second.Revision, 1) << Where << ": " << name;
-    // Written to the minute, as local time: within a day of now, never the
-    // time of an unreadable date.
-    EXPECT_LT(it->second.Time, now + day) << Where << ": " << name;
-    EXPECT_GT(it->second.Time, now - day) << Where << ": " << name;
+    // Written to the minute in local time; read back, the commit's minute in UTC.
+    EXPECT_EQ(it->second.Time, Committed) << Where << ": " << name;
   }
 }
 
-TEST_F(RealSvn, ListsThroughFileUrls) {
-  TRef<IRepository> repo = OpenRepositoryUtf8(FileUrl());
-  ExpectFixtureListing(*repo.Get(), "file://");
-  // The root's parent is no repository: the desktop is the way up.
-  EXPECT_EQ(repo->GetCapabilities(), 1);
-}
-
-TEST_F(RealSvn, ListsUnderTheJapaneseLocale) {
-  std::map<std::string, TSeen> english;
-  {
+// Under either locale (localized months in the Japanese one) the same entries
+// and the same minute.
+TEST_F(RealSvn, ListsThroughFileUrlsUnderEitherLocale) {
+  for (const char* name : {"C.UTF-8", "ja_JP.UTF-8"}) {
+    TLocale locale(name);
+    ASSERT_TRUE(locale.Ok()) << "no " << name << " locale (scripts/install-deps.sh makes it)";
     TRef<IRepository> repo = OpenRepositoryUtf8(FileUrl());
-    english = Entries(*repo.Get());
-  }
-  TLocale japanese("ja_JP.UTF-8");
-  if (!japanese.Ok()) GTEST_SKIP() << "no ja_JP.UTF-8 locale";
-  TRef<IRepository> repo = OpenRepositoryUtf8(FileUrl());
-  ExpectFixtureListing(*repo.Get(), "ja_JP.UTF-8");
-  const auto seen = Entries(*repo.Get());
-  for (const auto& [name, e] : english) {
-    ASSERT_TRUE(seen.count(name)) << name;
-    EXPECT_EQ(seen.at(name).Time, e.Time) << name;  // localized months read to the same time
+    ExpectFixtureListing(*repo.Get(), Committed, name);
+    // The root's parent is no repository: the desktop is the way up.
+    EXPECT_EQ(repo->GetCapabilities(), 1) << name;
   }
 }
 
 // The client's own lines, captured here under both locales: every one follows
-// a layout we read, and both locales' dates read to the same time.
+// a layout we read, with the same columns, and its date reads.
 TEST_F(RealSvn, ReadsEveryLineTheClientWrites) {
-  std::map<std::string, std::pair<std::string, std::uint64_t>> byLocale[2];
+  std::map<std::string, std::string> byLocale[2];  // size column by name
   const char* locales[2] = {"C.UTF-8", "ja_JP.UTF-8"};
   for (int l = 0; l < 2; ++l) {
     TLocale locale(locales[l]);
-    if (!locale.Ok()) GTEST_SKIP() << "no " << locales[l] << " locale";
+    ASSERT_TRUE(locale.Ok()) << "no " << locales[l] << " locale";
     std::string output;
     ASSERT_EQ(qptest::TSvnRepo::Run({"svn", "ls", "-v", FileUrl()}, &output, {std::string("LC_ALL=") + locales[l]}),
               0);
@@ -179,8 +190,7 @@ TEST_F(RealSvn, ReadsEveryLineTheClientWrites) {
       ASSERT_TRUE(ReadListingColumns(line, cols)) << locales[l] << ": " << line;
       TFileTime time{};
       EXPECT_TRUE(ReadListingDate(cols.Date, time)) << locales[l] << ": " << cols.Date;
-      byLocale[l][std::string(cols.Name)] = {std::string(cols.Size),
-                                             (std::uint64_t(time.High) << 32) | time.Low};
+      byLocale[l][std::string(cols.Name)] = std::string(cols.Size);
       if (l == 1) {
         EXPECT_NE(cols.Date.find("\xE6\x9C\x88"), std::string_view::npos) << cols.Date;  // "月"
       }
@@ -190,13 +200,13 @@ TEST_F(RealSvn, ReadsEveryLineTheClientWrites) {
   EXPECT_EQ(byLocale[0], byLocale[1]);
   EXPECT_EQ(byLocale[0].count("./"), 1u);
   EXPECT_EQ(byLocale[0].count("sub/"), 1u);
-  EXPECT_EQ(byLocale[0].at("locked.txt").first, "         7");
+  EXPECT_EQ(byLocale[0].at("locked.txt"), "         7");
 }
 
 TEST_F(RealSvn, ListsThroughSvnserve) {
   const std::string url = Repo->ServeUrl();
   TRef<IRepository> repo = OpenRepositoryUtf8(url);
-  ExpectFixtureListing(*repo.Get(), "svn://");
+  ExpectFixtureListing(*repo.Get(), Committed, "svn://");
   TOwnedPath child;
   const TFileItem binary = ItemNamed(u"binary.bin");
   AnsiRef content = nullptr;
@@ -332,7 +342,7 @@ TEST(RealSvnRefresh, SeesACommitByAnotherClient) {
   EXPECT_EQ(seen.at("second.txt").Size, 3);
 }
 
-TEST(RealSvnLarge, ADirectoryOfMoreThan2048Entries) {
+TEST(RealSvnLarge, ListsEveryEntryOfADirectoryOfMoreThan2048) {
   qptest::TSvnRepo repo;
   constexpr int kCount = 2100;
   for (int i = 0; i < kCount; ++i) repo.WriteFile("many/f" + std::to_string(i) + ".txt", std::to_string(i));

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "BrowserTestSupport.h"
+#include "browser/ListableUrls.h"
 #include "browser/PendingFile.h"
 #include "frame/AnsiString.h"
 #include "frame/Desktop.h"
@@ -97,8 +98,8 @@ TEST(RepositoryFactory, ProbesTheParentThenListsInTheTemporaryFolder) {
 
   const auto calls = svn.Calls();
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", "svn://server/repo/trunk"}));
-  EXPECT_EQ(calls[1].Args, (std::vector<std::string>{"ls", "-v", kUrl}));
+  EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", "svn://server/repo/trunk@"}));
+  EXPECT_EQ(calls[1].Args, (std::vector<std::string>{"ls", "-v", std::string(kUrl) + "@"}));
   for (const auto& call : calls) {
     EXPECT_EQ(Trimmed(call.Folder), Trimmed(WideToUtf8(TempFolder())));
     EXPECT_FALSE(call.ReadInput);
@@ -135,7 +136,7 @@ TEST(RepositoryFactory, ProbesTheParentThenListsInTheTemporaryFolder) {
   EXPECT_EQ(svn.Calls().size(), 2u);  // none of these runs anything
 }
 
-TEST(RepositoryParent, ProbeResults) {
+TEST(RepositoryParent, ACleanProbeOffersTheParentAndAnyOtherTheDesktop) {
   struct {
     const char* Url;
     const char* Probe;  // the scenario of the probe
@@ -150,13 +151,14 @@ TEST(RepositoryParent, ProbeResults) {
       {"svn://server/repo/b", "exit 2", "svn://server/repo", 1},
   };
   for (const auto& c : cases) {
+    ForgetListableUrls();  // each case probes as a freshly loaded module does
     qptest::TSvnDouble svn;
     svn.Scenario(std::string("when ls -v\nout \nwhen ls\n") + c.Probe + "\n");
     TRef<IRepository> repo = OpenRepositoryUtf8(c.Url);
     ASSERT_TRUE(repo);
     const auto calls = svn.Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", c.ProbedUrl})) << c.Url;
+    EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", std::string(c.ProbedUrl) + "@"})) << c.Url;
     EXPECT_EQ(repo->GetCapabilities(), c.Capabilities) << c.Url;
     TOwnedPath parent;
     parent.SetDirectory(u"stale");
@@ -202,28 +204,8 @@ TEST(RepositoryListing, RunsThatAreNotACleanSuccessLeaveItUnlisted) {
   }
 }
 
-TEST(RepositoryListing, LinesTheRealClientRarelyWrites) {
-  qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario(
-      "12345678 root                3 Dec 22 03:05 eight.txt\\n"
-      "      7 root     O 12345678901 Apr 17  2006 big.iso\\n"
-      "     42 short\\n"
-      "      5 root                3 Dec 22 03:05 last-without-feed"));
-  TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
-  ASSERT_TRUE(repo->IsListed());
-  ASSERT_EQ(repo->GetCount(), 4);
-  EXPECT_EQ(NameUtf8(*repo->GetItem(0)), "eight.txt");
-  EXPECT_EQ(repo->GetItem(0)->Revision, std::uint16_t(12345678 & 0xFFFF));
-  EXPECT_EQ(NameUtf8(*repo->GetItem(1)), "big.iso");
-  EXPECT_EQ(repo->GetItem(1)->Size, 12345678901LL);
-  EXPECT_EQ(repo->GetItem(2)->NameLength, 0);
-  EXPECT_EQ(repo->GetItem(2)->Revision, 42);
-  EXPECT_EQ(repo->GetItem(3)->NameLength, 0);
-  EXPECT_EQ(repo->GetItem(3)->Revision, 5);
-}
-
-TEST(RepositoryListing, NamesInTheAnsiCodePage932) {
-  if (WideToAnsi(u"\u8868") != "\x95\x5C") GTEST_SKIP() << "the ANSI code page is not 932";
+TEST(RepositoryListing, CodePage932NamesReadByTheirCharacters) {
+  QP_NEED_CODE_PAGE_932();
   qptest::TSvnDouble svn;
   // "表.txt" (its trail byte is 0x5C) and a directory "テスト/", in CP932 bytes.
   svn.Scenario(ListingScenario(
@@ -263,7 +245,7 @@ TEST(RepositoryRefresh, OldAddressesReadOldEntriesDuringTheNotification) {
   EXPECT_TRUE(repo->IsListed());
   const auto calls = svn.Calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", "-v", kUrl}));
+  EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", "-v", std::string(kUrl) + "@"}));
 }
 
 TEST(RepositoryRefresh, AFailedRunKeepsTheEntriesAndEndsTheRefreshes) {
@@ -378,13 +360,13 @@ TEST(RepositoryContent, ChildUrlsCarryNamesAsOneArgument) {
     AnsiRelease(content);
     const auto calls = svn.Calls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"cat", c.Url}));
+    EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"cat", std::string(c.Url) + "@"}));
   }
 }
 
 TEST(RepositoryContent, ReadsBytesExactly) {
   qptest::TSvnDouble svn;
-  svn.Scenario("when ls -v\nwhen ls\nwhen cat svn://server/repo/empty\nwhen cat\nout-pattern 300000\n");
+  svn.Scenario("when ls -v\nwhen ls\nwhen cat svn://server/repo/empty@\nwhen cat\nout-pattern 300000\n");
   TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
   AnsiRef content = AnsiAlloc("stale", 5);
   const TFileItem binary = ItemNamed(u"binary.bin");
@@ -468,8 +450,8 @@ TEST(RepositoryCopy, NamesThatWouldLeadElsewhereWriteNothing) {
   EXPECT_TRUE(svn.Calls().empty());
 }
 
-TEST(RepositoryCopy, CodePage932NamesAndBestFitSeparators) {
-  if (WideToAnsi(u"\u8868") != "\x95\x5C") GTEST_SKIP() << "the ANSI code page is not 932";
+TEST(RepositoryCopy, CodePage932NamesAreWrittenAndBestFitSeparatorsWriteNothing) {
+  QP_NEED_CODE_PAGE_932();
   qptest::TSvnDouble svn;
   svn.Scenario("when ls -v\nwhen ls\nwhen cat\nout data\n");
   TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");

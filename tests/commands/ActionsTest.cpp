@@ -61,7 +61,10 @@ TEST_F(ActionsTest, RegistersOneObserverThenTheSevenCommandsInOrder) {
     qp::IAction& Action = *Services->Actions[I].Get();
     SCOPED_TRACE(kCommands[I].Identifier);
     EXPECT_EQ(IdentifierOf(Action), kCommands[I].Identifier);
-    EXPECT_EQ(CaptionOf(Action), kCommands[I].Caption);
+    const std::u16string Caption = CaptionOf(Action);
+    EXPECT_EQ(Caption, kCommands[I].Caption);
+    // The caption ends in three full stops, never in an ellipsis character.
+    EXPECT_EQ(Caption.find(u'\u2026'), std::u16string::npos);
     EXPECT_EQ(DescriptionOf(Action), kCommands[I].Description);
     // Constant texts: a second call gives the same, replacing what the
     // variable held.
@@ -72,8 +75,6 @@ TEST_F(ActionsTest, RegistersOneObserverThenTheSevenCommandsInOrder) {
     Action.GetExtraObject(&Slot);
     EXPECT_EQ(Slot, nullptr);
   }
-  // Captions end in three full stops, never in an ellipsis character.
-  for (const auto& C : kCommands) EXPECT_EQ(std::u16string(C.Caption).find(u'\u2026'), std::u16string::npos);
 }
 
 TEST_F(ActionsTest, TwoInitialisationsRegisterTwiceOver) {
@@ -115,7 +116,9 @@ TEST_F(ActionsTest, MissingRegistriesRegisterWhatCameBefore) {
   Extension->Initialize(static_cast<qp::IObserverRegistry*>(OnlyObservers.Get()));
   EXPECT_EQ(OnlyObservers->Observers.size(), 1u);
 
-  // Neither registry: nothing registers, and the observer made goes again.
+  // Neither registry: nothing registers, no error reaches the caller, and the
+  // services object is not kept. (That the observer made goes again is the
+  // sanitizer build's leak check: an observer left behind fails this test there.)
   qp::TRef<TPlainObject> Neither(new TPlainObject());
   Extension->Initialize(static_cast<qp::IObserver*>(Neither.Get()));
   EXPECT_EQ(Neither->RefCount(), 1);

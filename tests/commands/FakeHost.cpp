@@ -7,6 +7,7 @@
 #include "frame/CommandTexts.h"
 #include "frame/HostExports.h"
 #include "frame/WideString.h"
+#include "support/LoginPrompts.h"
 
 namespace cmdtest {
 
@@ -130,5 +131,6 @@ extern "C" const qp::THostExport QP_HOST_EXPORT_TABLE[] = {
     {qp::kGetApplicationName, qp::ExportAddress(&cmdtest::GetApplication)},
     {QP_DESKTOP_MESSAGEBOXW, qp::ExportAddress(&cmdtest::ShowBox)},
     {QP_DESKTOP_GETACTIVEWINDOW, qp::ExportAddress(&cmdtest::ActiveWindow)},
+    {QP_DESKTOP_PROMPTCREDENTIALSW, qp::ExportAddress(&qptest::AnswerLoginPrompt)},
     {nullptr, nullptr},
 };

@@ -53,7 +53,7 @@ class PromptTest : public ::testing::Test {
   }
 };
 
-TEST_F(PromptTest, WorkedExamples) {
+TEST_F(PromptTest, EachCommandPrefillsItsLineAndSelectsWhatTheUserEdits) {
   const TPromptCase Cases[] = {
       {"commit, two selected", TKind::Commit, {u"a.c", u"b.h", u"c.txt"}, {u"a.c", u"b.h"}, u"c.txt",
        u"svn commit -m \"MSG\" a.c b.h", 15, 3},
@@ -69,14 +69,14 @@ TEST_F(PromptTest, WorkedExamples) {
   for (const auto& C : Cases) Check(C);
 }
 
-TEST_F(PromptTest, SelectionAndNamingRules) {
+TEST_F(PromptTest, SelectedNamesGoInIndexOrderUnquotedAndALoneMoveNameTwice) {
   const TPromptCase Cases[] = {
       // Several selected: MSG stays selected, the last name ends the line.
       {"commit, three selected", TKind::Commit, {u"a", u"b", u"c"}, {u"a", u"b", u"c"}, u"a",
        u"svn commit -m \"MSG\" a b c", 15, 3},
       // The second copy of a lone name: "svn move" + 1 + name + 1.
       {"move, lone name with blank", TKind::Move, {u"my file.txt"}, {u"my file.txt"}, u"my file.txt",
-       u"svn move my file.txt my file.txt", 21, 11},
+       u"svn move 'my file.txt' 'my file.txt'", 23, 13},
       {"move, focus only", TKind::Move, {u"a", u"b"}, {}, u"b", u"svn move b ", 11, 0},
       {"move, no items", TKind::Move, {}, {}, u"", u"svn move ", 9, 0},
       {"add, no items", TKind::Add, {}, {}, u"", u"svn add ", 8, 0},
@@ -84,8 +84,8 @@ TEST_F(PromptTest, SelectionAndNamingRules) {
       // Index order, not the order of selection; the focus is named only
       // when it is selected.
       {"index order", TKind::Delete, {u"z", u"m", u"a"}, {u"a", u"z"}, u"m", u"svn delete z a ", 15, 0},
-      // Names go in unquoted; lengths count UTF-16 units.
-      {"japanese name", TKind::Diff, {u"資料 一覧.txt"}, {u"資料 一覧.txt"}, u"", u"svn diff 資料 一覧.txt ", 19, 0},
+      // A name with a blank goes in quoted (the shell's quotes here); lengths count UTF-16 units.
+      {"japanese name", TKind::Diff, {u"資料 一覧.txt"}, {u"資料 一覧.txt"}, u"", u"svn diff '資料 一覧.txt' ", 21, 0},
   };
   for (const auto& C : Cases) Check(C);
 }

@@ -1,6 +1,7 @@
 // The repository statistics command, with a stand-in svn and with the real one.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "FakeHost.h"
 #include "DoubleScenario.h"
@@ -9,6 +10,7 @@
 #include "commands/RepositoryInfoAction.h"
 #include "commands/SVNObserver.h"
 #include "frame/CodePage.h"
+#include "runner/Process.h"
 
 namespace cmdtest {
 namespace {
@@ -87,6 +89,23 @@ TEST_F(RepositoryInfoTest, NoSvnOnThePathShowsNothing) {
   EXPECT_TRUE(Host.Boxes.empty());
 }
 
+// A cancel while the recursive listing stalls (the double leaves a mark and
+// hangs; the check answers yes once the mark is there): no box, no figures.
+std::string gStallMark;
+bool StallMarked() { return access(gStallMark.c_str(), F_OK) == 0; }
+
+TEST_F(RepositoryInfoTest, ACancelledListingShowsNothing) {
+  qptest::TSvnDouble Svn;
+  gStallMark = Svn.PathIn("stalled");
+  Svn.Scenario(DoubleCase("info", kInfo) + "when list -v -R\nout       7 alice   12 Jan  2  2024 a.txt\\n\nmark " +
+               gStallMark + "\nhang\n");
+  const qp::TCancelCheck Previous = qp::SetCancelCheck(StallMarked);
+  EXPECT_FALSE(Execute("/tmp"));
+  qp::SetCancelCheck(Previous);
+  EXPECT_TRUE(Host.Boxes.empty());
+  EXPECT_EQ(CallLines(Svn), (std::vector<std::string>{"info", "list -v -R"}));
+}
+
 // A real tree: small files, a locked file, nested and empty directories, in
 // the C.UTF-8 locale and with the Japanese one's localized dates.
 TEST_F(RepositoryInfoTest, FiguresOfARealTreeMatchTheClientsXmlListing) {
@@ -109,15 +128,17 @@ TEST_F(RepositoryInfoTest, FiguresOfARealTreeMatchTheClientsXmlListing) {
     Host.Reset();
     setenv("LC_ALL", Locale, 1);  // for the svn runs; this process keeps its own
     const std::string Info = RunTool({"svn", "info"}, Tree.WorkingCopy());
+    // The fixture's figures: 6 + 1 + 10240 + 300 + 25 + 123456 + 6 bytes in
+    // seven files; src, src/lib, src/lib/deep, 資料 and empty. The client's
+    // XML listing agrees.
     const TXmlFigures Xml = XmlFigures(Tree.WorkingCopy());
     EXPECT_EQ(Xml.Files, 7);
     EXPECT_EQ(Xml.Directories, 5);
+    EXPECT_EQ(Xml.TotalSize, 134034);
 
     ASSERT_TRUE(Execute(Tree.WorkingCopy()));
     ASSERT_EQ(Host.Boxes.size(), 1u);
-    const std::string Expected = Info + "Files: " + Utf8(qp::GroupThousands(Xml.Files)) +
-                                 "\r\nDirectories: " + Utf8(qp::GroupThousands(Xml.Directories)) +
-                                 "\r\nTotal Size: " + Utf8(qp::GroupThousands(Xml.TotalSize)) + "\r\n";
+    const std::string Expected = Info + "Files: 7\r\nDirectories: 5\r\nTotal Size: 134,034\r\n";
     EXPECT_EQ(Utf8(Host.Boxes[0].Text), Expected);
   }
   setenv("LC_ALL", SavedLocale.c_str(), 1);

@@ -70,16 +70,26 @@ TEST(NumberFormatTest, GroupsDigitsInThrees) {
 }
 
 #if !QP_WINDOWS
-// The separator is taken when PrepareNumberFormat runs, and stays.
-TEST(NumberFormatTest, TakesTheLocalesSeparatorOnce) {
+// The separator is the locale's when PrepareNumberFormat runs (at load), a
+// comma when the locale has none, and stays until the next preparation.
+TEST(NumberFormatTest, TakesTheLocalesSeparatorOnceAtPreparation) {
   const std::string Saved = std::setlocale(LC_NUMERIC, nullptr);
-  ASSERT_NE(std::setlocale(LC_NUMERIC, "C.UTF-8"), nullptr);
-  qp::PrepareNumberFormat();  // none in this locale: a comma
-  EXPECT_EQ(qp::ThousandsSeparator(), u',');
-  if (std::setlocale(LC_NUMERIC, "ja_JP.UTF-8")) {
+  const struct {
+    const char* Locale;
+    char16_t Separator;
+  } Cases[] = {{"C.UTF-8", u','}, {"ja_JP.UTF-8", u','}, {"de_DE.UTF-8", u'.'}, {"C.UTF-8", u','}};
+  for (const auto& C : Cases) {
+    ASSERT_NE(std::setlocale(LC_NUMERIC, C.Locale), nullptr) << C.Locale << " (scripts/install-deps.sh makes it)";
     qp::PrepareNumberFormat();
-    EXPECT_EQ(qp::ThousandsSeparator(), u',');
+    EXPECT_EQ(qp::ThousandsSeparator(), C.Separator) << C.Locale;
   }
+  // Taken once: a later change of the locale leaves the separator as it was taken.
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  qp::PrepareNumberFormat();
+  std::setlocale(LC_NUMERIC, "C.UTF-8");
+  EXPECT_EQ(qp::ThousandsSeparator(), u'.');
+  EXPECT_EQ(qp::GroupThousands(1234567, qp::ThousandsSeparator()), u"1.234.567");
+  qp::PrepareNumberFormat();
   std::setlocale(LC_NUMERIC, Saved.c_str());
 }
 #endif
@@ -92,7 +102,7 @@ TEST(EntryNameTest, ComparesCaseSensitively) {
   EXPECT_TRUE(qp::SameEntryName(u"", u""));
 }
 
-TEST(RepositoryInfoTextTest, InfoOutputThenTheThreeFigures) {
+TEST(RepositoryInfoTextTest, AppendsTheThreeFiguresRightAfterTheInfoOutput) {
   qp::TListingStatistics Figures;
   Figures.Files = 2;
   Figures.Directories = 1;
@@ -154,12 +164,39 @@ TEST(ListingStatisticsTest, CountsTheTreeAsTheClientListsIt) {
       // Wider than its column: the size shifts the rest of the line.
       {"size wider than its column",
        "     10 builder      123456789012 Jan  2  2024 huge\n", 1, 0, 123456789012},
-      // Lines of neither layout fall back to the old size window alone.
-      {"foreign lines", "short\n\n1234567890123456789 x\n                 42\n", 1, 3, 42},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     const qp::TListingStatistics F = qp::CountListing(C.Listing);
+    EXPECT_EQ(F.Files, C.Files);
+    EXPECT_EQ(F.Directories, C.Directories);
+    EXPECT_EQ(F.TotalSize, C.TotalSize);
+  }
+}
+
+// A line of neither layout is read by the size window at characters 18 to 27
+// of that line alone: a whole number there is a file of that size, anything
+// else (blanks, other text, a line too short to reach it) a directory.
+TEST(ListingStatisticsTest, ForeignLinesCountByTheirSizeWindow) {
+  const std::string Seventeen(17, '-');  // characters 1 to 17
+  const struct {
+    const char* Name;
+    std::string Line;
+    std::int64_t Files, Directories, TotalSize;
+  } Cases[] = {
+      {"too short to reach the window", "short", 0, 1, 0},
+      {"empty line", "", 0, 1, 0},
+      {"a number filling the window", Seventeen + "0000004024", 1, 0, 4024},
+      {"blanks before the number", Seventeen + "        42 rest", 1, 0, 42},
+      {"the window cut by the line end", Seventeen + "   7", 1, 0, 7},
+      {"digits before the window do not count", std::string(16, ' ') + "9x", 0, 1, 0},
+      {"digits after the window do not count", Seventeen + "        12" + "345", 1, 0, 12},
+      {"text in the window", "1234567890123456789 x", 0, 1, 0},
+      {"blanks only", std::string(30, ' '), 0, 1, 0},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const qp::TListingStatistics F = qp::CountListing(C.Line + "\n");
     EXPECT_EQ(F.Files, C.Files);
     EXPECT_EQ(F.Directories, C.Directories);
     EXPECT_EQ(F.TotalSize, C.TotalSize);

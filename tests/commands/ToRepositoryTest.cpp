@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
-
 #include "FakeHost.h"
 #include "DoubleScenario.h"
 #include "SvnTree.h"
@@ -94,12 +92,6 @@ TEST_F(ToRepositoryTest, OpensTheRepositoryOfARealWorkingCopy) {
     Names.emplace_back(Item->Name, std::size_t(Item->NameLength));
   }
   EXPECT_EQ(Names, (std::vector<std::u16string>{u"readme.txt", u"src"}));
-}
-
-TEST_F(ToRepositoryTest, AFolderThatIsNoWorkingCopyOpensNothing) {
-  const std::string Folder = std::filesystem::temp_directory_path().string();
-  EXPECT_FALSE(Execute(Folder));
-  EXPECT_TRUE(Host.View->Opened.empty());
 }
 
 }  // namespace

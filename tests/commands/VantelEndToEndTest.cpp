@@ -92,12 +92,13 @@ TEST_F(VantelEndToEndTest, CommandsAreEnabledExactlyInAWorkingCopy) {
   EXPECT_EQ(Inside.ExitCode, 0u) << Inside.Errors;
   EXPECT_EQ(Lines(Inside.Output), ActionLines("true"));
 
-  // A subfolder of the working copy lists no ".svn" of its own.
-  const TBatch Outside = RunVantel("actions", Tree->WorkingCopy() + "/src");
-  EXPECT_EQ(Lines(Outside.Output), ActionLines("false"));
+  // A subfolder of the working copy lists no ".svn" of its own, and is in
+  // the working copy all the same: its ".svn" stands above it.
+  const TBatch Below = RunVantel("actions", Tree->WorkingCopy() + "/src");
+  EXPECT_EQ(Lines(Below.Output), ActionLines("true"));
 
   // Leaving the working copy in the same session disables them.
-  const TBatch Moved = RunVantel("actions; cd src; actions", Tree->WorkingCopy());
+  const TBatch Moved = RunVantel("actions; cd src; up; up; actions", Tree->WorkingCopy());
   std::vector<std::string> Expected = ActionLines("true");
   for (const auto& L : ActionLines("false")) Expected.push_back(L);
   EXPECT_EQ(Lines(Moved.Output), Expected);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BrowserTestSupport.h"
+#include "browser/ListableUrls.h"
 #include "ProcessTable.h"
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
@@ -38,30 +39,39 @@ struct TFault {
   const char* Steps;       // what the double does on every call
   bool HangsUntilKilled;   // the test kills it; else it must end by itself
   std::uint32_t ExitCode;  // as the runner reports it
+  const char* Errors;      // standard error as the runner hands it on
 };
 
 const TFault kFaults[] = {
-    {"crash", "out partial\\n\ncrash\n", false, faulttest::kCrashExitCode},
-    {"killed by SIGKILL", "out partial\\n\nsignal 9\n", false, qp::kSignalExitBase + 9},
-    {"terminated by SIGTERM", "out partial\\n\nsignal 15\n", false, qp::kSignalExitBase + 15},
-    {"hangs until killed", "out partial\\n\nhang\n", true, qp::kSignalExitBase + 9},
-    {"closes its streams early", "out partial\\n\nclose-out\nclose-err\nclose-in\nsleep 300\nexit 0\n", false, 0},
+    {"crash", "out partial\\n\ncrash\n", false, faulttest::kCrashExitCode, ""},
+    {"killed by SIGKILL", "out partial\\n\nsignal 9\n", false, qp::kSignalExitBase + 9, ""},
+    {"terminated by SIGTERM", "out partial\\n\nsignal 15\n", false, qp::kSignalExitBase + 15, ""},
+    {"hangs until killed", "out partial\\n\nhang\n", true, qp::kSignalExitBase + 9, ""},
+    {"closes its streams early", "out partial\\n\nclose-out\nclose-err\nclose-in\nsleep 300\nexit 0\n", false, 0, ""},
     {"password prompt, waits for a line",
      "out partial\\n\nerr Password for 'alice': \nread-line\nerr svn: E170013: Unable to connect\\n\nexit 1\n", false,
-     1},
+     1, "Password for 'alice': svn: E170013: Unable to connect\n"},
     {"password prompt, waits for ever", "out partial\\n\nerr Password for 'alice': \nhang\n", true,
-     qp::kSignalExitBase + 9},
+     qp::kSignalExitBase + 9, "Password for 'alice': "},
 };
 
-std::string EveryCall(const TFault& Fault) { return std::string("when\n") + Fault.Steps; }
+// The file a double that hangs on purpose leaves just before its hang.
+std::string HangMark(const qptest::TSvnDouble& Svn) { return Svn.PathIn("hang-mark"); }
 
-// Kills the double when the case hangs on purpose (once it is seen running),
-// and, so that no test can hang, after a time limit in any case, which then
-// counts as a failure.
+std::string EveryCall(const TFault& Fault, const qptest::TSvnDouble& Svn) {
+  std::string Steps = Fault.Steps;
+  const std::size_t Hang = Steps.rfind("hang\n");
+  if (Hang != std::string::npos) Steps.insert(Hang, "mark " + HangMark(Svn) + "\n");
+  return "when\n" + Steps;
+}
+
+// Kills the double each time it leaves the mark of a hang on purpose (Mark;
+// empty when the case does not hang), and, so that no test can hang, after a
+// time limit in any case, which then counts as a failure.
 class TWatchdog {
  public:
-  explicit TWatchdog(bool KillWhenSeen, std::chrono::seconds Limit = 30s)
-      : FThread([this, KillWhenSeen, Limit] { Watch(KillWhenSeen, Limit); }) {}
+  explicit TWatchdog(std::string Mark, std::chrono::seconds Limit = 30s)
+      : FMark(fs::u8path(Mark)), FThread([this, Limit] { Watch(Limit); }) {}
   ~TWatchdog() {
     FDone = true;
     FThread.join();
@@ -69,18 +79,21 @@ class TWatchdog {
   bool HadToStepIn() const { return FSteppedIn; }
 
  private:
-  void Watch(bool KillWhenSeen, std::chrono::seconds Within) {
+  void Watch(std::chrono::seconds Within) {
     const auto Limit = std::chrono::steady_clock::now() + Within;
     while (!FDone) {
       std::this_thread::sleep_for(20ms);
-      if (KillWhenSeen && !faulttest::DoubleProcesses().empty()) {
-        std::this_thread::sleep_for(100ms);  // let it reach its hang
+      std::error_code Error;
+      if (!FMark.empty() && fs::exists(FMark, Error)) {
+        // The mark goes first: only a double that reached its hang leaves the next one.
+        fs::remove(FMark, Error);
         faulttest::KillDoubleProcesses();
       } else if (std::chrono::steady_clock::now() > Limit && faulttest::KillDoubleProcesses() > 0) {
         FSteppedIn = true;
       }
     }
   }
+  fs::path FMark;
   std::atomic<bool> FDone{false};
   std::atomic<bool> FSteppedIn{false};
   std::thread FThread;
@@ -119,14 +132,14 @@ TEST(Faults, RunnerReturnsWithWhatCameBeforeTheFault) {
   }
   for (const TFault& Fault : kFaults) {
     qptest::TSvnDouble Svn;
-    Svn.Scenario(EveryCall(Fault));
+    Svn.Scenario(EveryCall(Fault, Svn));
     TLeftovers Before;
     qp::AnsiString Output, Errors;
     std::uint32_t ExitCode = 12345;
     bool Started;
     bool SteppedIn;
     {
-      TWatchdog Dog(Fault.HangsUntilKilled);
+      TWatchdog Dog(Fault.HangsUntilKilled ? HangMark(Svn) : "");
       Started = qp::RunProcess(u"svn ls -v " + qp::QuoteArgument(u"svn://server/repo"), qp::Utf8ToWide(Svn.Folder()),
                                "", Output, Errors, ExitCode);
       SteppedIn = Dog.HadToStepIn();
@@ -135,7 +148,9 @@ TEST(Faults, RunnerReturnsWithWhatCameBeforeTheFault) {
     EXPECT_TRUE(Started) << Fault.Name;
     EXPECT_EQ(ExitCode, Fault.ExitCode) << Fault.Name;
     EXPECT_EQ(Text(Output), "partial\n") << Fault.Name;
-    EXPECT_FALSE(qp::CleanSuccess(Started, ExitCode, 0) && Fault.ExitCode != 0) << Fault.Name;
+    EXPECT_EQ(Text(Errors), Fault.Errors) << Fault.Name;
+    // Only the run that exits 0 with nothing on standard error passes the callers' rule.
+    EXPECT_EQ(qp::CleanSuccess(Started, ExitCode, Errors.Length()), Fault.ExitCode == 0) << Fault.Name;
     Before.ExpectNone(Fault.Name);
   }
 }
@@ -146,12 +161,13 @@ TEST(Faults, RepositoryOpenedUnderAFaultIsMadeUnlisted) {
     OpenOnce();
   }
   for (const TFault& Fault : kFaults) {
+    qp::ForgetListableUrls();  // each case opens as a freshly loaded module, probe included
     qptest::TSvnDouble Svn;
-    Svn.Scenario(EveryCall(Fault));
+    Svn.Scenario(EveryCall(Fault, Svn));
     TLeftovers Before;
     {
       // Each of the two runs of the construction hangs once and is killed.
-      TWatchdog Dog(Fault.HangsUntilKilled);
+      TWatchdog Dog(Fault.HangsUntilKilled ? HangMark(Svn) : "");
       qp::TRef<qp::IRepository> Repository = qp::test::OpenRepository(u"svn://server/repo/trunk");
       ASSERT_TRUE(Repository) << Fault.Name;
       if (Fault.ExitCode == 0) {
@@ -186,6 +202,7 @@ TEST(Faults, ListedRepositoryKeepsItsEntriesAndTheFilesItWouldReplace) {
     OpenOnce();
   }
   for (const TFault& Fault : kFaults) {
+    qp::ForgetListableUrls();  // each case opens as a freshly loaded module, probe included
     qptest::TSvnDouble Svn;
     Svn.Scenario(Good);
     const fs::path Target = fs::u8path(Svn.PathIn("target"));
@@ -198,8 +215,8 @@ TEST(Faults, ListedRepositoryKeepsItsEntriesAndTheFilesItWouldReplace) {
       ASSERT_EQ(Repository->GetCount(), 2) << Fault.Name;
       qp::TFileItem* First = Repository->GetItem(0);
 
-      Svn.Scenario(EveryCall(Fault));
-      TWatchdog Dog(Fault.HangsUntilKilled);
+      Svn.Scenario(EveryCall(Fault, Svn));
+      TWatchdog Dog(Fault.HangsUntilKilled ? HangMark(Svn) : "");
       Repository->Refresh();
       if (Fault.ExitCode == 0) {
         // A clean run: its one line replaces the entries.
@@ -214,8 +231,8 @@ TEST(Faults, ListedRepositoryKeepsItsEntriesAndTheFilesItWouldReplace) {
       }
 
       qp::AnsiRef Content = nullptr;
-      Repository->ReadContent(First, &Content);  // the content is whatever came on standard output
-      EXPECT_EQ(qp::AnsiView(Content), "partial\n") << Fault.Name;
+      Repository->ReadContent(First, &Content);  // only a run that exited with 0 delivered the file
+      EXPECT_EQ(qp::AnsiView(Content), Fault.ExitCode == 0 ? "partial\n" : "") << Fault.Name;
       qp::AnsiRelease(Content);
 
       if (Fault.ExitCode != 0) {
@@ -274,7 +291,7 @@ TEST(Faults, GigabytesOfOutputArriveWholeAndInOrder) {
   TCheckingSink Output(Unit), Errors(Unit);
   std::uint32_t ExitCode = 0;
   {
-    TWatchdog Dog(false, 240s);
+    TWatchdog Dog("", 240s);
     ASSERT_TRUE(qp::RunProcess(u"svn cat x", qp::Utf8ToWide(Svn.Folder()), "", Output, Errors, ExitCode));
   }
   EXPECT_EQ(ExitCode, 3u);
@@ -285,12 +302,16 @@ TEST(Faults, GigabytesOfOutputArriveWholeAndInOrder) {
   Before.ExpectNone("gigabytes");
 }
 
-TEST(Faults, GigabyteCopyIsWrittenWhole) {
+// A copy of several of the runner's pieces and a part of one goes into the
+// file whole and byte for byte; what it costs in memory is the copy benchmark's.
+TEST(Faults, CopyIsWrittenWholeByteForByte) {
+  constexpr std::uint64_t kSize = (5u << 20) + 12345;
+  const std::string SizeColumn = std::to_string(kSize);
   qptest::TSvnDouble Svn;
-  Svn.Scenario(
-      "when ls -v\nout       7 alice            1073741824 Dec 21 10:00 big.bin\\n\n"
-      "when ls\nout trunk/\\n\n"
-      "when cat\nout-pattern 1073741824\n");
+  Svn.Scenario("when ls -v\nout       7 alice            " + std::string(10 - SizeColumn.size(), ' ') + SizeColumn +
+               " Dec 21 10:00 big.bin\\n\n"
+               "when ls\nout trunk/\\n\n"
+               "when cat\nout-pattern " + SizeColumn + "\n");
   const fs::path Target = fs::u8path(Svn.PathIn("target"));
   fs::create_directories(Target);
   OpenOnce();
@@ -299,20 +320,14 @@ TEST(Faults, GigabyteCopyIsWrittenWhole) {
     qp::TRef<qp::IRepository> Repository = qp::test::OpenRepository(u"svn://server/repo/trunk");
     ASSERT_EQ(Repository->GetCount(), 1);
     qp::WideString Folder(Target.u16string());
-    TWatchdog Dog(false, 240s);
+    TWatchdog Dog("", 60s);
     Repository->CopyFileTo(Repository->GetItem(0), Folder.Get());
   }
-  ASSERT_EQ(fs::file_size(Target / "big.bin"), 1ull << 30);
-  std::ifstream In(Target / "big.bin", std::ios::binary);
-  std::string Piece(1 << 20, '\0');
-  for (std::uint64_t Offset : {0ull, 123456789ull, (1ull << 30) - Piece.size()}) {
-    In.seekg(std::streamoff(Offset));
-    In.read(&Piece[0], std::streamsize(Piece.size()));
-    EXPECT_TRUE(Piece == qptest::TSvnDouble::Pattern(Offset, Piece.size())) << Offset;
-  }
-  In.close();
+  const std::string Copied = ReadWholeFile(Target / "big.bin");
+  ASSERT_EQ(Copied.size(), kSize);
+  EXPECT_TRUE(Copied == qptest::TSvnDouble::Pattern(0, kSize));
   fs::remove(Target / "big.bin");
-  Before.ExpectNone("gigabyte copy");
+  Before.ExpectNone("copy");
 }
 
 // The commands, through the stand-in host in batch mode, in a working copy
@@ -321,14 +336,14 @@ TEST(Faults, GigabyteCopyIsWrittenWhole) {
 TEST(Faults, CommandsInTheHostFailAndTheHostEnds) {
   for (const TFault& Fault : kFaults) {
     qptest::TSvnDouble Svn;
-    Svn.Scenario(EveryCall(Fault));
+    Svn.Scenario(EveryCall(Fault, Svn));
     const fs::path WorkingCopy = fs::u8path(Svn.PathIn("wc"));
     fs::create_directories(WorkingCopy / ".svn");
     TLeftovers Before;
     qp::AnsiString Output, Errors;
     std::uint32_t ExitCode = 0;
     {
-      TWatchdog Dog(Fault.HangsUntilKilled);
+      TWatchdog Dog(Fault.HangsUntilKilled ? HangMark(Svn) : "");
       const std::u16string Line = qp::QuoteArgument(qp::Utf8ToWide(QP_VANTEL)) + u" -c " +
                                   qp::QuoteArgument(u"run SVNRepositoryInfo; run SVNToRepository; pwd; heap") + u" " +
                                   qp::QuoteArgument(WorkingCopy.u16string());

@@ -21,9 +21,15 @@ std::vector<TProcessId> ChildProcesses();
 // directly or through a program it ran, and whatever the double started.
 std::vector<TProcessId> DoubleProcesses();
 
+// The living processes that the double with process id Double started (the
+// holders of its pipes), also once the double itself has ended.
+std::vector<TProcessId> StartedByDouble(TProcessId Double);
+
 // Ends every such process as SIGKILL would (on Windows with exit code
 // 128 + 9, the code the double gives for that signal); returns how many.
 std::size_t KillDoubleProcesses();
+// The same for the processes given.
+void KillProcesses(const std::vector<TProcessId>& Processes);
 
 // The exit code the runner reports for a double that crashes.
 extern const std::uint32_t kCrashExitCode;

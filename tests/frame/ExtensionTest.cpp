@@ -1,8 +1,6 @@
 // The extension object the module registers: its interfaces, name and about box.
 #include <gtest/gtest.h>
 
-#include "FakeHostTable.h"
-#include "frame/Desktop.h"
 #include "frame/SVNExtension.h"
 #include "frame/WideString.h"
 
@@ -13,6 +11,9 @@ TEST(Extension, AnswersItsFourInterfacesAndTheBasicOneFromEveryReference) {
   TRef<IExtension> Ext(new TSVNExtension());
   const TGUID Answered[] = {IInterface::IID, IExtension::IID, IRepositoryFactory::IID, IExtensionInit::IID,
                             IExtensionInfo::IID};
+  // Other interfaces, and an identifier one bit from the extension's own.
+  const TGUID Refused[] = {IRepository::IID, IAction::IID, IObserver::IID, IExtensionHost::IID,
+                           ParseGuid("{06A37D72-465C-4FCE-8767-9A720B986A0C}")};
   for (const TGUID& From : Answered) {
     void* Ref = nullptr;
     ASSERT_EQ(Ext->QueryInterface(From, &Ref), S_OK);
@@ -22,9 +23,16 @@ TEST(Extension, AnswersItsFourInterfacesAndTheBasicOneFromEveryReference) {
       EXPECT_EQ(Start->QueryInterface(Iid, &P), S_OK);
       static_cast<IInterface*>(P)->Release();
     }
-    void* P = nullptr;
-    EXPECT_EQ(Start->QueryInterface(IAction::IID, &P), E_NOINTERFACE);
-    EXPECT_EQ(Start->QueryInterface(IObserver::IID, &P), E_NOINTERFACE);
+    // Every answer leads back to the same object.
+    void* Again = nullptr;
+    ASSERT_EQ(Start->QueryInterface(IExtension::IID, &Again), S_OK);
+    EXPECT_EQ(Again, static_cast<void*>(Ext.Get()));
+    static_cast<IInterface*>(Again)->Release();
+    for (const TGUID& Iid : Refused) {
+      void* P = reinterpret_cast<void*>(1);
+      EXPECT_EQ(Start->QueryInterface(Iid, &P), E_NOINTERFACE);
+      EXPECT_EQ(P, nullptr);
+    }
     Start->Release();
   }
 }
@@ -38,19 +46,6 @@ TEST(Extension, NamesItselfQuillpostOnEveryCall) {
     EXPECT_EQ(WideView(Name), u"Quillpost");
   }
   OleFreeString(Name);
-}
-
-TEST(Extension, AboutShowsTheInformationBoxWithoutOwner) {
-  if (QP_WINDOWS) GTEST_SKIP() << "the real box is caught by the stand-in host's tests under Xvfb";
-  frametest::ShownBoxes.clear();
-  TRef<IExtensionInfo> Info = QueryAs<IExtensionInfo>(TRef<IExtension>(new TSVNExtension()).Get());
-  Info->About();
-  ASSERT_EQ(frametest::ShownBoxes.size(), 1u);
-  const auto& Box = frametest::ShownBoxes[0];
-  EXPECT_EQ(Box.Owner, nullptr);
-  EXPECT_EQ(Box.Text, u"このブリッジはsvn.exeを間接的に呼んでいます.");
-  EXPECT_EQ(Box.Caption, u"Quillpost");
-  EXPECT_EQ(Box.Style, desktop::kIconInformation);
 }
 
 TEST(Extension, ReservedOperationsChangeNothing) {

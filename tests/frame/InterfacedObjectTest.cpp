@@ -49,11 +49,17 @@ TEST(InterfacedObject, AnswersItsInterfacesAndTheBasicOneAndNothingElse) {
   EXPECT_THROW(Convert<IAction>(Probe.Get()), EIntfCastError);
 }
 
-TEST(InterfaceIds, AreParsedFromTheirBracedText) {
-  constexpr TGUID G = ParseGuid("{D979EA03-B050-4201-BF77-0287F9340751}");
-  static_assert(G.D1 == 0xD979EA03u && G.D2 == 0xB050 && G.D3 == 0x4201, "fields");
-  static_assert(G.D4[0] == 0xBF && G.D4[7] == 0x51, "bytes");
-  EXPECT_TRUE(G == IObserver::IID);
+// Each field and each of the eight bytes, against the identifier written out by hand.
+TEST(InterfaceIds, ParseEveryFieldAndByteOfTheBracedText) {
+  constexpr TGUID Observer{0xD979EA03u, 0xB050, 0x4201, {0xBF, 0x77, 0x02, 0x87, 0xF9, 0x34, 0x07, 0x51}};
+  static_assert(ParseGuid("{D979EA03-B050-4201-BF77-0287F9340751}") == Observer, "upper-case digits");
+  static_assert(ParseGuid("{d979ea03-b050-4201-bf77-0287f9340751}") == Observer, "lower-case digits");
+  EXPECT_TRUE(IObserver::IID == Observer);
+  constexpr TGUID Basic{0x00000000u, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+  EXPECT_TRUE(IInterface::IID == Basic);
+  // One byte apart is another identifier.
+  constexpr TGUID LastByteOff{0xD979EA03u, 0xB050, 0x4201, {0xBF, 0x77, 0x02, 0x87, 0xF9, 0x34, 0x07, 0x50}};
+  EXPECT_FALSE(IObserver::IID == LastByteOff);
   EXPECT_FALSE(IRepository::IID == IRepository::IID2);
 }
 

@@ -45,17 +45,22 @@ class FuzzReplay : public ::testing::Test {
 // Each target's replay is a suite of its own name (QP_FUZZ_SUITE).
 using QP_FUZZ_SUITE = FuzzReplay;
 
-TEST_F(QP_FUZZ_SUITE, Seeds) {
+TEST_F(QP_FUZZ_SUITE, EverySeedKeepsTheProperties) {
   const auto Files = FilesIn(QP_FUZZ_CORPUS);
-  EXPECT_FALSE(Files.empty()) << "no seeds in " << QP_FUZZ_CORPUS;
+  ASSERT_FALSE(Files.empty()) << "no seeds in " << QP_FUZZ_CORPUS;
   for (const auto& F : Files) Replay(F);
 }
 
-TEST_F(QP_FUZZ_SUITE, KeptFindings) {
-  for (const auto& F : FilesIn(QP_FUZZ_REGRESSIONS)) Replay(F);
+#ifdef QP_FUZZ_REGRESSIONS
+// A folder of kept findings that is missing or empty is a failure, not a pass.
+TEST_F(QP_FUZZ_SUITE, EveryKeptFindingKeepsTheProperties) {
+  const auto Files = FilesIn(QP_FUZZ_REGRESSIONS);
+  ASSERT_FALSE(Files.empty()) << "no kept findings in " << QP_FUZZ_REGRESSIONS;
+  for (const auto& F : Files) Replay(F);
 }
+#endif
 
-TEST_F(QP_FUZZ_SUITE, EdgeInputs) {
+TEST_F(QP_FUZZ_SUITE, EdgeInputsKeepTheProperties) {
   const std::string Inputs[] = {"", "\n", "\r\n", std::string(1, '\0'), std::string(300, 'x'), "\nURL:", " \n \n"};
   for (const std::string& I : Inputs) {
     std::vector<std::uint8_t> Data(I.begin(), I.end());

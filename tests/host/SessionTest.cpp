@@ -122,10 +122,13 @@ TEST_F(SessionTest, AWorkingCopyEnablesTheCommandsAndTheyPromptWithTheSelection)
   EXPECT_NE(Prompts[0].CommandText.find("data.bin"), std::string::npos) << Prompts[0].CommandText;
   EXPECT_EQ(Prompts[0].SelStart, 15);
   EXPECT_EQ(Prompts[0].SelLength, 3);
-  // Outside a working copy the same commands report themselves disabled, and
+  // A subfolder is inside the working copy too: its ".svn" stands above it.
+  Actions = Run("cd sub; actions");
+  EXPECT_NE(Actions.find("SVNCommit\ttrue\t"), std::string::npos) << Actions;
+  // Above the working copy the same commands report themselves disabled, and
   // batch mode still runs them, as the real host may call a command without
   // asking its state.
-  Actions = Run("cd sub; actions");
+  Actions = Run("up; up; actions");
   EXPECT_NE(Actions.find("SVNCommit\tfalse\t"), std::string::npos) << Actions;
   EXPECT_EQ(Run("run SVNCommit"), "result\ttrue\n");
   EXPECT_EQ(Prompts.size(), 2u);

@@ -16,30 +16,6 @@ namespace {
 
 using namespace qp;
 
-TEST(RunProcessPosix, CapturesStreamsAndExitCode) {
-  AnsiString Out, Err;
-  std::uint32_t Code = 77;
-  ASSERT_TRUE(RunProcess(u"sh -c \"printf out; printf err >&2; exit 3\"", u"/", "", Out, Err, Code));
-  EXPECT_EQ(Out.View(), "out");
-  EXPECT_EQ(Err.View(), "err");
-  EXPECT_EQ(Code, 3u);
-}
-
-TEST(RunProcessPosix, WritesInputThenClosesIt) {
-  AnsiString Out, Err;
-  std::uint32_t Code = 77;
-  ASSERT_TRUE(RunProcess(u"cat", u"/", std::string_view("a\0b", 3), Out, Err, Code));
-  EXPECT_EQ(Out.View(), std::string_view("a\0b", 3));
-  EXPECT_EQ(Code, 0u);
-}
-
-TEST(RunProcessPosix, SignalGivesHundredTwentyEightPlusItsNumber) {
-  AnsiString Out, Err;
-  std::uint32_t Code = 0;
-  ASSERT_TRUE(RunProcess(u"sh -c \"kill -9 $$\"", u"/", "", Out, Err, Code));
-  EXPECT_EQ(Code, 128u + 9u);
-}
-
 TEST(RunProcessPosix, StartsInTheWorkingFolderInASessionOfItsOwn) {
   AnsiString Out, Err;
   std::uint32_t Code = 77;
@@ -54,17 +30,6 @@ TEST(RunProcessPosix, StartsInTheWorkingFolderInASessionOfItsOwn) {
   EXPECT_EQ(Tty, "0");
 }
 
-TEST(RunProcessPosix, MissingProgramLeavesOutputsAlone) {
-  AnsiString Out("before"), Err("err before");
-  std::uint32_t Code = 42;
-  EXPECT_FALSE(RunProcess(u"no-such-program-here-qp", u"/", "", Out, Err, Code));
-  EXPECT_FALSE(RunProcess(u"sh -c true", u"/no/such/folder", "", Out, Err, Code));
-  EXPECT_FALSE(RunProcess(u"", u"/", "", Out, Err, Code));
-  EXPECT_EQ(Out.View(), "before");
-  EXPECT_EQ(Err.View(), "err before");
-  EXPECT_EQ(Code, 42u);
-}
-
 TEST(RunProcessPosix, ChildGetsNoDescriptorButItsThreeStreams) {
   // A descriptor of the host that is not close-on-exec must not reach the child.
   int Stray = ::open("/dev/null", O_RDONLY);
@@ -75,22 +40,6 @@ TEST(RunProcessPosix, ChildGetsNoDescriptorButItsThreeStreams) {
   ::close(Stray);
   ASSERT_TRUE(Started);
   EXPECT_EQ(Out.View(), "0\n1\n2\n");
-}
-
-TEST(RunProcessPosix, DeathBySignalAndCrashGiveDefinedCodes) {
-  qptest::TSvnDouble Svn;
-  struct {
-    const char* Step;
-    std::uint32_t Code;
-  } Cases[] = {{"signal 9", 137}, {"signal 15", 143}, {"crash", 128 + SIGSEGV}, {"exit 255", 255}};
-  for (const auto& C : Cases) {
-    Svn.Scenario(std::string("when\nout partial\n") + C.Step + "\n");
-    AnsiString Out, Err;
-    std::uint32_t Code = 0;
-    ASSERT_TRUE(RunProcess(u"svn ls", u"/", "", Out, Err, Code));
-    EXPECT_EQ(Code, C.Code) << C.Step;
-    EXPECT_EQ(Out.View(), "partial") << C.Step;
-  }
 }
 
 TEST(RunProcessPosix, InputTheChildRefusesRaisesNoSigpipe) {

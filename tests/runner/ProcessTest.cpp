@@ -1,11 +1,14 @@
 // RunProcess against the svn test double, on every system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
+#include "ProcessTable.h"
 #include "TestOs.h"
 #include "frame/CodePage.h"
 #include "frame/Platform.h"
@@ -50,6 +53,7 @@ TEST_F(RunProcessTest, MissingProgramLeavesTheCallersValues) {
   std::uint32_t Code = 42;
   EXPECT_FALSE(RunProcess(u"svn info", Utf8ToWide(Svn.PathIn("no such folder")), "", Out, Err, Code));
   EXPECT_EQ(Out.View(), "kept out");
+  EXPECT_EQ(Err.View(), "kept err");
   EXPECT_EQ(Code, 42u);
   EXPECT_TRUE(Svn.Calls().empty());
 }
@@ -100,6 +104,25 @@ TEST_F(RunProcessTest, ErrorAndOutputNeverMix) {
   }());
 }
 
+// A child that dies keeps what it wrote before, and its end gives a defined
+// code: 128 + the signal's number, the system's code for a crash.
+TEST_F(RunProcessTest, DeathBySignalAndCrashGiveDefinedCodes) {
+  const struct {
+    const char* Step;
+    std::uint32_t Code;
+  } Cases[] = {{"signal 9", kSignalExitBase + 9},
+               {"signal 15", kSignalExitBase + 15},
+               {"crash", faulttest::kCrashExitCode},
+               {"exit 255", 255}};
+  for (const auto& C : Cases) {
+    Svn.Scenario(std::string("when\nout partial\n") + C.Step + "\n");
+    TRun R = Run(u"svn ls");
+    ASSERT_TRUE(R.Started) << C.Step;
+    EXPECT_EQ(R.Code, C.Code) << C.Step;
+    EXPECT_EQ(R.Out.View(), "partial") << C.Step;
+  }
+}
+
 TEST_F(RunProcessTest, RunRulesJudgeExitCodeAndErrorOutput) {
   struct {
     const char* Scenario;
@@ -123,7 +146,7 @@ TEST_F(RunProcessTest, RunRulesJudgeExitCodeAndErrorOutput) {
 
 TEST_F(RunProcessTest, ChildThatReadsItsInputToTheEndReturns) {
   Svn.Scenario("when\nerr Password for 'alice': \nread-stdin\nerr \\nsvn: E215004: No more credentials\\n\nexit 1\n");
-  for (std::string Input : {std::string(), std::string("secret\n"), std::string(300000, 'i')}) {
+  for (std::string Input : {std::string(), std::string("secret\n"), std::string("a\0b", 3), std::string(300000, 'i')}) {
     Svn.ClearCalls();
     TRun R = Run(u"svn ls", Input);
     ASSERT_TRUE(R.Started);
@@ -184,26 +207,53 @@ TEST_F(RunProcessTest, ChildThatClosesItsStreamsEarlyIsStillAwaited) {
   EXPECT_EQ(R.Code, 4u);
 }
 
+// A grandchild that holds the pipes open for ten minutes, longer than any test
+// may take: a run that waited for it would end only at the test's limit. On
+// POSIX it is still alive when the run returns (the run ends with the child)
+// and is ended here; on Windows the run's job ends what the child left behind.
 TEST_F(RunProcessTest, GrandchildHoldingThePipesDoesNotHoldTheRun) {
-  Svn.Scenario("when\nout before\nholder 6000\nexit 0\n");
-  auto Begin = std::chrono::steady_clock::now();
+  Svn.Scenario("when\nout before\nholder 600000\nexit 0\n");
   TRun R = Run(u"svn ls");
-  auto Took = std::chrono::steady_clock::now() - Begin;
+  const auto Calls = Svn.Calls();
+  ASSERT_EQ(Calls.size(), 1u);
+  auto Holders = faulttest::StartedByDouble(Calls[0].Pid);
+  faulttest::KillProcesses(Holders);
+  constexpr std::size_t kHoldersLeft = QP_WINDOWS ? 0 : 1;
+  // A job's end starts the termination of its processes; give it a moment to finish.
+  for (int Tries = 0; QP_WINDOWS && Holders.size() > kHoldersLeft && Tries < 50; ++Tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Holders = faulttest::StartedByDouble(Calls[0].Pid);
+  }
+  EXPECT_EQ(Holders.size(), kHoldersLeft) << "holders alive when the run returned";
   ASSERT_TRUE(R.Started);
   EXPECT_EQ(R.Out.View(), "before");
-  // The holder lives for 6 s; the run must end with the child, long before.
-  EXPECT_LT(Took, std::chrono::seconds(5));
+  EXPECT_EQ(R.Code, 0u);
 }
 
+// Keeps the first 64 bytes of what arrives: a writer that never stops costs no memory.
+class TFirstBytesSink final : public TOutputSink {
+ public:
+  void Write(const char* Bytes, std::size_t Length) override {
+    if (First.size() < 64) First.append(Bytes, std::min<std::size_t>(Length, 64 - First.size()));
+  }
+  std::string First;
+};
+
+// A grandchild that writes on for ten minutes, longer than any test may take:
+// a run that waited for the end of its output would end only at the test's
+// limit. (On POSIX the writer stops once the reader has gone; under Windows it
+// does not see that, and is ended here.)
 TEST_F(RunProcessTest, GrandchildWritingOnAfterTheChildEndedDoesNotHoldTheRun) {
-  Svn.Scenario("when\nout before\nflood 6000\nsleep 200\nexit 6\n");
-  auto Begin = std::chrono::steady_clock::now();
-  TRun R = Run(u"svn ls");
-  auto Took = std::chrono::steady_clock::now() - Begin;
-  ASSERT_TRUE(R.Started);
-  EXPECT_EQ(R.Code, 6u);
-  EXPECT_EQ(R.Out.View().substr(0, 6), "before");
-  EXPECT_LT(Took, std::chrono::seconds(5));
+  Svn.Scenario("when\nout before\nflood 600000\nsleep 200\nexit 6\n");
+  TFirstBytesSink Out, Err;
+  std::uint32_t Code = 12345;
+  const bool Started = RunProcess(u"svn ls", Folder(), "", Out, Err, Code);
+  const auto Calls = Svn.Calls();
+  ASSERT_EQ(Calls.size(), 1u);
+  faulttest::KillProcesses(faulttest::StartedByDouble(Calls[0].Pid));
+  ASSERT_TRUE(Started);
+  EXPECT_EQ(Code, 6u);
+  EXPECT_EQ(Out.First.substr(0, 6), "before");
 }
 
 class TThrowingSink final : public TOutputSink {
@@ -228,7 +278,9 @@ TEST_F(RunProcessTest, SinkErrorPassesOnAfterTheChildEnded) {
     if (Round == 1) Before = runnertest::OpenHandleCount();
     std::uint32_t Code = 12345;
     EXPECT_THROW(RunProcess(u"svn cat x", Folder(), "", Out, Err, Code), std::runtime_error);
-    EXPECT_NE(Code, 12345u);  // the exit code was read on the way out
+    // The exit code was read on the way out: the child's own, when it ended
+    // before the runner ended it, or that of the end the runner gave it.
+    EXPECT_TRUE(Code == 3u || Code == kSignalExitBase + 9) << Code;
     // A child that would never end is ended, so the error still comes back.
     Code = 12345;
     EXPECT_THROW(RunProcess(u"svn ls", Folder(), "", Out, Err, Code), std::runtime_error);
@@ -237,7 +289,8 @@ TEST_F(RunProcessTest, SinkErrorPassesOnAfterTheChildEnded) {
   EXPECT_EQ(runnertest::OpenHandleCount(), Before);
 }
 
-TEST_F(RunProcessTest, NoHandleOutlivesAThousandRuns) {
+// A leak of one handle per run shows after a few dozen runs as well as after many.
+TEST_F(RunProcessTest, NoHandleOutlivesFortyRuns) {
   Svn.Scenario("when cat\nout-repeat 3000 data\nerr e\nexit 1\nwhen ls\nread-line\nout ok\n");
   // Warm-up: whatever the first run allocates for good (loader, locale) is
   // not a leak of the runner.
@@ -245,7 +298,7 @@ TEST_F(RunProcessTest, NoHandleOutlivesAThousandRuns) {
   Run(u"qp-no-such-program");
   const std::size_t Before = runnertest::OpenHandleCount();
   ASSERT_GT(Before, 0u);
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < 40; ++i) {
     TRun R = i % 10 == 9 ? Run(u"qp-no-such-program") : i % 2 ? Run(u"svn cat x") : Run(u"svn ls", "y\n");
     ASSERT_EQ(R.Started, i % 10 != 9) << i;
   }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -95,6 +96,7 @@ std::vector<TSvnCall> TSvnDouble::Calls() const {
     std::string Value = Blank == std::string::npos ? std::string() : Unescape(std::string_view(Line).substr(Blank + 1));
     if (Key == "run") {
       Calls.emplace_back();
+      Calls.back().Pid = std::strtoul(Value.c_str(), nullptr, 10);
     } else if (Calls.empty()) {
       continue;
     } else if (Key == "cwd") {

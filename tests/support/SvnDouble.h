@@ -13,6 +13,7 @@ namespace qptest {
 
 // One call of the double, as it recorded it.
 struct TSvnCall {
+  unsigned long Pid = 0;          // its process id
   std::string Folder;             // its current folder
   std::vector<std::string> Args;  // its arguments after the program word, exact bytes (UTF-8 on Windows)
   std::string CommandLine;        // Windows: the command line as it arrived; empty on POSIX

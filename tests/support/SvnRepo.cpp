@@ -56,13 +56,17 @@ std::vector<char*> Pointers(std::vector<std::string>& Texts) {
   return p;
 }
 
-// Starts Args with standard input from /dev/null, standard output into
-// OutFd (or /dev/null) and standard error into ErrFd (or /dev/null).
-pid_t Spawn(std::vector<std::string> Args, int OutFd, int ErrFd, const std::vector<std::string>& ExtraEnv) {
+// Starts Args with standard input from InFd (or /dev/null), standard output
+// into OutFd (or /dev/null) and standard error into ErrFd (or /dev/null).
+pid_t Spawn(std::vector<std::string> Args, int OutFd, int ErrFd, const std::vector<std::string>& ExtraEnv,
+            int InFd = -1) {
   std::vector<std::string> env = ToolEnvironment(ExtraEnv);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (InFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, InFd, 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (OutFd >= 0)
     posix_spawn_file_actions_adddup2(&actions, OutFd, 1);
   else
@@ -145,18 +149,28 @@ int TSvnRepo::Run(const std::vector<std::string>& Args, std::string* Output, con
   return WaitFor(pid);
 }
 
-void TSvnRepo::Check(const std::vector<std::string>& Args) {
-  int errPipe[2];
+void TSvnRepo::Check(const std::vector<std::string>& Args, std::string_view Input) {
+  int errPipe[2], inPipe[2] = {-1, -1};
   if (::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  // Input is small (a password line): it fits the pipe before the child reads.
+  if (!Input.empty() && (::pipe2(inPipe, O_CLOEXEC) != 0 ||
+                         ::write(inPipe[1], Input.data(), Input.size()) != ssize_t(Input.size()))) {
+    for (int fd : {errPipe[0], errPipe[1], inPipe[0], inPipe[1]})
+      if (fd >= 0) ::close(fd);
+    throw std::runtime_error("no input pipe");
+  }
+  if (inPipe[1] >= 0) ::close(inPipe[1]);
   pid_t pid;
   try {
-    pid = Spawn(Args, -1, errPipe[1], {});
+    pid = Spawn(Args, -1, errPipe[1], {}, inPipe[0]);
   } catch (...) {
     ::close(errPipe[0]);
     ::close(errPipe[1]);
+    if (inPipe[0] >= 0) ::close(inPipe[0]);
     throw;
   }
   ::close(errPipe[1]);
+  if (inPipe[0] >= 0) ::close(inPipe[0]);
   std::string errors;
   Drain(errPipe[0], &errors);
   const int code = WaitFor(pid);
@@ -214,17 +228,50 @@ void TSvnRepo::Remove(std::string_view Path) {
   Check({"svn", "rm", "-q", "--config-dir", FConfig, FWorkingCopy + "/" + std::string(Path)});
 }
 
-long TSvnRepo::Commit(std::string_view Message) {
+long TSvnRepo::Commit(std::string_view Message) { return CommitAs({}, Message); }
+
+long TSvnRepo::CommitAs(std::string_view Author, std::string_view Message) {
   Check({"svn", "add", "-q", "--force", "--no-auto-props", "--config-dir", FConfig, FWorkingCopy});
-  Check({"svn", "commit", "-q", "--config-dir", FConfig, "-m", std::string(Message), FWorkingCopy});
+  std::vector<std::string> commit = {"svn", "commit", "-q", "--config-dir", FConfig, "-m", std::string(Message)};
+  if (!Author.empty()) commit.insert(commit.end(), {"--username", std::string(Author)});
+  commit.push_back(FWorkingCopy);
+  Check(commit);
   Check({"svn", "update", "-q", "--config-dir", FConfig, FWorkingCopy});
   std::string youngest;
   if (Run({"svnlook", "youngest", FRepoPath}, &youngest) != 0) throw std::runtime_error("svnlook failed");
   return std::stol(youngest);
 }
 
+void TSvnRepo::SetRevisionProperty(long Revision, std::string_view Name, std::string_view Value) {
+  const std::string valueFile = FFolder + "/revprop-value";
+  {
+    std::ofstream out(valueFile, std::ios::binary | std::ios::trunc);
+    out.write(Value.data(), std::streamsize(Value.size()));
+    if (!out) throw std::runtime_error("cannot write " + valueFile);
+  }
+  Check({"svnadmin", "setrevprop", FRepoPath, "-r", std::to_string(Revision), std::string(Name), valueFile});
+}
+
 void TSvnRepo::Lock(std::string_view Path) {
   Check({"svn", "lock", "-q", "--config-dir", FConfig, FWorkingCopy + "/" + std::string(Path)});
+}
+
+void TSvnRepo::RequireLogin(std::string_view User, std::string_view Password, std::string_view Authz) {
+  std::ofstream conf(FRepoPath + "/conf/svnserve.conf", std::ios::trunc);
+  conf << "[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\nrealm = quillpost-test\n";
+  if (!Authz.empty()) conf << "authz-db = authz\n";
+  std::ofstream users(FRepoPath + "/conf/passwd", std::ios::trunc);
+  users << "[users]\n" << User << " = " << Password << "\n";
+  std::ofstream rules(FRepoPath + "/conf/authz", std::ios::trunc);
+  rules << Authz;
+  if (!conf || !users || !rules) throw std::runtime_error("cannot write the server's configuration");
+}
+
+void TSvnRepo::CheckOut(const std::string& Url, const std::string& Folder, std::string_view User,
+                        std::string_view Password) {
+  Check({"svn", "checkout", "-q", "--config-dir", FConfig, "--no-auth-cache", "--username", std::string(User),
+         "--password-from-stdin", Url, Folder},
+        std::string(Password) + "\n");
 }
 
 std::string TSvnRepo::ServeUrl() {

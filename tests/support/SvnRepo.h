@@ -36,6 +36,21 @@ class TSvnRepo {
   long Commit(std::string_view Message = "change");
   // Locks a committed file (the lock column shows "O").
   void Lock(std::string_view Path);
+  // Commit under another author name (UTF-8); answers the new revision.
+  long CommitAs(std::string_view Author, std::string_view Message = "change");
+  // Sets a revision property directly in the repository (no hook runs), e.g.
+  // svn:date to "9999-12-31T23:59:59.000000Z".
+  void SetRevisionProperty(long Revision, std::string_view Name, std::string_view Value);
+  // The scratch working copy that Commit sends from.
+  const std::string& WorkingCopy() const { return FWorkingCopy; }
+
+  // From now on svnserve serves only User with Password (a password
+  // database, anonymous access off), with the path rules of Authz when given
+  // (the text of an authz file). Call before ServeUrl.
+  void RequireLogin(std::string_view User, std::string_view Password, std::string_view Authz = {});
+  // Checks out Url into Folder with the helper's own configuration folder,
+  // logging in as User (the password goes on svn's standard input).
+  void CheckOut(const std::string& Url, const std::string& Folder, std::string_view User, std::string_view Password);
 
   // Starts svnserve on 127.0.0.1 at a free port (once) and answers the
   // svn:// URL of the root; waits until it accepts connections.
@@ -49,7 +64,7 @@ class TSvnRepo {
                  const std::vector<std::string>& ExtraEnv = {});
 
  private:
-  void Check(const std::vector<std::string>& Args);
+  void Check(const std::vector<std::string>& Args, std::string_view Input = {});
   std::string Svn(std::string_view Sub) const;
 
   std::string FFolder, FRepoPath, FWorkingCopy, FConfig, FFileUrl;

@@ -21,6 +21,8 @@ bool WriteAll(int Stream, const char* Bytes, std::size_t Length);
 std::size_t ReadSome(char* Bytes, std::size_t Length);
 void CloseStream(int Stream);
 void SleepMs(unsigned long Ms);
+// Whether Value is an open handle (Windows) or descriptor (POSIX) of this process.
+bool HandleValid(unsigned long long Value);
 [[noreturn]] void Crash();
 [[noreturn]] void DieBySignal(int Signal);
 [[noreturn]] void Hang();

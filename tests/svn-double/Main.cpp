@@ -126,7 +126,8 @@ bool TakesCount(const std::string& Verb) {
 
 bool KnownVerb(const std::string& Verb) {
   static const char* const kPlain[] = {"out",      "err",      "out-file",  "err-file",  "read-stdin", "read-line",
-                                       "close-in", "close-out", "close-err", "crash",     "hang",       "end"};
+                                       "close-in", "close-out", "close-err", "crash",     "hang",       "end",
+                                       "mark", "handle-valid"};
   for (const char* V : kPlain)
     if (Verb == V) return true;
   return TakesCount(Verb);
@@ -179,7 +180,12 @@ bool ParseScenario(std::istream& In, std::vector<TCase>& Cases, std::string& Err
       }
       Rest = Blank == std::string::npos ? std::string() : Rest.substr(Blank + 1);
     }
-    Step.Text = Verb == "out-file" || Verb == "err-file" ? Rest : Unescape(Rest);
+    Step.Text = Verb == "out-file" || Verb == "err-file" || Verb == "mark" ? Rest : Unescape(Rest);
+    if (Verb == "handle-valid" && (Step.Text.empty() || Step.Text.find_first_not_of("0123456789abcdefABCDEF") !=
+                                                            std::string::npos)) {
+      Error = "line " + std::to_string(LineNo) + ": 'handle-valid' needs a hexadecimal number";
+      return false;
+    }
     Open.back()->push_back(std::move(Step));
     if (Verb == "repeat") Open.push_back(&Open.back()->back().Body);
   }
@@ -234,6 +240,9 @@ bool WriteFromFile(int Stream, const std::string& Path) {
   return true;
 }
 
+// An empty file at Path, so a test can wait for the step that follows it.
+bool LeaveMark(const std::string& Path) { return bool(std::ofstream(Path, std::ios::binary)); }
+
 void ReadStdin(bool LineOnly) {
   std::string Got;
   char c[4096];
@@ -260,6 +269,8 @@ int Play(const std::vector<TStep>& Steps) {
       WriteRepeated(Stream, S.Text, S.Count);
     } else if (V == "out-pattern" || V == "err-pattern") {
       WritePattern(Stream, S.Count);
+    } else if (V == "mark") {
+      if (!LeaveMark(S.Text)) return kBadScenario;
     } else if (V == "read-stdin" || V == "read-line") {
       ReadStdin(V == "read-line");
     } else if (V == "close-in") {
@@ -278,6 +289,9 @@ int Play(const std::vector<TStep>& Steps) {
       Crash();
     } else if (V == "hang") {
       Hang();
+    } else if (V == "handle-valid") {
+      const bool Valid = HandleValid(std::strtoull(S.Text.c_str(), nullptr, 16));
+      WriteAll(1, Valid ? "valid\n" : "invalid\n", Valid ? 6 : 8);
     } else if (V == "holder" || V == "flood") {
       StartHolder((unsigned long)S.Count, V == "flood");
     } else if (V == "repeat") {

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Checks a release zip as scripts/package.sh writes it:
+#
+#   scripts/check-package.sh dist/quillpost-VERSION-win32.zip
+#
+# - the zip holds exactly quillpost.dll, README-ja.txt, CHANGELOG.txt and
+#   SHA256SUMS in one folder named after it, and the SHA256SUMS beside it and
+#   the one inside match (sha256sum -c), the inner one naming every other file;
+# - the DLL is a 32-bit PE DLL with no debug sections, no symbols, no link time
+#   stamp and the version resource of VERSION (scripts/check-dll.py);
+# - both text files are UTF-8 with a byte-order mark and CR LF line ends, and
+#   the guide names each command under the caption the host shows for it.
+# Prints one line per fault and "package: ok" or "package: N faults"; exits
+# non-zero on any fault.
+set -uo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+  echo "usage: scripts/check-package.sh dist/quillpost-VERSION-win32.zip" >&2
+  exit 2
+fi
+zip_file="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+name="$(basename "$zip_file" .zip)"
+version="${name#quillpost-}"
+version="${version%-win32}"
+faults=0
+fault() { echo "package: $*"; faults=$((faults + 1)); }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+expected="$(printf '%s/%s\n' "$name" CHANGELOG.txt "$name" README-ja.txt "$name" SHA256SUMS "$name" quillpost.dll)"
+listed="$(unzip -Z1 "$zip_file" | LC_ALL=C sort)"
+[ "$listed" = "$expected" ] || fault "the zip holds $(echo $listed), not $(echo $expected)"
+
+(cd "$(dirname "$zip_file")" && sha256sum --quiet -c SHA256SUMS) || fault "the zip does not match the SHA256SUMS beside it"
+grep -q "  $name.zip\$" "$(dirname "$zip_file")/SHA256SUMS" || fault "SHA256SUMS beside the zip does not name it"
+
+unzip -q "$zip_file" -d "$work" || fault "unzip failed"
+dir="$work/$name"
+(cd "$dir" && sha256sum --quiet -c SHA256SUMS) || fault "the files do not match SHA256SUMS"
+summed="$(sed 's/^[0-9a-f]\{64\}  //' "$dir/SHA256SUMS" | LC_ALL=C sort)"
+[ "$summed" = "$(printf '%s\n' CHANGELOG.txt README-ja.txt quillpost.dll)" ] ||
+  fault "SHA256SUMS names $(echo $summed)"
+
+python3 "$root/scripts/check-dll.py" "$dir/quillpost.dll" "$version" || fault "the DLL is not as released"
+size=$(stat -c %s "$dir/quillpost.dll")
+echo "package: quillpost.dll $size bytes"
+
+# The text as Notepad reads it: a BOM, valid UTF-8, CR LF and nothing else.
+for text in README-ja.txt CHANGELOG.txt; do
+  f="$dir/$text"
+  [ "$(head -c 3 "$f" | od -An -tx1 | tr -d ' ')" = "efbbbf" ] || fault "$text has no byte-order mark"
+  iconv -f UTF-8 -t UTF-8 "$f" >/dev/null 2>&1 || fault "$text is not UTF-8"
+  lines=$(tr -cd '\n' <"$f" | wc -c)
+  crlf=$(grep -c $'\r$' "$f")
+  bare_cr=$(tr -d '\n' <"$f" | tr -cd '\r' | wc -c)
+  [ "$lines" -gt 0 ] && [ "$crlf" -eq "$lines" ] && [ "$bare_cr" -eq "$lines" ] ||
+    fault "$text: $lines lines, $crlf end in CR LF, $bare_cr carriage returns"
+done
+
+# Every caption the commands give the host stands in the guide as it is.
+captions="$(sed -n 's/.*Caption() const override { return u"\([^"]*\)"; }.*/\1/p' "$root"/src/commands/*.h)"
+[ "$(grep -c . <<<"$captions")" -eq 7 ] || fault "found $(grep -c . <<<"$captions") command captions in src/commands, not 7"
+while IFS= read -r caption; do
+  [ -n "$caption" ] || continue
+  grep -qF "$caption" "$dir/README-ja.txt" || fault "the guide does not name the command $caption"
+done <<<"$captions"
+
+if [ "$faults" -eq 0 ]; then
+  echo "package: ok"
+else
+  echo "package: $faults fault(s)"
+  exit 1
+fi

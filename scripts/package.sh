@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the 32-bit Windows release and packs it for users:
+#
+#   dist/quillpost-VERSION-win32.zip   one folder quillpost-VERSION-win32/ with
+#       quillpost.dll   the plug-in, stripped of debug information and symbols
+#       README-ja.txt   the Japanese user guide (docs/ja/guide.md)
+#       CHANGELOG.txt   the change log (CHANGELOG.md)
+#       SHA256SUMS      the SHA-256 of each of the three
+#   dist/SHA256SUMS                    the SHA-256 of the zip
+#
+# The two text files are UTF-8 with a byte-order mark and CR LF line ends, as
+# Windows Notepad reads them. Prints the zip's path as its last line.
+#
+# Two runs on one commit give the same bytes: the DLL carries no link time
+# stamp and strip writes none; the zip holds its files in a fixed order, with
+# fixed modes, no extra attributes and one time for all (the last commit's,
+# or SOURCE_DATE_EPOCH when set), written as UTC.
+#
+# Environment: QP_PACKAGE_BUILD (default build/release) is the build folder,
+# QP_PACKAGE_DIST (default dist) the output folder, QP_JOBS the build's jobs.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+build="${QP_PACKAGE_BUILD:-build/release}"
+dist="${QP_PACKAGE_DIST:-dist}"
+jobs="${QP_JOBS:-$(nproc 2>/dev/null || echo 4)}"
+strip_tool=i686-w64-mingw32-strip
+
+mkdir -p "$(dirname "$build")" "$dist"
+dist="$(cd "$dist" && pwd)"
+
+echo "package: configure and build ($build)" >&2
+if ! cmake --preset release -B "$build" >"$build.configure.log" 2>&1; then
+  cat "$build.configure.log" >&2
+  exit 1
+fi
+cmake --build "$build" -j "$jobs" --target quillpost >&2
+
+version="$(sed -n 's/^#define QP_VERSION_TEXT "\(.*\)"$/\1/p' "$build/generated/QuillpostVersion.h")"
+if [ -z "$version" ]; then
+  echo "package: no version in $build/generated/QuillpostVersion.h" >&2
+  exit 1
+fi
+name="quillpost-$version-win32"
+work="$build/package"
+rm -rf "$work"
+mkdir -p "$work/$name"
+
+# Text for Notepad: one byte-order mark, every line ended by CR LF.
+windows_text() {  # source target
+  { printf '\xEF\xBB\xBF'; sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r*$/\r/' "$1"; } >"$2"
+}
+
+# strip stamps the image with the time of the strip unless SOURCE_DATE_EPOCH
+# says otherwise; 0 is what the link wrote.
+SOURCE_DATE_EPOCH=0 "$strip_tool" --strip-all -o "$work/$name/quillpost.dll" "$build/bin/quillpost.dll"
+windows_text docs/ja/guide.md "$work/$name/README-ja.txt"
+windows_text CHANGELOG.md "$work/$name/CHANGELOG.txt"
+
+files=(quillpost.dll README-ja.txt CHANGELOG.txt)
+(cd "$work/$name" && sha256sum "${files[@]}" >SHA256SUMS)
+files+=(SHA256SUMS)
+
+epoch="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}"
+epoch="${epoch:-315532800}"  # no git: 1980-01-01, the first time a zip can hold
+for f in "${files[@]}"; do
+  chmod 0644 "$work/$name/$f"
+  touch -d "@$epoch" "$work/$name/$f"
+done
+
+# Packed and summed beside the staged files, then moved into the output
+# folder: a run that fails leaves the previous zip and its sum as they were.
+(cd "$work" && TZ=UTC zip -X -D -q "$name.zip" "${files[@]/#/$name/}" && sha256sum "$name.zip" >SHA256SUMS)
+mv -f "$work/$name.zip" "$dist/$name.zip"
+mv -f "$work/SHA256SUMS" "$dist/SHA256SUMS"
+echo "$dist/$name.zip"

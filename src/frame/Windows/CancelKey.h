@@ -1,0 +1,30 @@
+// CancelKey.h - how the desktop layer on Windows reads a cancel: the Esc key
+// down while one of this process's windows is the foreground window.
+//
+// The two readings go through replaceable functions, so that a test can stand
+// in for the keyboard and the window system.
+#pragma once
+
+#include <cstdint>
+
+namespace qp::desktop {
+
+struct TCancelKeyReadings {
+  // Whether the foreground window belongs to this process.
+  bool (*ForegroundIsOurs)();
+  // The Esc key's state as GetAsyncKeyState reports it: bit 15 set while the
+  // key is down; bit 0 set when it was pressed since an earlier reading.
+  std::int16_t (*EscapeKeyState)();
+};
+
+// Installs Readings and returns the ones in force; a null field takes the
+// system's reading again.
+TCancelKeyReadings SetCancelKeyReadings(TCancelKeyReadings Readings);
+
+// The rule on two readings: the key is down now and the foreground window is
+// ours. Only the down state counts: the "pressed since" bit may stem from a
+// press long before the run (the Esc that closed a dialog), and the system
+// shares it with every other reader of the key.
+bool EscapeCancels(bool ForegroundIsOurs, std::int16_t EscapeKeyState);
+
+}  // namespace qp::desktop

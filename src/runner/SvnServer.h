@@ -1,0 +1,17 @@
+// SvnServer.h - the server a repository URL names, as the key under which a
+// login is asked for and held.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qp {
+
+// "scheme://host:port" of Url: scheme and host in lower case, a user name in
+// the URL dropped, the port the URL names or the scheme's default (svn 3690,
+// http 80, https 443, svn+ssh 22: the ssh port, since that is the server the
+// tunnel reaches). Empty when Url names no server of these schemes (file://,
+// another scheme, no host, a port that is not a number).
+std::u16string ServerOfUrl(std::u16string_view Url);
+
+}  // namespace qp

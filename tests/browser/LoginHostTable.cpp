@@ -1,0 +1,14 @@
+// The host entries of the login tests' program: on POSIX, the login prompt
+// alone, answered by the test (support/LoginPrompts.h). Windows programs
+// carry no export table; the system's dialog is answered there.
+#include "frame/HostExports.h"
+#include "frame/Platform.h"
+#include "support/LoginPrompts.h"
+
+#if !QP_WINDOWS
+// extern: a const array would otherwise have internal linkage and stay hidden.
+extern "C" const qp::THostExport QP_HOST_EXPORT_TABLE[] = {
+    {QP_DESKTOP_PROMPTCREDENTIALSW, qp::ExportAddress(&qptest::AnswerLoginPrompt)},
+    {nullptr, nullptr},
+};
+#endif

@@ -1,0 +1,98 @@
+// Prefilled prompt lines, split back by the rules of what runs them (POSIX:
+// /bin/sh itself; Windows: the command line's argument rules) into exactly the
+// names they were made from. Runs on every platform.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "commands/PromptLine.h"
+#include "frame/CodePage.h"
+#include "frame/Platform.h"
+#include "runner/CommandLine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kAtEnd = 2147483647;
+
+#if QP_WINDOWS
+std::vector<std::u16string> SplitAsRun(const std::u16string& Line) { return qp::SplitCommandLine(Line); }
+#else
+// The words that /bin/sh makes of Line, run in a folder whose files an
+// unquoted pattern would match.
+std::vector<std::u16string> SplitAsRun(const std::u16string& Line) {
+  const fs::path folder = fs::temp_directory_path() / ("qp-prompt-split-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  for (const char* bait : {"starX.txt", "a", "b.txt"}) std::ofstream(folder / bait) << "";
+  const fs::path script = folder / "split.sh";
+  std::ofstream(script) << "cd '" << folder.string() << "' || exit 1\nset -- " << qp::WideToUtf8(Line)
+                        << "\nprintf '%s\\0' \"$@\"\n";
+  std::string out;
+  if (FILE* pipe = ::popen(("sh '" + script.string() + "'").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  std::vector<std::u16string> words;
+  for (std::size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos; start = end + 1)
+    words.push_back(qp::Utf8ToWide(out.substr(start, end - start)));
+  const bool ranCommand = fs::exists(folder / "X");
+  fs::remove_all(folder);
+  if (ranCommand) words.push_back(u"<the line ran a command>");
+  return words;
+}
+#endif
+
+const std::u16string kTrickyNames[] = {
+    u"a b.txt",     u"it's.txt",     u"q\"uote.txt", u"dollar$(touch X).txt", u"back\\slash", u"trailing\\",
+    u"bang!.txt",   u"star*.txt",    u"tab\tname",   u"semi;colon&amp|pipe",  u"~home",      u"#hash",
+    u"{a,b}",       u"<in>out",      u"`tick`",      u"日本語 名.txt",        u"😀 emoji",   u"",
+    u"plain.txt",   u"日本語.txt",   u"-dash",       u"x@1",                  u"pct%20x",    u"a",
+};
+
+TEST(PromptLineTest, EachLineSplitsBackIntoTheNames) {
+  std::vector<std::u16string_view> all(std::begin(kTrickyNames), std::end(kTrickyNames));
+  const qp::TPromptLine Delete = qp::ComposePromptLine(u"svn delete", all, kAtEnd, 0, false);
+  std::vector<std::u16string> expected = {u"svn", u"delete"};
+  expected.insert(expected.end(), std::begin(kTrickyNames), std::end(kTrickyNames));
+  EXPECT_EQ(SplitAsRun(Delete.Text), expected) << qp::WideToUtf8(Delete.Text);
+
+  const qp::TPromptLine Commit = qp::ComposePromptLine(u"svn commit -m \"MSG\"", all, 15, 3, false);
+  expected[1] = u"commit";
+  expected.insert(expected.begin() + 2, {u"-m", u"MSG"});
+  EXPECT_EQ(SplitAsRun(Commit.Text), expected) << qp::WideToUtf8(Commit.Text);
+  EXPECT_EQ(Commit.Text.substr(15, 3), u"MSG");
+}
+
+TEST(PromptLineTest, MoveSelectsTheWholeSecondWord) {
+  for (const std::u16string& Name : kTrickyNames) {
+    SCOPED_TRACE(qp::WideToUtf8(Name));
+    const qp::TPromptLine Move = qp::ComposePromptLine(u"svn move", {Name}, kAtEnd, 0, true);
+    EXPECT_EQ(SplitAsRun(Move.Text), (std::vector<std::u16string>{u"svn", u"move", Name, Name}));
+    // The selection is the line's last word, its quotes included, in UTF-16 units.
+    ASSERT_EQ(std::size_t(Move.SelStart) + std::size_t(Move.SelLength), Move.Text.size());
+    const std::u16string Selected = Move.Text.substr(std::size_t(Move.SelStart));
+    EXPECT_EQ(Move.Text.substr(0, std::size_t(Move.SelStart)), u"svn move " + Selected + u" ");
+    EXPECT_EQ(SplitAsRun(u"svn " + Selected), (std::vector<std::u16string>{u"svn", Name}));
+  }
+}
+
+TEST(PromptLineTest, NamesThatNeedNothingStayBare) {
+  for (const char16_t* Name : {u"readme.txt", u"old.txt", u"日本語.txt", u"src/main.c", u"a-b_c,d+e=f@g%h:i"})
+    EXPECT_EQ(qp::PromptWord(Name), Name);
+  const qp::TPromptLine Move = qp::ComposePromptLine(u"svn move", {u"old.txt"}, kAtEnd, 0, true);
+  EXPECT_EQ(Move.Text, u"svn move old.txt old.txt");
+  EXPECT_EQ(Move.SelStart, 17);
+  EXPECT_EQ(Move.SelLength, 7);
+  // An emoji counts two units in the selection.
+  const qp::TPromptLine Emoji = qp::ComposePromptLine(u"svn move", {u"😀.txt"}, kAtEnd, 0, true);
+  EXPECT_EQ(Emoji.SelStart, 16);
+  EXPECT_EQ(Emoji.SelLength, 6);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// A cancelled run, and a host killed outright, leave nothing behind on
+// POSIX: no child of ours (not even an unreaped one), no member of the
+// child's process group, no grandchild, no descriptor.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProcessTable.h"
+#include "frame/AnsiString.h"
+#include "frame/CodePage.h"
+#include "runner/Process.h"
+#include "support/SvnDouble.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Waits, at most Limit, until Gone answers true; answers whether it did.
+// Killed processes take a moment to leave the table, and a grandchild's
+// zombie stays (and keeps its group) until its new parent reaps it.
+template <class F>
+bool Within(Clock::duration Limit, F&& Gone) {
+  const auto Until = Clock::now() + Limit;
+  while (!Gone()) {
+    if (Clock::now() > Until) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+bool DoubleGoneWithin(Clock::duration Limit) {
+  return Within(Limit, [] { return faulttest::DoubleProcesses().empty(); });
+}
+
+// A process's state letter and process group, from /proc ('?' when it is gone).
+struct TStat {
+  char State = '?';
+  long Group = 0;
+};
+TStat StatOf(const std::string& Folder) {
+  std::ifstream Stat(Folder + "/stat");
+  std::string Text((std::istreambuf_iterator<char>(Stat)), std::istreambuf_iterator<char>());
+  const std::size_t Paren = Text.rfind(')');  // the name may hold blanks and parentheses
+  TStat Result;
+  long Parent = 0;
+  if (Paren == std::string::npos ||
+      std::sscanf(Text.c_str() + Paren + 1, " %c %ld %ld", &Result.State, &Parent, &Result.Group) != 3)
+    return TStat();
+  return Result;
+}
+
+// Whether a process of the group still lives (a zombie has ended; it only
+// waits for its new parent to reap it).
+bool GroupLives(long Group) {
+  namespace fs = std::filesystem;
+  std::error_code Error;
+  for (const fs::directory_entry& Entry : fs::directory_iterator("/proc", Error)) {
+    const std::string Name = Entry.path().filename().string();
+    if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const TStat Stat = StatOf(Entry.path().string());
+    if (Stat.Group == Group && Stat.State != 'Z' && Stat.State != '?') return true;
+  }
+  return false;
+}
+
+// The cancel check: after a while, notes which doubles run and in which
+// groups, then cancels, or raises as a faulty check would.
+Clock::time_point gRequestAt;
+bool gRaise = false;
+std::vector<faulttest::TProcessId> gSeen;
+std::vector<long> gGroups;
+
+bool CancelAfterAWhile() {
+  if (Clock::now() < gRequestAt) return false;
+  gSeen = faulttest::DoubleProcesses();
+  for (faulttest::TProcessId Pid : gSeen) gGroups.push_back(StatOf("/proc/" + std::to_string(Pid)).Group);
+  if (gRaise) throw std::runtime_error("cancel check failed");
+  return true;
+}
+
+class TDiscardSink final : public qp::TOutputSink {
+ public:
+  void Write(const char*, std::size_t) override {}
+};
+
+struct TCase {
+  const char* Name;
+  const char* Steps;     // each ends by itself after a while, so a missed cancel fails rather than hangs
+  std::size_t Processes; // doubles alive when the cancel comes: the child and its grandchild
+  bool ToSink;
+  bool CheckRaises;
+};
+
+const TCase kCases[] = {
+    {"a child that hangs", "out partial\\n\nsleep 20000\n", 1, false, false},
+    {"a grandchild that holds the pipes", "out partial\\n\nholder 20000\nsleep 20000\n", 2, false, false},
+    {"a grandchild that floods the pipes", "out partial\\n\nflood 20000\nsleep 20000\n", 2, true, false},
+    {"a cancel check that raises", "out partial\\n\nholder 20000\nsleep 20000\n", 2, false, true},
+};
+
+TEST(CancelFaults, ACancelledRunLeavesNoProcessGroupGrandchildOrDescriptor) {
+  const qp::TCancelCheck Previous = qp::SetCancelCheck(CancelAfterAWhile);
+  for (const TCase& Case : kCases) {
+    SCOPED_TRACE(Case.Name);
+    qptest::TSvnDouble Svn;
+    Svn.Scenario(std::string("when\n") + Case.Steps);
+    const std::size_t Descriptors = faulttest::OpenDescriptorCount();
+    gSeen.clear();
+    gGroups.clear();
+    gRaise = Case.CheckRaises;
+    gRequestAt = Clock::now() + 300ms;
+
+    qp::AnsiString Output, Errors;
+    TDiscardSink OutSink, ErrSink;
+    std::uint32_t Code = 12345;
+    bool Started = false, Raised = false;
+    try {
+      Started = Case.ToSink ? qp::RunProcess(u"svn ls -v", qp::Utf8ToWide(Svn.Folder()), "", OutSink, ErrSink, Code)
+                            : qp::RunProcess(u"svn ls -v", qp::Utf8ToWide(Svn.Folder()), "", Output, Errors, Code);
+    } catch (const std::runtime_error&) {
+      Raised = true;
+    }
+    const auto LateMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - gRequestAt).count();
+
+    EXPECT_LT(LateMs, 1000) << "ms from the request to the return";
+    if (Case.CheckRaises) {
+      EXPECT_TRUE(Raised);
+      EXPECT_EQ(Code, qp::kSignalExitBase + SIGKILL) << "ended as on a sink error";
+    } else {
+      EXPECT_TRUE(Started);
+      EXPECT_EQ(Code, qp::kCancelledExitCode);
+    }
+    EXPECT_EQ(gSeen.size(), Case.Processes) << "doubles alive at the cancel";
+    EXPECT_TRUE(faulttest::ChildProcesses().empty()) << "a child of ours, or its zombie, is left";
+    EXPECT_TRUE(DoubleGoneWithin(2s)) << "a double outlived the cancel";
+    for (long Group : gGroups) {
+      EXPECT_NE(Group, 0);
+      EXPECT_TRUE(Within(2s, [Group] { return !GroupLives(Group); })) << "process group " << Group << " lives on";
+    }
+    EXPECT_EQ(faulttest::OpenDescriptorCount(), Descriptors);
+    faulttest::KillDoubleProcesses();  // a failure above leaves nothing to the next case
+  }
+  qp::SetCancelCheck(Previous);
+}
+
+// A host killed by SIGKILL while its svn child runs: the child goes with it.
+TEST(CancelFaults, AHostKilledOutrightLeavesNoChild) {
+  qptest::TSvnDouble Svn;
+  Svn.Scenario("when\nsleep 20000\n");
+  std::string Program = QP_HANGING_RUN_HOST;
+  char* Argv[] = {Program.data(), nullptr};
+  pid_t Host;
+  ASSERT_EQ(::posix_spawn(&Host, Program.c_str(), nullptr, nullptr, Argv, environ), 0);
+
+  // The double starts within a few seconds on any machine.
+  const auto Until = Clock::now() + 5s;
+  while (faulttest::DoubleProcesses().empty() && Clock::now() < Until) std::this_thread::sleep_for(10ms);
+  const std::vector<faulttest::TProcessId> Running = faulttest::DoubleProcesses();
+  ::kill(Host, SIGKILL);
+  int Status = 0;
+  ::waitpid(Host, &Status, 0);
+  ASSERT_EQ(Running.size(), 1u) << "the host's child did not start";
+  EXPECT_TRUE(WIFSIGNALED(Status));
+
+  EXPECT_TRUE(DoubleGoneWithin(1s)) << "the child outlived its host";
+  faulttest::KillDoubleProcesses();
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// The server a URL names: the key a login is asked for and held under.
+#include <gtest/gtest.h>
+
+#include "frame/CodePage.h"
+#include "runner/SvnLogin.h"
+#include "runner/SvnServer.h"
+
+namespace qp {
+namespace {
+
+TEST(SvnServer, IsSchemeHostAndPort) {
+  const struct {
+    const char16_t* Url;
+    const char16_t* Server;
+  } Cases[] = {
+      {u"svn://Server/repo/trunk", u"svn://server:3690"},
+      {u"SVN://server:3691/repo", u"svn://server:3691"},
+      {u"svn://alice@server/repo", u"svn://server:3690"},
+      {u"svn://a@b@server:99", u"svn://server:99"},
+      {u"http://example.org/svn/x?p=1", u"http://example.org:80"},
+      {u"https://example.org:8443/svn", u"https://example.org:8443"},
+      {u"https://example.org:/svn", u"https://example.org:443"},
+      {u"svn+ssh://host/repo", u"svn+ssh://host:22"},
+      {u"svn://[::1]:4000/repo", u"svn://[::1]:4000"},
+      {u"svn://[::1]/repo", u"svn://[::1]:3690"},
+      // No server to log in to.
+      {u"file:///srv/repo", u""},
+      {u"svn+other://host/repo", u""},
+      {u"svn:///repo", u""},
+      {u"svn://host:http/repo", u""},
+      {u"svn://[::1/repo", u""},
+      {u"svn://[::1]x/repo", u""},
+      {u"server/repo", u""},
+      {u"", u""},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(ServerOfUrl(C.Url), C.Server) << WideToUtf8(C.Url);
+}
+
+TEST(SvnServer, LoginIsWantedForTheTwoAuthenticationErrors) {
+  EXPECT_TRUE(NeedsLogin("svn: E170013: Unable to connect\nsvn: E170001: Authentication required\n"));
+  EXPECT_TRUE(NeedsLogin("svn: E215004: No more credentials or we tried too many times.\n"));
+  EXPECT_FALSE(NeedsLogin("svn: E170000: URL 'svn://h/x' doesn't exist\n"));
+  EXPECT_FALSE(NeedsLogin("svn: E170013: Unable to connect\nsvn: E210003: Connection refused\n"));
+  EXPECT_FALSE(NeedsLogin(""));
+}
+
+}  // namespace
+}  // namespace qp

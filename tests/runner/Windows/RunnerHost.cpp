@@ -1,0 +1,13 @@
+// A host in miniature for the tests: runs "svn ls" once through the runner in
+// its current folder and ends when the run returns. The tests end it from
+// outside while the child runs.
+#include <cstdint>
+
+#include "frame/AnsiString.h"
+#include "runner/Process.h"
+
+int wmain() {
+  qp::AnsiString Output, Errors;
+  std::uint32_t ExitCode = 0;
+  return qp::RunProcess(u"svn ls", u"", "", Output, Errors, ExitCode) ? 0 : 1;
+}

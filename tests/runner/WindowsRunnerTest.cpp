@@ -1,0 +1,323 @@
+// The runner on Windows (under Wine in the build): which svn.exe runs, which
+// of our handles the child gets, the job that ends the child with the host,
+// a cancel, and the Esc key as the desktop layer reads it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProcessTable.h"
+#include "TestOs.h"
+#include "frame/CodePage.h"
+#include "frame/Desktop.h"
+#include "frame/Windows/CancelKey.h"
+#include "runner/Process.h"
+#include "support/SvnDouble.h"
+
+// After the project's headers, whose names the system's macros would hide.
+#include <windows.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using qptest::TSvnDouble;
+
+struct TRun {
+  bool Started = false;
+  qp::AnsiString Out, Err;
+  std::uint32_t Code = 12345;
+};
+
+TRun RunIn(std::u16string_view Line, const std::string& Folder) {
+  TRun R;
+  R.Started = qp::RunProcess(Line, qp::Utf8ToWide(Folder), "", R.Out, R.Err, R.Code);
+  return R;
+}
+
+std::wstring Wide(const std::string& Utf8) {
+  const std::u16string W = qp::Utf8ToWide(Utf8);
+  return std::wstring(W.begin(), W.end());
+}
+
+// Owns one handle and closes it when it goes.
+struct THandle {
+  HANDLE H = nullptr;
+  explicit THandle(HANDLE Handle = nullptr) : H(Handle) {}
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+  ~THandle() {
+    if (H && H != INVALID_HANDLE_VALUE) CloseHandle(H);
+  }
+};
+
+// The process's current folder, changed for as long as this lives.
+class TCurrentFolder {
+ public:
+  explicit TCurrentFolder(const std::string& Folder) {
+    wchar_t Old[MAX_PATH + 1];
+    const DWORD Length = GetCurrentDirectoryW(MAX_PATH + 1, Old);
+    FOld.assign(Old, Length <= MAX_PATH ? Length : 0);
+    SetCurrentDirectoryW(Wide(Folder).c_str());
+  }
+  ~TCurrentFolder() { SetCurrentDirectoryW(FOld.c_str()); }
+
+ private:
+  std::wstring FOld;
+};
+
+std::string PathVariable() {
+  wchar_t Buffer[32768];
+  const DWORD Length = GetEnvironmentVariableW(L"PATH", Buffer, 32768);
+  return qp::WideToUtf8(std::u16string(Buffer, Buffer + (Length < 32768 ? Length : 0)));
+}
+
+void SetPathVariable(const std::string& Value) { SetEnvironmentVariableW(L"PATH", Wide(Value).c_str()); }
+
+// A planted svn.exe (the probe: it only leaves the file "planted-ran" beside
+// itself) in the folder the host stands in, and another in the command's
+// working folder. Neither may ever run, whatever PATH holds.
+TEST(WindowsRunner, PlantedSvnNeverRuns) {
+  TSvnDouble Svn;
+  Svn.Scenario("when\nout from-path\n");
+  const std::string Browsed = Svn.PathIn("browsed"), Work = Svn.PathIn("working copy"), Empty = Svn.PathIn("empty");
+  for (const std::string& Folder : {Browsed, Work, Empty}) fs::create_directory(Folder);
+  for (const std::string& Folder : {Browsed, Work}) fs::copy_file(QP_PLANTED_PROBE, Folder + "\\svn.exe");
+  const std::string DoublePath = PathVariable();
+  TCurrentFolder Here(Browsed);
+
+  struct {
+    const char* Name;
+    std::string Path;
+    bool Runs;  // the double on PATH runs
+  } Cases[] = {
+      {"the double on PATH", DoublePath, true},
+      {"no svn on PATH", Empty, false},
+      {"relative folders on PATH", ".;working copy;" + Empty, false},
+  };
+  for (const auto& C : Cases) {
+    SetPathVariable(C.Path);
+    Svn.ClearCalls();
+    const TRun R = RunIn(u"svn info", Work);
+    SetPathVariable(DoublePath);
+    EXPECT_EQ(R.Started, C.Runs) << C.Name;
+    EXPECT_EQ(Svn.Calls().size(), C.Runs ? 1u : 0u) << C.Name;
+    if (C.Runs) {
+      EXPECT_EQ(R.Out.View(), "from-path") << C.Name;
+    }
+    EXPECT_FALSE(fs::exists(Browsed + "\\planted-ran")) << C.Name << ": the current folder's svn.exe ran";
+    EXPECT_FALSE(fs::exists(Work + "\\planted-ran")) << C.Name << ": the working folder's svn.exe ran";
+  }
+}
+
+// Starts the double as a plain program that inherits every inheritable
+// handle, its standard output into File; returns what it wrote there.
+std::string RunInheritingEverything(const std::string& File) {
+  SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
+  std::string Written;
+  {
+    THandle Out(CreateFileW(Wide(File).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &Inherit, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    Startup.dwFlags = STARTF_USESTDHANDLES;
+    Startup.hStdOutput = Startup.hStdError = Out.H;
+    PROCESS_INFORMATION Info{};
+    std::wstring Line = L"\"" + Wide(TSvnDouble::ProgramFolder()) + L"\\svn.exe\" ls";
+    if (!CreateProcessW(nullptr, &Line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &Startup, &Info)) return "";
+    THandle Process(Info.hProcess), Thread(Info.hThread);
+    WaitForSingleObject(Process.H, 30000);
+  }
+  std::FILE* In = _wfopen(Wide(File).c_str(), L"rb");
+  if (!In) return "";
+  char Buffer[64];
+  Written.assign(Buffer, std::fread(Buffer, 1, sizeof Buffer, In));
+  std::fclose(In);
+  return Written;
+}
+
+TEST(WindowsRunner, ChildGetsNoneOfTheHostsInheritableHandles) {
+  TSvnDouble Svn;
+  SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
+  THandle Event(CreateEventW(&Inherit, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(Event.H);
+  char Hex[32];
+  std::snprintf(Hex, sizeof Hex, "%lx", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(Event.H)));
+  Svn.Scenario(std::string("when\nhandle-valid ") + Hex + "\n");
+  // The control: a start that inherits all gives the double this very value,
+  // so the step sees an inherited handle where there is one.
+  ASSERT_EQ(RunInheritingEverything(Svn.PathIn("control.txt")), "valid\n");
+
+  const TRun R = RunIn(u"svn ls", Svn.Folder());
+  ASSERT_TRUE(R.Started);
+  EXPECT_EQ(R.Out.View(), "invalid\n");
+  EXPECT_EQ(R.Code, 0u);
+}
+
+// Every instance of the double now alive among Pids.
+std::vector<faulttest::TProcessId> Living(const std::vector<faulttest::TProcessId>& Pids) {
+  std::vector<faulttest::TProcessId> Alive;
+  for (faulttest::TProcessId Pid : Pids) {
+    THandle P(OpenProcess(SYNCHRONIZE, FALSE, Pid));
+    if (P.H && WaitForSingleObject(P.H, 0) == WAIT_TIMEOUT) Alive.push_back(Pid);
+  }
+  return Alive;
+}
+
+template <class F>
+bool Within(std::chrono::milliseconds Limit, F&& Condition) {
+  const auto End = std::chrono::steady_clock::now() + Limit;
+  while (!Condition()) {
+    if (std::chrono::steady_clock::now() > End) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// The host in miniature runs a child that hangs, beside a grandchild the
+// child started; the host is then ended from outside, as a crash or the task
+// manager would. Neither the child nor the grandchild may outlive it.
+TEST(WindowsRunner, HostEndedWithAChildRunningLeavesNoChild) {
+  TSvnDouble Svn;
+  Svn.Scenario("when\nholder 60000\nhang\n");
+  std::wstring Line = L"\"" + Wide(QP_RUNNER_HOST) + L"\"";
+  STARTUPINFOW Startup{};
+  Startup.cb = sizeof Startup;
+  PROCESS_INFORMATION Info{};
+  ASSERT_TRUE(CreateProcessW(nullptr, &Line[0], nullptr, nullptr, FALSE, 0, nullptr, Wide(Svn.Folder()).c_str(),
+                             &Startup, &Info));
+  THandle Host(Info.hProcess), HostThread(Info.hThread);
+  EXPECT_TRUE(Within(20s, [] { return faulttest::DoubleProcesses().size() >= 2; }));
+  const std::vector<faulttest::TProcessId> Pids = faulttest::DoubleProcesses();
+  EXPECT_EQ(Pids.size(), 2u);
+
+  ASSERT_TRUE(TerminateProcess(Host.H, 1));
+  ASSERT_EQ(WaitForSingleObject(Host.H, 10000), WAIT_OBJECT_0);
+  EXPECT_TRUE(Within(5s, [&] { return Living(Pids).empty(); })) << Living(Pids).size() << " left running";
+  for (faulttest::TProcessId Pid : Living(Pids)) {  // leave nothing behind for the next test
+    THandle P(OpenProcess(PROCESS_TERMINATE, FALSE, Pid));
+    if (P.H) TerminateProcess(P.H, 1);
+  }
+}
+
+// What the child started and left running when it ended goes with the run.
+TEST(WindowsRunner, GrandchildLeftRunningEndsWithTheRun) {
+  TSvnDouble Svn;
+  Svn.Scenario("when\nout before\nholder 60000\nexit 7\n");
+  const TRun R = RunIn(u"svn ls", Svn.Folder());
+  EXPECT_TRUE(R.Started);
+  EXPECT_EQ(R.Code, 7u);
+  EXPECT_EQ(R.Out.View(), "before");
+  EXPECT_TRUE(Within(2s, [] { return faulttest::DoubleProcesses().empty(); }));
+  faulttest::KillDoubleProcesses();
+}
+
+// A cancel check that answers yes once the run has gone on for a while.
+std::atomic<long long> gCancelAt{0};
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+bool CancelAfterAWhile() { return NowMs() >= gCancelAt; }
+
+class TCancelCheckScope {
+ public:
+  explicit TCancelCheckScope(qp::TCancelCheck Check) : FOld(qp::SetCancelCheck(Check)) {}
+  ~TCancelCheckScope() { qp::SetCancelCheck(FOld); }
+
+ private:
+  qp::TCancelCheck FOld;
+};
+
+// A stalled child, alone or with a grandchild, or one that writes on: the
+// cancel ends them all, keeps what came before and leaves no handle.
+TEST(WindowsRunner, CancelEndsAStalledRunAndAllItStarted) {
+  TSvnDouble Svn;
+  TCancelCheckScope Scope(CancelAfterAWhile);
+  gCancelAt = 0;
+  RunIn(u"svn ls", Svn.Folder());  // warm-up: what the first run opens for good is not counted
+  const std::size_t Handles = runnertest::OpenHandleCount();
+  const char* Scenarios[] = {
+      "when\nout partial\\n\nhang\n",
+      "when\nout partial\\n\nholder 60000\nsleep 60000\n",
+      "when\nout partial\\n\nrepeat 100000\nsleep 5\nerr e\nend\n",
+  };
+  for (const char* Scenario : Scenarios) {
+    Svn.Scenario(Scenario);
+    gCancelAt = NowMs() + 300;
+    const auto Begin = std::chrono::steady_clock::now();
+    const TRun R = RunIn(u"svn ls", Svn.Folder());
+    const auto Took = std::chrono::steady_clock::now() - Begin;
+    EXPECT_TRUE(R.Started) << Scenario;
+    EXPECT_EQ(R.Code, qp::kCancelledExitCode) << Scenario;
+    EXPECT_EQ(R.Out.View(), "partial\n") << Scenario;
+    EXPECT_LT(Took, 10s) << Scenario;
+    EXPECT_TRUE(Within(2s, [] { return faulttest::DoubleProcesses().empty(); })) << Scenario;
+    EXPECT_TRUE(faulttest::ChildProcesses().empty()) << Scenario;
+  }
+  EXPECT_EQ(runnertest::OpenHandleCount(), Handles);
+  faulttest::KillDoubleProcesses();
+}
+
+// Stand-ins for the window system and the keyboard.
+std::atomic<bool> gOurs{false};
+std::atomic<int> gKeyState{0};
+std::atomic<int> gKeyDownAfter{0};  // readings before the key goes down; negative: never
+bool StandInForeground() { return gOurs; }
+std::int16_t StandInKey() {
+  if (gKeyDownAfter >= 0 && gKeyDownAfter-- == 0) gKeyState = 0x8000;
+  return std::int16_t(gKeyState.load());
+}
+
+class TKeyReadingsScope {
+ public:
+  TKeyReadingsScope() : FOld(qp::desktop::SetCancelKeyReadings({StandInForeground, StandInKey})) {}
+  ~TKeyReadingsScope() { qp::desktop::SetCancelKeyReadings(FOld); }
+
+ private:
+  qp::desktop::TCancelKeyReadings FOld;
+};
+
+TEST(WindowsRunner, EscapeCancelsOnlyWhileOurWindowIsInFront) {
+  TKeyReadingsScope Scope;
+  struct {
+    bool Ours;
+    int Key;
+    bool Cancels;
+  } Cases[] = {
+      {true, 0x8000, true},  {true, 0x8001, true},    // down now (and pressed since the last look)
+      {true, 0x0001, false},                          // pressed some time before, up now
+      {true, 0, false},      {false, 0x8000, false},  // another program's window in front
+  };
+  gKeyDownAfter = -1;
+  for (const auto& C : Cases) {
+    gOurs = C.Ours;
+    gKeyState = C.Key;
+    EXPECT_EQ(qp::desktop::CancelRequested(), C.Cancels) << C.Ours << " " << C.Key;
+  }
+
+  // Through the runner's default check: a stalled child is cancelled by the
+  // key, while a key pressed for another window leaves the run alone.
+  TSvnDouble Svn;
+  TCancelCheckScope Default(nullptr);
+  Svn.Scenario("when ls\nout partial\nhang\nwhen info\nsleep 400\nexit 3\n");
+  gOurs = true;
+  gKeyState = 0;
+  gKeyDownAfter = 3;
+  TRun R = RunIn(u"svn ls", Svn.Folder());
+  EXPECT_TRUE(R.Started);
+  EXPECT_EQ(R.Code, qp::kCancelledExitCode);
+  EXPECT_EQ(R.Out.View(), "partial");
+  gOurs = false;
+  gKeyState = 0x8000;
+  R = RunIn(u"svn info", Svn.Folder());
+  EXPECT_EQ(R.Code, 3u);
+  EXPECT_TRUE(Within(2s, [] { return faulttest::DoubleProcesses().empty(); }));
+}
+
+}  // namespace
