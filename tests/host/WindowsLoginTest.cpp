@@ -36,7 +36,8 @@ TEST(LoginDialog, TheHookTypesThePresentersLoginAndPressesOkOrCancel) {
     wchar_t User[CREDUI_MAX_USERNAME_LENGTH + 1] = L"alice";
     wchar_t Password[CREDUI_MAX_PASSWORD_LENGTH + 1] = L"";
     BOOL Save = FALSE;
-    CREDUI_INFOW Info{sizeof Info, nullptr, L"Login for svn://127.0.0.1:3690", L"Quillpost", nullptr};
+    // As the module asks: no texts of its own; the dialog names the target.
+    CREDUI_INFOW Info{sizeof Info, nullptr, nullptr, nullptr, nullptr};
     DWORD Result = ::CredUIPromptForCredentialsW(
         &Info, L"svn://127.0.0.1:3690", nullptr, 0, User, CREDUI_MAX_USERNAME_LENGTH + 1, Password,
         CREDUI_MAX_PASSWORD_LENGTH + 1, &Save,

@@ -40,14 +40,14 @@ EOS
 chmod +x "$tmp/bin/svn"
 
 # check NAME EXPECTED-STATUS SCRIPT PROMPTS SAID [NOT-SAID]
-# EXPECTED-STATUS "-" and PROMPTS "+" (at least one) leave to the plug-in what
-# it does after the host's own checkout.
+# PROMPTS "+" (at least one) leaves to the plug-in how often it asks after
+# the host's own checkout.
 check() {
   local name=$1 status=$2 script=$3 prompts=$4 said=$5 not_said=${6:-} rc why="" asked
   rm -rf "$HOME/.subversion"
   PATH="$tmp/bin:$PATH" "$vantel" -c "$script" "$tmp" > "$tmp/out" 2> "$tmp/err"
   rc=$?
-  [ "$status" = - ] || [ "$rc" = "$status" ] || why="status $rc (expected $status)"
+  [ "$rc" = "$status" ] || why="status $rc (expected $status)"
   asked=$(grep -c "^$(printf 'login\t%s\t' "$server")" "$tmp/out")
   if [ "$prompts" = + ]; then [ "$asked" -ge 1 ]; else [ "$asked" = "$prompts" ]; fi ||
     why="$why; $asked prompts (expected $prompts)"
@@ -63,9 +63,10 @@ check() {
   fi
 }
 
-check "the right login checks out" - "login alice s3cret-Pw; open $url" + "" "cannot check out"
+check "the right login opens the repository" 0 "login alice s3cret-Pw; open $url; pwd; ls" + "" "cannot"
 head -1 "$tmp/out" | grep -qxF "$(printf 'login\t%s\t' "$server")" ||
   { echo "FAIL the right login: the first prompt offers no user"; failures=$((failures + 1)); }
+grep -qxF "$url" "$tmp/out" || { echo "FAIL the right login: the pane is not at $url"; failures=$((failures + 1)); }
 check "a wrong password is asked three times, then fails" 1 "login alice wrong; open $url; pwd" 3 \
   "Authentication error from server: Password incorrect"
 # The name typed first is offered again.

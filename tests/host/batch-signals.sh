@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Batch mode's signals: SIGINT, SIGTERM and SIGHUP end the program with 130,
-# 143 and 129, whether an svn child runs (it is ended, with what it started,
-# and the temporary checkout is removed) or the program waits for a command.
+# 143 and 129, whether an svn child runs (the host's own, or the plug-in's,
+# whose runner asks the host: it is ended, with what it started, and the
+# temporary checkout is removed) or the program waits for a command; after
+# SIGKILL the host's own svn child ends with it.
 # Usage: batch-signals.sh VANTEL
 set -uo pipefail
 vantel=$1
@@ -93,6 +95,56 @@ check "SIGINT during the first open's checkout" INT 130 child
 check "SIGHUP during the first open's checkout" HUP 129 child
 check "SIGHUP while waiting for a command" HUP 129 waiting
 check "SIGTERM while waiting for a command" TERM 143 waiting
+
+# SIGTERM while the plug-in's own svn run stalls (a listing after a good
+# open): its runner asks the host, ends its child, and the program ends.
+svnadmin create "$tmp/repo"
+svn mkdir --quiet --parents -m "tree" "file://$tmp/repo/trunk/sub"
+mkdir "$tmp/bin2"
+cat > "$tmp/bin2/svn" <<EOS
+#!/bin/sh
+if [ -e "$tmp/stall" ]; then
+  echo \$\$ > "$tmp/svn.pid"
+  sleep 60 &
+  echo \$! > "$tmp/grandchild.pid"
+  wait
+fi
+exec $(command -v svn) "\$@"
+EOS
+chmod +x "$tmp/bin2/svn"
+rm -f "$tmp"/*.pid "$tmp/stall" "$tmp/in" && mkfifo "$tmp/in"
+rm -rf "$tmp/scratch" && mkdir "$tmp/scratch"
+exec 3<>"$tmp/in"
+PATH="$tmp/bin2:$PATH" TMPDIR="$tmp/scratch" "$vantel" "$tmp" < "$tmp/in" > "$tmp/out" 2> "$tmp/err" &
+pid=$!
+echo "open file://$tmp/repo/trunk; pwd" >&3
+for _ in $(seq 1 100); do grep -q "trunk" "$tmp/out" 2>/dev/null && break; sleep 0.05; done
+touch "$tmp/stall"
+echo "cd sub; pwd" >&3
+if wait_file "$tmp/grandchild.pid"; then
+  kill -TERM $pid
+  for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+  wait $pid
+  rc=$?
+  sleep 0.2
+  why=""
+  [ "$rc" = 143 ] || why="status $rc (expected 143)"
+  grep -q "trunk/sub$" "$tmp/out" && why="$why; the pane moved: $(cat "$tmp/out")"
+  alive "$tmp/svn.pid" && why="$why; the plug-in's svn child outlived it"
+  if [ -n "$why" ]; then
+    echo "FAIL SIGTERM during the plug-in's stalled listing: $why"
+    failures=$((failures + 1))
+  else
+    echo "ok   SIGTERM during the plug-in's stalled listing"
+  fi
+else
+  echo "FAIL SIGTERM during the plug-in's stalled listing: the stalled svn never started ($(cat "$tmp/err"))"
+  kill -9 $pid
+  failures=$((failures + 1))
+fi
+exec 3>&-
+[ -s "$tmp/grandchild.pid" ] && kill "$(cat "$tmp/grandchild.pid")" 2>/dev/null
+rm -f "$tmp/stall"
 
 # SIGKILL cannot be caught: the system ends the svn child with the program
 # (its parent-death signal), within a second.

@@ -224,8 +224,21 @@ shows "月,売上"
 enter "up"
 wait_for "vantel $url >"
 
-# The spinner, while a slow listing keeps the busy pointer up; cleared after.
+# Ctrl-C during the plug-in's listing that stalls: cancelled, and the pane
+# stays where it was.
 last_prompt_line="3月,143"
+step
+touch "$tmp/stall"
+enter "cd docs"
+wait_for "Ctrl-C cancels"
+tmux_ send-keys C-c
+wait_for "vantel: cd: cancelled"
+rm "$tmp/stall"
+enter "pwd"
+wait_for_line "$url"
+
+# The spinner, while a slow listing keeps the busy pointer up; cleared after.
+last_prompt_line="vantel: cd: cancelled"
 step
 touch "$tmp/slow"
 enter "cd docs"
