@@ -40,16 +40,6 @@ TEST(ListableUrls, BoundedInNumberAndTime) {
   EXPECT_EQ(urls.Size(), 0u);
 }
 
-std::vector<std::string> CallLines(const qptest::TSvnDouble& Svn) {
-  std::vector<std::string> lines;
-  for (const auto& call : Svn.Calls()) {
-    std::string line;
-    for (const auto& arg : call.Args) line += (line.empty() ? "" : " ") + arg;
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 TEST(Navigation, AStepCostsOneRunAndAFailedListingIsForgotten) {
   qptest::TSvnDouble svn;
   svn.Scenario(
@@ -58,7 +48,7 @@ TEST(Navigation, AStepCostsOneRunAndAFailedListingIsForgotten) {
       "when ls -v\nout       7 alice                 12 Dec 21 10:00 keep.txt\\n\n"
       "when ls\nout trunk/\\n\n");
   TRef<IRepository> trunk = OpenRepositoryUtf8("svn://server/repo/trunk");
-  EXPECT_EQ(CallLines(svn), (std::vector<std::string>{"ls svn://server/repo@", "ls -v svn://server/repo/trunk@"}));
+  EXPECT_EQ(svn.CallLines(), (std::vector<std::string>{"ls svn://server/repo@", "ls -v svn://server/repo/trunk@"}));
   svn.ClearCalls();
 
   // Into a folder, into its folder, up, up: each step one listing.
@@ -66,7 +56,7 @@ TEST(Navigation, AStepCostsOneRunAndAFailedListingIsForgotten) {
   TRef<IRepository> deep = ChildOf(*src.Get(), u"deep");
   TRef<IRepository> back = ParentOf(*deep.Get());
   TRef<IRepository> top = ParentOf(*back.Get());
-  EXPECT_EQ(CallLines(svn),
+  EXPECT_EQ(svn.CallLines(),
             (std::vector<std::string>{"ls -v svn://server/repo/trunk/src@", "ls -v svn://server/repo/trunk/src/deep@",
                                       "ls -v svn://server/repo/trunk/src@", "ls -v svn://server/repo/trunk@"}));
   for (IRepository* r : {src.Get(), deep.Get(), back.Get(), top.Get()}) {
@@ -80,7 +70,7 @@ TEST(Navigation, AStepCostsOneRunAndAFailedListingIsForgotten) {
   TRef<IRepository> gone = ChildOf(*src.Get(), u"gone");
   EXPECT_FALSE(gone->IsListed());
   TRef<IRepository> below = ChildOf(*gone.Get(), u"x");
-  EXPECT_EQ(CallLines(svn),
+  EXPECT_EQ(svn.CallLines(),
             (std::vector<std::string>{"ls -v svn://server/repo/trunk/src/gone@", "ls svn://server/repo/trunk/src/gone@",
                                       "ls -v svn://server/repo/trunk/src/gone/x@"}));
   EXPECT_EQ(below->GetCapabilities(), 1);
@@ -95,7 +85,7 @@ TEST(Navigation, AFailedRefreshForgetsItsFolder) {
   EXPECT_FALSE(trunk->IsListed());
   svn.ClearCalls();
   TRef<IRepository> child = OpenRepositoryUtf8("svn://server/repo/trunk/src");
-  EXPECT_EQ(CallLines(svn),
+  EXPECT_EQ(svn.CallLines(),
             (std::vector<std::string>{"ls svn://server/repo/trunk@", "ls -v svn://server/repo/trunk/src@"}));
   EXPECT_EQ(child->GetCapabilities(), 1);
 }

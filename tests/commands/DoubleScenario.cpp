@@ -35,14 +35,4 @@ std::string DoubleCase(const std::string& Words, const std::string& Out, int Exi
   return Case;
 }
 
-std::vector<std::string> CallLines(const qptest::TSvnDouble& Svn) {
-  std::vector<std::string> Lines;
-  for (const auto& Call : Svn.Calls()) {
-    std::string Line;
-    for (const auto& Arg : Call.Args) Line += (Line.empty() ? "" : " ") + Arg;
-    Lines.push_back(Line);
-  }
-  return Lines;
-}
-
 }  // namespace cmdtest

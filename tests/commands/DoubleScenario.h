@@ -13,7 +13,4 @@ namespace cmdtest {
 std::string DoubleCase(const std::string& Words, const std::string& Out, int ExitCode = 0,
                        const std::string& ErrorOutput = {});
 
-// Each recorded call's arguments joined by blanks, oldest first.
-std::vector<std::string> CallLines(const qptest::TSvnDouble& Svn);
-
 }  // namespace cmdtest

@@ -46,7 +46,7 @@ TEST_F(RepositoryInfoTest, ShowsTheInfoOutputAndTheFigures) {
   EXPECT_EQ(Box.Caption, u"リポジトリの情報");
   EXPECT_EQ(Box.Style, 64u);
   EXPECT_EQ(Box.Owner, Host.ActiveWindow);
-  EXPECT_EQ(CallLines(Svn), (std::vector<std::string>{"info", "list -v -R"}));
+  EXPECT_EQ(Svn.CallLines(), (std::vector<std::string>{"info", "list -v -R"}));
   for (const auto& Call : Svn.Calls()) EXPECT_EQ(Call.Folder, "/tmp");
 }
 
@@ -73,7 +73,7 @@ TEST_F(RepositoryInfoTest, AFailedRunShowsNothing) {
                  DoubleCase("list -v -R", "", C.ListCode, C.ErrorOutput));
     EXPECT_EQ(Execute("/tmp"), C.Result);
     EXPECT_EQ(Host.Boxes.size(), C.Result ? 1u : 0u);
-    EXPECT_EQ(CallLines(Svn), C.Calls);
+    EXPECT_EQ(Svn.CallLines(), C.Calls);
     if (C.Result) {
       EXPECT_EQ(Utf8(Host.Boxes[0].Text), std::string(kInfo) + "Files: 0\r\nDirectories: 0\r\nTotal Size: 0\r\n");
     }
@@ -103,7 +103,7 @@ TEST_F(RepositoryInfoTest, ACancelledListingShowsNothing) {
   EXPECT_FALSE(Execute("/tmp"));
   qp::SetCancelCheck(Previous);
   EXPECT_TRUE(Host.Boxes.empty());
-  EXPECT_EQ(CallLines(Svn), (std::vector<std::string>{"info", "list -v -R"}));
+  EXPECT_EQ(Svn.CallLines(), (std::vector<std::string>{"info", "list -v -R"}));
 }
 
 // A real tree: small files, a locked file, nested and empty directories, in

@@ -54,7 +54,7 @@ TEST_F(ToRepositoryTest, OpensTheUrlThatInfoReports) {
     EXPECT_EQ(Execute("/tmp"), C.Url != nullptr);
     if (!C.Url) {
       EXPECT_TRUE(Host.View->Opened.empty());
-      EXPECT_EQ(CallLines(Svn), std::vector<std::string>{"info"});
+      EXPECT_EQ(Svn.CallLines(), std::vector<std::string>{"info"});
       continue;
     }
     ASSERT_EQ(Host.View->Opened.size(), 1u);

@@ -113,6 +113,16 @@ std::vector<TSvnCall> TSvnDouble::Calls() const {
   return Calls;
 }
 
+std::vector<std::string> TSvnDouble::CallLines() const {
+  std::vector<std::string> Lines;
+  for (const TSvnCall& Call : Calls()) {
+    std::string Line;
+    for (const auto& Arg : Call.Args) Line += (Line.empty() ? "" : " ") + Arg;
+    Lines.push_back(Line);
+  }
+  return Lines;
+}
+
 std::string TSvnDouble::Pattern(std::uint64_t Offset, std::size_t Length) {
   std::string Out(Length, '\0');
   svndouble::FillPattern(Offset, Out.data(), Length);

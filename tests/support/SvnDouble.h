@@ -35,6 +35,8 @@ class TSvnDouble {
   void Scenario(std::string_view Text);
   // Every call since construction or the last ClearCalls, oldest first.
   std::vector<TSvnCall> Calls() const;
+  // The same calls, each as its arguments joined by blanks ("ls -v URL").
+  std::vector<std::string> CallLines() const;
   void ClearCalls();
 
   // The fresh folder (tests may put their own files there) and a path in it.
