@@ -116,9 +116,8 @@ void TLocalRepository::GetPathText(BSTR* Result) {
   });
 }
 
-// Bit 0: the host's own listing; bit 2: there is a folder above.
 std::uint8_t TLocalRepository::GetCapabilities() {
-  return std::uint8_t(FDesktop ? 1 : 5);
+  return std::uint8_t(FDesktop ? kCapBasic : kCapBasic | kCapHasParent);
 }
 
 void TLocalRepository::Refresh() {

@@ -176,7 +176,9 @@ void TSVNRepository::GetPathText(BSTR* Result) {
 }
 
 std::uint8_t TSVNRepository::GetCapabilities() {
-  return Guarded<std::uint8_t>(1, [&] { return std::uint8_t(FParentListable ? 5 : 1); });
+  return Guarded<std::uint8_t>(kCapBasic, [&] {
+    return std::uint8_t(FParentListable ? kCapBasic | kCapHasParent : kCapBasic);
+  });
 }
 
 void TSVNRepository::Refresh() {

@@ -20,6 +20,24 @@ struct TInterfaceIds<IRepository> {
 };
 
 // Holds one counted reference and releases it when it goes.
+//
+// Our objects start with a count of zero, so a fresh object is shared, not
+// adopted:
+//
+//   TRef<IObserver> Right(new TSVNObserver);          // count 1, freed with Right
+//   TRef<IObserver> Wrong = TRef<IObserver>::Adopt(new TSVNObserver);
+//                                                     // count 0: a copy's release frees
+//                                                     // it under us, ours never does
+//
+// A reference handed over already counted (an out-argument of the host) is
+// taken over, never shared again:
+//
+//   TRef<IRepository> Repo;
+//   View->GetRepository(Repo.Put());                  // the slot receives our reference
+//   IRepository* Raw = nullptr;
+//   View->GetRepository(&Raw);
+//   TRef<IRepository> Leak(Raw);                      // adds a second count: leaks one
+//   TRef<IRepository> Kept = TRef<IRepository>::Adopt(Raw);  // right for such a pointer
 template <class I>
 class TRef {
  public:

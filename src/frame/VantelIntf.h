@@ -116,6 +116,9 @@ class IInterface {
   ~IInterface() = default;
 };
 
+// Implemented by both sides: the plug-in's observer hears the host's pane
+// changes; the host's observers hear a plug-in repository's refresh. Update
+// is called on the host thread, after the change.
 class IObserver : public IInterface {
  public:
   QP_INTERFACE_ID("{D979EA03-B050-4201-BF77-0287F9340751}");
@@ -125,7 +128,15 @@ class IObserver : public IInterface {
   ~IObserver() = default;
 };
 
-// The host's browsing interface. It answers two identifiers with one table.
+// GetCapabilities' flags. What the host makes of them is the host's; the
+// plug-in sets only these two.
+constexpr std::uint8_t kCapBasic = 0x01;               // set by every repository
+constexpr std::uint8_t kCapHasParent = 0x04;           // GetParentPath answers the folder above, not the desktop
+
+// The host's browsing interface, implemented by the host for local folders
+// and by the plug-in for repository directories. It answers two identifiers
+// with one table. The host calls it on its thread from creation until its
+// last release; entries read by address are valid until the next Refresh.
 class IRepository : public IInterface {
  public:
   QP_INTERFACE_ID("{30FE4515-F4E0-4584-807C-FDEB2145483D}");
@@ -155,6 +166,8 @@ class IRepository : public IInterface {
   ~IRepository() = default;
 };
 
+// Implemented by the plug-in: its one extension object, handed to the host at
+// load (IExtensionHost) and then asked for the interfaces below.
 class IExtension : public IInterface {
  public:
   QP_INTERFACE_ID("{06A37D72-465C-4FCE-8767-9A720B986A0B}");
@@ -165,6 +178,8 @@ class IExtension : public IInterface {
   ~IExtension() = default;
 };
 
+// Implemented by the plug-in; the host calls it for every path that carries
+// the plug-in's provider tag (a step into or out of a repository folder).
 class IRepositoryFactory : public IInterface {
  public:
   QP_INTERFACE_ID("{50CBFB83-D50A-4C20-A58E-0BEB5901D441}");
@@ -174,6 +189,8 @@ class IRepositoryFactory : public IInterface {
   ~IRepositoryFactory() = default;
 };
 
+// Implemented by the plug-in. The host calls Initialize once, after the
+// registration; the plug-in registers its observer and commands there.
 class IExtensionInit : public IInterface {
  public:
   QP_INTERFACE_ID("{FCD38D0C-5D8B-423B-AE71-44F61B755201}");
@@ -185,6 +202,7 @@ class IExtensionInit : public IInterface {
   ~IExtensionInit() = default;
 };
 
+// Implemented by the plug-in: the display name and the about box, on demand.
 class IExtensionInfo : public IInterface {
  public:
   QP_INTERFACE_ID("{25D60ADA-4ADF-4326-A8D1-E6B02A9A164F}");
@@ -195,6 +213,10 @@ class IExtensionInfo : public IInterface {
   ~IExtensionInfo() = default;
 };
 
+// Implemented by the plug-in: one command of the host's command lists.
+// GetEnabled answers the observer's working-copy flag and runs nothing;
+// Execute runs the command on the host thread and answers whether it did its
+// work. The host may call Execute without asking GetEnabled first.
 class IAction : public IInterface {
  public:
   QP_INTERFACE_ID("{3B54F30A-CE6B-4DA3-A1C5-EE819825B566}");
@@ -212,6 +234,8 @@ class IAction : public IInterface {
 
 // --- host side ---
 
+// Implemented by the host (its application object); the plug-in calls it
+// once, while it loads, when the interface version is the supported one.
 class IExtensionHost : public IInterface {
  public:
   QP_INTERFACE_ID("{226F3891-B8EB-42BE-850A-6B53D79A9BD2}");
@@ -222,6 +246,8 @@ class IExtensionHost : public IInterface {
   ~IExtensionHost() = default;
 };
 
+// Implemented by the host (its application object): the command-line prompt
+// that the prefilled commands open. The user edits and runs the line.
 class ICommandLineHost : public IInterface {
  public:
   QP_INTERFACE_ID("{2087F0CF-CFE7-4BF2-AD24-1219F0F58176}");
@@ -238,8 +264,9 @@ class ICommandLineHost : public IInterface {
   ~ICommandLineHost() = default;
 };
 
-// A host pane. It has no identifier of its own: it is reached only through
-// IThreadContext::GetActiveView.
+// A host pane, implemented by the host. It has no identifier of its own: it
+// is reached only through IThreadContext::GetActiveView, and the plug-in
+// keeps it no longer than the command that asked for it.
 class IFileView : public IInterface {
  public:
   virtual void QP_STDCALL GetRepository(IRepository** Result) = 0;       // 1
@@ -255,6 +282,8 @@ class IFileView : public IInterface {
   ~IFileView() = default;
 };
 
+// Implemented by the host: the calling thread's context, from
+// Vantel@GetCurrentThread, asked by a command when it runs.
 class IThreadContext : public IInterface {
  public:
   QP_INTERFACE_ID("{43ACB7AD-DD13-4D76-9A72-0E8F24E5E4A6}");
@@ -264,6 +293,8 @@ class IThreadContext : public IInterface {
   ~IThreadContext() = default;
 };
 
+// Implemented by the host (the services handed to Initialize); the host
+// keeps a reference to what is registered.
 class IObserverRegistry : public IInterface {
  public:
   QP_INTERFACE_ID("{27BF0C3D-232E-470A-8259-E7AF2DFEAEE1}");
@@ -273,6 +304,7 @@ class IObserverRegistry : public IInterface {
   ~IObserverRegistry() = default;
 };
 
+// Implemented by the host, beside IObserverRegistry.
 class IActionRegistry : public IInterface {
  public:
   QP_INTERFACE_ID("{7FCB0FED-CA3C-41FA-98DF-AE3496A20572}");
