@@ -1,5 +1,6 @@
 #include "host/core/FirstOpen.h"
 
+#include "frame/SvnServer.h"
 #include "host/core/Cancel.h"
 #include "host/core/CommandError.h"
 #include "host/core/LocalRepository.h"
@@ -57,7 +58,7 @@ void CheckOut(TSessionState& S, const std::string& Url, const std::string& Temp,
     if (End.Cancelled) Fail("cancelled");
     if (End.ExitCode == 0) return;
     std::string Said = SvnWords(Errors);
-    if (Attempt < kLoginAttempts && WantsLogin(Said)) {
+    if (Attempt < kLoginAttempts && NeedsLogin(Said)) {
       if (S.AskLogin(Server, Attempt > 0 ? Login.User : OfferedUser, Login)) continue;
       if (CancelRequested()) Fail("cancelled");
     }

@@ -9,7 +9,7 @@
 #include "runner/CommandLine.h"
 #include "runner/Process.h"
 #include "runner/SecretBytes.h"
-#include "runner/SvnServer.h"
+#include "frame/SvnServer.h"
 
 namespace qp {
 // The line end that svn's --password-from-stdin reads up to (it reads one
@@ -149,11 +149,6 @@ TLoginScope::~TLoginScope() {
   if (!FOutermost) return;
   delete gOperation;
   gOperation = nullptr;
-}
-
-bool NeedsLogin(std::string_view ErrorOutput) {
-  return ErrorOutput.find("E170001:") != std::string_view::npos ||
-         ErrorOutput.find("E215004:") != std::string_view::npos;
 }
 
 bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& ErrorOutput, std::uint32_t& ExitCode,

@@ -30,10 +30,6 @@ namespace qp {
 
 constexpr int kMaxLoginPrompts = 3;
 
-// True when svn's standard error says that the server wants credentials or
-// refused the ones given (error codes E170001, E215004).
-bool NeedsLogin(std::string_view ErrorOutput);
-
 // The runs of one host call. While a scope lives, a server whose prompt was
 // cancelled is not asked for again; a repository's construction (probe and
 // listing) is one scope. Scopes nest: the outermost one counts. A run outside

@@ -1,5 +1,5 @@
 // What the host's own checkout needs to ask for a login: the server a URL
-// names, and svn's words that ask for one.
+// names and a user it gives, and the secret that holds a password.
 #include <gtest/gtest.h>
 
 #include "host/core/Login.h"
@@ -31,13 +31,6 @@ TEST(ServerOf, NamesSchemeHostAndPortWithTheSchemesUsualPort) {
     EXPECT_EQ(ServerOf(C.Url, User), C.Server) << C.Url;
     EXPECT_EQ(User, C.User) << C.Url;
   }
-}
-
-TEST(WantsLogin, OnlySvnsTwoCredentialErrorsAskForALogin) {
-  EXPECT_TRUE(WantsLogin("svn: E170013: Unable to connect; svn: E170001: Authentication error from server"));
-  EXPECT_TRUE(WantsLogin("svn: E215004: No more credentials or we tried too many times."));
-  EXPECT_FALSE(WantsLogin("svn: E170013: Unable to connect; svn: E000111: Can't connect to host"));
-  EXPECT_FALSE(WantsLogin(""));
 }
 
 TEST(Secret, HoldsACopyAndIsEmptyOnceWiped) {

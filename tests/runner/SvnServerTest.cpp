@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/CodePage.h"
-#include "runner/SvnLogin.h"
-#include "runner/SvnServer.h"
+#include "frame/SvnServer.h"
 
 namespace qp {
 namespace {
@@ -41,6 +40,7 @@ TEST(SvnServer, LoginIsWantedForTheTwoAuthenticationErrors) {
   EXPECT_TRUE(NeedsLogin("svn: E215004: No more credentials or we tried too many times.\n"));
   EXPECT_FALSE(NeedsLogin("svn: E170000: URL 'svn://h/x' doesn't exist\n"));
   EXPECT_FALSE(NeedsLogin("svn: E170013: Unable to connect\nsvn: E210003: Connection refused\n"));
+  EXPECT_FALSE(NeedsLogin("svn: E170013: Unable to connect; svn: E000111: Can't connect to host"));  // lines joined
   EXPECT_FALSE(NeedsLogin(""));
 }
 

@@ -1,5 +1,7 @@
 // SvnServer.h - the server a repository URL names, as the key under which a
-// login is asked for and held.
+// login is asked for and held (the host's login prompt receives it), and the
+// words of svn that ask for a login. Shared with the stand-in host, whose own
+// checkout asks the same way.
 #pragma once
 
 #include <string>
@@ -13,5 +15,9 @@ namespace qp {
 // tunnel reaches). Empty when Url names no server of these schemes (file://,
 // another scheme, no host, a port that is not a number).
 std::u16string ServerOfUrl(std::u16string_view Url);
+
+// True when svn's standard error says that the server wants credentials or
+// refused the ones given (error codes E170001, E215004).
+bool NeedsLogin(std::string_view ErrorOutput);
 
 }  // namespace qp

@@ -1,4 +1,4 @@
-#include "runner/SvnServer.h"
+#include "frame/SvnServer.h"
 
 namespace qp {
 namespace {
@@ -69,6 +69,11 @@ std::u16string ServerOfUrl(std::u16string_view Url) {
   Server += u':';
   Server += Port;
   return Server;
+}
+
+bool NeedsLogin(std::string_view ErrorOutput) {
+  return ErrorOutput.find("E170001:") != std::string_view::npos ||
+         ErrorOutput.find("E215004:") != std::string_view::npos;
 }
 
 }  // namespace qp
