@@ -10,21 +10,8 @@ bool AskDesktop() { return desktop::CancelRequested(); }
 
 TCancelCheck gCancelCheck = AskDesktop;
 
-}  // namespace
-
-TCancelCheck SetCancelCheck(TCancelCheck Check) {
-  TCancelCheck Previous = gCancelCheck;
-  gCancelCheck = Check ? Check : AskDesktop;
-  return Previous;
-}
-
 // The check in force, for the per-system code below.
-[[maybe_unused]] static bool CancelNow() { return gCancelCheck(); }
-
-}  // namespace qp
-
-namespace qp {
-namespace {
+bool CancelNow() { return gCancelCheck(); }
 
 // Each system's file below provides this: it starts CommandLine's program in
 // WorkingFolder, hands Input to its standard input and moves its output into
@@ -60,6 +47,12 @@ class TBuilderSink final : public TOutputSink {
 };
 
 }  // namespace
+
+TCancelCheck SetCancelCheck(TCancelCheck Check) {
+  TCancelCheck Previous = gCancelCheck;
+  gCancelCheck = Check ? Check : AskDesktop;
+  return Previous;
+}
 
 bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFolder, std::string_view Input,
                 AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode) {
