@@ -6,10 +6,10 @@
 #include "frame/Desktop.h"
 #include "frame/HostExports.h"
 #include "frame/Platform.h"
+#include "frame/SvnServer.h"
 #include "runner/CommandLine.h"
 #include "runner/Process.h"
 #include "runner/SecretBytes.h"
-#include "frame/SvnServer.h"
 
 namespace qp {
 // The line end that svn's --password-from-stdin reads up to (it reads one
