@@ -4,7 +4,8 @@
 #include <string>
 
 #include "browser/ListableUrls.h"
-#include "browser/ListingParse.h"
+#include "browser/InfoXml.h"
+#include "browser/ListingXml.h"
 #include "browser/PendingFile.h"
 #include "browser/RepositoryUrl.h"
 #include "frame/AnsiString.h"
@@ -86,6 +87,15 @@ void NoteListing(std::u16string_view Url, bool Listed) {
     KnownListableUrls().Forget(Url);
 }
 
+// Whether Url names a file, by the client's own word; a run that does not
+// answer counts as a file, so that nothing is listed on a guess.
+bool NamesFile(std::u16string_view Url) {
+  AnsiString output;
+  TXmlInfo info;
+  if (!RunClean(WideView(EntryKindCommand), Url, output) || !ParseInfoXml(output.View(), info)) return true;
+  return info.Kind != "dir";
+}
+
 }  // namespace
 
 TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
@@ -106,13 +116,17 @@ TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
 void TSVNRepository::LoadListing() {
   AnsiString output;
   FListed = RunClean(WideView(ListCommand), FPath.VirtualPath(), output);
+  // Built into an array of its own, so that a failure midway, or a holder of
+  // the previous array, sees the previous entries unchanged. A listing that
+  // does not read whole (a cut connection, a cancel) fails as a failed run.
+  std::vector<TXmlListing> lists;
+  if (FListed) FListed = ParseListingXml(output.View(), lists) && lists.size() == 1;
+  // A URL that names a file is no folder; only a listing that could be a
+  // file's costs the run that tells.
+  if (FListed && MayNameAFile(lists.front())) FListed = !NamesFile(FPath.VirtualPath());
   NoteListing(FPath.VirtualPath(), FListed);
   if (!FListed) return;
-  // Built into an array of its own, so that a failure midway, or a holder of
-  // the previous array, sees the previous entries unchanged.
-  TFileArray fresh = FItems;
-  ParseListing(output.View(), fresh);
-  FItems = std::move(fresh);
+  FItems = std::move(lists.front().Items);
 }
 
 void TSVNRepository::AddObserver(IObserver* Observer) {

@@ -26,19 +26,26 @@ std::u16string RepositoryInfoText(std::string_view InfoOutput, const TListingSta
 bool TSVNRepositoryInfoAction::Run() {
   TActivePane Pane = ActivePane();
 
-  // One error output and exit code for both runs; standard error is never
+  // One error output and exit code for every run; standard error is never
   // looked at, only the exit code.
   AnsiString Info, Listing, ErrorOutput;
   std::uint32_t ExitCode = 0;
   bool Started = RunProcess(WideView(RepositoryInfoCommand), Pane.Folder(), {}, Info, ErrorOutput, ExitCode);
   if (!PlainSuccess(Started, ExitCode)) return false;
   // "svn info" reads the working copy alone; the listing reaches the server
-  // of the working copy's URL, which may want a login.
-  const std::u16string Url = FindRepositoryUrl(Info.View()).value_or(u"");
+  // of the working copy's URL, which may want a login. The URL comes from the
+  // XML form, which a translated svn writes as any other.
+  AnsiString UrlInfo;
+  Started = RunProcess(WideView(RepositoryUrlCommand), Pane.Folder(), {}, UrlInfo, ErrorOutput, ExitCode);
+  if (!PlainSuccess(Started, ExitCode)) return false;
+  const std::u16string Url = FindRepositoryUrl(UrlInfo.View()).value_or(u"");
   Started = RunProcessWithLogin(Url, WideView(RecursiveListCommand), Pane.Folder(), Listing, ErrorOutput, ExitCode);
   if (!PlainSuccess(Started, ExitCode)) return false;
+  // A listing cut short gives no figures rather than those of a part.
+  TListingStatistics Figures;
+  if (!CountListing(Listing.View(), Figures)) return false;
 
-  const std::u16string Text = RepositoryInfoText(Info.View(), CountListing(Listing.View()));
+  const std::u16string Text = RepositoryInfoText(Info.View(), Figures);
   // Shown as wide text, so the caption reads the same whatever the system's
   // ANSI code page.
   desktop::ShowMessageBox(desktop::ActiveWindow(), Text, u"リポジトリの情報",

@@ -35,7 +35,7 @@ const char kRefused[] =
 
 // Listing, probe, read and copy succeed for alice and are refused for anyone else.
 std::string Scenario() {
-  return std::string("when ls -v") + kLogin + "out       7 alice             12 Jan  2  2024 a.txt\\n\n" +
+  return std::string("when ls --xml") + kLogin + qptest::OutStep(qptest::XmlListing(kUrl, {{"a.txt", false, 12}})) +
          "when ls" + kLogin + "out trunk/\\n\n" +
          "when cat" + kLogin + "out whole\n" +
          "when cat\nout partial\n" + kRefused + "when\n" + kRefused;
@@ -86,7 +86,7 @@ TEST_F(LoginDouble, ARightLoginListsAndIsHeldForTheServer) {
   EXPECT_EQ(Prompts.Prompts[0].Offered, u"");
   const auto Calls = Svn.Calls();
   EXPECT_EQ(Lines(Calls), (std::vector<std::string>{"ls U", "ls U --username alice --password-from-stdin",
-                                                     "ls -v U --username alice --password-from-stdin"}));
+                                                     "ls --xml U --username alice --password-from-stdin"}));
   EXPECT_FALSE(Calls[0].ReadInput);
   for (std::size_t i = 1; i < Calls.size(); ++i) EXPECT_EQ(Calls[i].Input, "s\xC3\xA9" "cret" + kLineEnd);
   EXPECT_FALSE(Contains(Calls, "cret"));
@@ -109,7 +109,7 @@ TEST_F(LoginDouble, ARightLoginListsAndIsHeldForTheServer) {
   EXPECT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"cat U --username alice --password-from-stdin",
                                                           "cat U --username alice --password-from-stdin",
                                                           "ls U --username alice --password-from-stdin",
-                                                          "ls -v U --username alice --password-from-stdin"}));
+                                                          "ls --xml U --username alice --password-from-stdin"}));
   std::ifstream In(Folder / "a.txt", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "whole");
 
@@ -129,11 +129,11 @@ TEST_F(LoginDouble, RefusedOrCancelledPromptsEndTheOperation) {
     std::vector<std::string> Calls;
   };
   const std::string Bob = "ls U --username bob --password-from-stdin";
-  const std::string ListBob = "ls -v U --username bob --password-from-stdin";
+  const std::string ListBob = "ls --xml U --username bob --password-from-stdin";
   const TCase Cases[] = {
       // The listing of the same construction asks no more; it tries the
       // answer given last.
-      {"cancelled at once", 0, 1, {"ls U", "ls -v U"}},
+      {"cancelled at once", 0, 1, {"ls U", "ls --xml U"}},
       {"refused, then cancelled", 1, 2, {"ls U", Bob, ListBob}},
       {"refused three times", 3, 3, {"ls U", Bob, Bob, Bob, ListBob}},
   };
@@ -181,8 +181,8 @@ TEST_F(LoginDouble, AHeldLoginThatIsRefusedIsAskedAgainButNotByTheProbe) {
   ASSERT_EQ(Prompts.Prompts.size(), 2u);
   EXPECT_EQ(Prompts.Prompts[1].Offered, u"alice");
   ASSERT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"ls U --username alice --password-from-stdin",
-                                                          "ls -v U --username alice --password-from-stdin",
-                                                          "ls -v U --username bob --password-from-stdin"}));
+                                                          "ls --xml U --username alice --password-from-stdin",
+                                                          "ls --xml U --username bob --password-from-stdin"}));
   EXPECT_EQ(Svn.Calls()[2].Input, "second" + kLineEnd);
   // bob is held now.
   Svn.ClearCalls();

@@ -30,15 +30,21 @@ class RepositoryInfoTest : public ::testing::Test {
 };
 
 const char kInfo[] = "Path: .\r\nURL: svn://server/repo/trunk\r\nRevision: 7\r\n";
+const std::string kInfoXml = qptest::XmlInfo("dir", "svn://server/repo/trunk");
+
+// The two info runs: the XML form's case first, since a case matches the
+// words a call begins with.
+std::string InfoCases(int InfoCode = 0, const std::string& ErrorOutput = {}) {
+  return DoubleCase("info --xml", kInfoXml, InfoCode, ErrorOutput) + DoubleCase("info", kInfo, InfoCode, ErrorOutput);
+}
 
 TEST_F(RepositoryInfoTest, ShowsTheInfoOutputAndTheFigures) {
   qptest::TSvnDouble Svn;
-  Svn.Scenario(DoubleCase("info", kInfo) +
-               DoubleCase("list -v -R",
-                          "      7 builder    O 5000000000 Jan  2  2024 disk.img\n"
-                          "      7 builder      2147483648 Jan  2  2024 half.img\n"
-                          "      7 builder                 Jan  2  2024 images/\n"
-                          "      7 builder            1024 Jan  2  2024 images/a.png"));  // no line feed at the end
+  qptest::TXmlEntry Disk("disk.img", false, 5000000000LL);
+  Disk.LockOwner = "builder";
+  Svn.Scenario(InfoCases() +
+               DoubleCase("list --xml -R", qptest::XmlListing(".", {Disk, {"half.img", false, 2147483648LL},
+                                                                    {"images", true}, {"images/a.png", false, 1024}})));
   EXPECT_TRUE(Execute("/tmp"));
   ASSERT_EQ(Host.Boxes.size(), 1u);
   const TShownBox& Box = Host.Boxes[0];
@@ -46,7 +52,7 @@ TEST_F(RepositoryInfoTest, ShowsTheInfoOutputAndTheFigures) {
   EXPECT_EQ(Box.Caption, u"リポジトリの情報");
   EXPECT_EQ(Box.Style, 64u);
   EXPECT_EQ(Box.Owner, Host.ActiveWindow);
-  EXPECT_EQ(Svn.CallLines(), (std::vector<std::string>{"info", "list -v -R"}));
+  EXPECT_EQ(Svn.CallLines(), (std::vector<std::string>{"info", "info --xml", "list --xml -R"}));
   for (const auto& Call : Svn.Calls()) EXPECT_EQ(Call.Folder, "/tmp");
 }
 
@@ -62,15 +68,15 @@ struct TRunCase {
 TEST_F(RepositoryInfoTest, AFailedRunShowsNothing) {
   const TRunCase Cases[] = {
       {"info fails: no second run", 1, 0, "svn: E155007: not a working copy\n", false, {"info"}},
-      {"list fails", 0, 1, "svn: E170000: no such path\n", false, {"info", "list -v -R"}},
-      {"warnings with exit code 0", 0, 0, "svn: warning: W155010\n", true, {"info", "list -v -R"}},
+      {"list fails", 0, 1, "svn: E170000: no such path\n", false, {"info", "info --xml", "list --xml -R"}},
+      {"warnings with exit code 0", 0, 0, "svn: warning: W155010\n", true, {"info", "info --xml", "list --xml -R"}},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     Host.Reset();
     qptest::TSvnDouble Svn;
-    Svn.Scenario(DoubleCase("info", kInfo, C.InfoCode, C.ErrorOutput) +
-                 DoubleCase("list -v -R", "", C.ListCode, C.ErrorOutput));
+    Svn.Scenario(InfoCases(C.InfoCode, C.ErrorOutput) +
+                 DoubleCase("list --xml -R", qptest::XmlListing(".", {}), C.ListCode, C.ErrorOutput));
     EXPECT_EQ(Execute("/tmp"), C.Result);
     EXPECT_EQ(Host.Boxes.size(), C.Result ? 1u : 0u);
     EXPECT_EQ(Svn.CallLines(), C.Calls);
@@ -97,13 +103,28 @@ bool StallMarked() { return access(gStallMark.c_str(), F_OK) == 0; }
 TEST_F(RepositoryInfoTest, ACancelledListingShowsNothing) {
   qptest::TSvnDouble Svn;
   gStallMark = Svn.PathIn("stalled");
-  Svn.Scenario(DoubleCase("info", kInfo) + "when list -v -R\nout       7 alice   12 Jan  2  2024 a.txt\\n\nmark " +
+  const std::string Xml = qptest::XmlListing(".", {{"a.txt", false, 12}});
+  Svn.Scenario(InfoCases() + "when list --xml -R\n" + qptest::OutStep(Xml.substr(0, Xml.find("</list>"))) + "mark " +
                gStallMark + "\nhang\n");
   const qp::TCancelCheck Previous = qp::SetCancelCheck(StallMarked);
   EXPECT_FALSE(Execute("/tmp"));
   qp::SetCancelCheck(Previous);
   EXPECT_TRUE(Host.Boxes.empty());
-  EXPECT_EQ(Svn.CallLines(), (std::vector<std::string>{"info", "list -v -R"}));
+  EXPECT_EQ(Svn.CallLines(), (std::vector<std::string>{"info", "info --xml", "list --xml -R"}));
+}
+
+// A listing that does not read whole (malformed, cut short, the text form)
+// shows no figures at all.
+TEST_F(RepositoryInfoTest, AListingThatDoesNotReadWholeShowsNothing) {
+  const std::string Xml = qptest::XmlListing(".", {{"a.txt", false, 12}, {"d", true}});
+  for (const std::string& Listing : {Xml.substr(0, Xml.size() / 2), std::string("      7 alice   12 Jan  2  2024 a.txt\n"),
+                                     std::string()}) {
+    Host.Reset();
+    qptest::TSvnDouble Svn;
+    Svn.Scenario(InfoCases() + DoubleCase("list --xml -R", Listing));
+    EXPECT_FALSE(Execute("/tmp")) << Listing;
+    EXPECT_TRUE(Host.Boxes.empty());
+  }
 }
 
 // A real tree: small files, a locked file, nested and empty directories, in

@@ -39,22 +39,21 @@ struct TInfoCase {
 
 TEST_F(ToRepositoryTest, OpensTheUrlThatInfoReports) {
   const TInfoCase Cases[] = {
-      {"CR LF line ends", "Path: .\r\nURL: svn://server/repo/trunk\r\nRelative URL: ^/trunk\r\n", "", 0,
-       u"svn://server/repo/trunk"},
-      {"URL on the last line", "Path: .\nURL: file:///srv/r", "", 0, u"file:///srv/r"},
-      {"warnings with exit code 0", "Path: .\nURL: svn://h/r\n", "svn: warning: W155010\n", 0, u"svn://h/r"},
+      {"the client's XML", qptest::XmlInfo("dir", "svn://server/repo/trunk"), "", 0, u"svn://server/repo/trunk"},
+      {"warnings with exit code 0", qptest::XmlInfo("dir", "svn://h/r"), "svn: warning: W155010\n", 0, u"svn://h/r"},
       {"not a working copy", "", "svn: E155007: not a working copy\n", 1, nullptr},
-      {"no URL line", "Path: .\nRelative URL: ^/trunk\n", "", 0, nullptr},
+      {"no URL", "<?xml version=\"1.0\"?>\n<info>\n<entry kind=\"dir\"></entry>\n</info>\n", "", 0, nullptr},
+      {"cut short", qptest::XmlInfo("dir", "svn://h/r").substr(0, 70), "", 0, nullptr},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     Host.Reset();
     qptest::TSvnDouble Svn;
-    Svn.Scenario(DoubleCase("info", C.Output, C.ExitCode, C.ErrorOutput));
+    Svn.Scenario(DoubleCase("info --xml", C.Output, C.ExitCode, C.ErrorOutput));
     EXPECT_EQ(Execute("/tmp"), C.Url != nullptr);
     if (!C.Url) {
       EXPECT_TRUE(Host.View->Opened.empty());
-      EXPECT_EQ(Svn.CallLines(), std::vector<std::string>{"info"});
+      EXPECT_EQ(Svn.CallLines(), std::vector<std::string>{"info --xml"});
       continue;
     }
     ASSERT_EQ(Host.View->Opened.size(), 1u);
@@ -68,7 +67,7 @@ TEST_F(ToRepositoryTest, OpensTheUrlThatInfoReports) {
     // The info run first, in the pane's folder; the new repository's own runs follow.
     const std::vector<qptest::TSvnCall> Calls = Svn.Calls();
     ASSERT_FALSE(Calls.empty());
-    EXPECT_EQ(Calls[0].Args, std::vector<std::string>{"info"});
+    EXPECT_EQ(Calls[0].Args, (std::vector<std::string>{"info", "--xml"}));
     EXPECT_EQ(Calls[0].Folder, "/tmp");
   }
 }

@@ -36,7 +36,7 @@ class TSvnDouble {
   void Scenario(std::string_view Text);
   // Every call since construction or the last ClearCalls, oldest first.
   std::vector<TSvnCall> Calls() const;
-  // The same calls, each as its arguments joined by blanks ("ls -v URL").
+  // The same calls, each as its arguments joined by blanks ("ls --xml URL").
   std::vector<std::string> CallLines() const;
   void ClearCalls();
 
@@ -84,5 +84,7 @@ std::string XmlInfo(const std::string& Kind, const std::string& Url);
 // Bytes in the form a scenario's step texts take (out TEXT): "\n" for a line
 // feed, "\xHH" for what is no printable ASCII, and so on.
 std::string ScenarioText(std::string_view Bytes);
+// The step that writes Bytes: "out <ScenarioText(Bytes)>" and its line feed.
+inline std::string OutStep(std::string_view Bytes) { return "out " + ScenarioText(Bytes) + "\n"; }
 
 }  // namespace qptest
