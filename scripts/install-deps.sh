@@ -11,7 +11,7 @@ need_root() {
   fi
 }
 
-native=(cmake g++ make ninja-build googletest libgtest-dev libgmock-dev subversion
+native=(cmake g++ make ninja-build googletest libgtest-dev libgmock-dev subversion libexpat1-dev
         locales tmux libreadline-dev valgrind clang libclang-rt-14-dev
         g++-mingw-w64-i686 mingw-w64-i686-dev xvfb xauth procps
         zip unzip python3)  # the last three: the release zip and its check
