@@ -368,13 +368,7 @@ void TShell::ChangeFolder(const std::vector<std::string>& Words) {
               << " would be a local folder (open " << Path << " shows it); cd NAME and cd .. move in the repository\n";
     return;
   }
-  std::size_t Begin = 0;
-  while (Begin <= Path.size()) {
-    std::size_t End = Path.find('/', Begin);
-    if (End == std::string::npos) End = Path.size();
-    std::string Step = Path.substr(Begin, End - Begin);
-    Begin = End + 1;
-    if (Step.empty() || Step == ".") continue;
+  for (const std::string& Step : PathSteps(Path)) {
     TStatus Status = Step == ".." ? FSession.Run({"up"}) : FSession.Run({"cd", Step});
     if (Status != TStatus::Ok) return;
   }

@@ -32,21 +32,26 @@ std::string ExpandHome(const std::string& Word, const std::string& Home) {
   return Base + Word.substr(1);
 }
 
-std::string LocalTarget(const std::string& Folder, const std::string& Path) {
-  std::string Whole = !Path.empty() && Path[0] == '/' ? Path : Folder + "/" + Path;
+std::vector<std::string> PathSteps(const std::string& Path) {
   std::vector<std::string> Steps;
   std::size_t Begin = 0;
-  while (Begin <= Whole.size()) {
-    std::size_t End = Whole.find('/', Begin);
-    if (End == std::string::npos) End = Whole.size();
-    std::string Step = Whole.substr(Begin, End - Begin);
+  while (Begin <= Path.size()) {
+    std::size_t End = Path.find('/', Begin);
+    if (End == std::string::npos) End = Path.size();
+    std::string Step = Path.substr(Begin, End - Begin);
     Begin = End + 1;
-    if (Step.empty() || Step == ".") continue;
-    if (Step == "..") {
-      if (!Steps.empty()) Steps.pop_back();  // the root's parent is the root
-      continue;
-    }
-    Steps.push_back(Step);
+    if (!Step.empty() && Step != ".") Steps.push_back(Step);
+  }
+  return Steps;
+}
+
+std::string LocalTarget(const std::string& Folder, const std::string& Path) {
+  std::vector<std::string> Steps;
+  for (const std::string& Step : PathSteps(!Path.empty() && Path[0] == '/' ? Path : Folder + "/" + Path)) {
+    if (Step != "..")
+      Steps.push_back(Step);
+    else if (!Steps.empty())  // the root's parent is the root
+      Steps.pop_back();
   }
   std::string Target;
   for (const std::string& Step : Steps) Target += "/" + Step;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qp::host::term {
 
@@ -19,6 +20,10 @@ std::string QuotedWord(const std::string& Name);
 // "~" and "~/..." with Home put in front; every other word as it is. Home
 // empty: as it is.
 std::string ExpandHome(const std::string& Word, const std::string& Home);
+
+// The steps of a path, "/" between them, without empty and "." steps
+// ("a//./b/.." gives a, b, ..).
+std::vector<std::string> PathSteps(const std::string& Path);
 
 // The folder that Path names from the absolute local Folder: Path itself
 // when absolute, else joined to Folder; "." and ".." resolved by name (as a
