@@ -115,7 +115,7 @@ TEST_F(ToRepositoryTest, ShowsTheUrlAsPeopleReadItAndListsItExactly) {
 // Every URL reaches svn in ASCII, whatever the code page reads it as.
 TEST_F(ToRepositoryTest, PutsEveryUrlOnTheCommandLineInAscii) {
   qptest::TSvnDouble Svn;
-  Svn.Scenario(DoubleCase("info", "Path: .\nURL: svn://h/r/caf%C3%A9/%E8%B3%87%E6%96%99\n", 0, ""));
+  Svn.Scenario(DoubleCase("info --xml", qptest::XmlInfo("dir", "svn://h/r/caf%C3%A9/%E8%B3%87%E6%96%99"), 0, ""));
   ASSERT_TRUE(Execute("/tmp"));
   EXPECT_EQ(OpenedPath().VirtualPath(), u"svn://h/r/café/資料");
   const std::vector<qptest::TSvnCall> Calls = Svn.Calls();
