@@ -127,8 +127,8 @@ TEST_F(RepositoryInfoTest, AListingThatDoesNotReadWholeShowsNothing) {
   }
 }
 
-// A real tree: small files, a locked file, nested and empty directories, in
-// the C.UTF-8 locale and with the Japanese one's localized dates.
+// A real tree: small files, a locked file, nested and empty directories,
+// under several locales and translations of the client.
 TEST_F(RepositoryInfoTest, FiguresOfARealTreeMatchTheClientsXmlListing) {
   TSvnTree Tree;
   Tree.Write("readme.txt", "hello\n");
@@ -144,10 +144,17 @@ TEST_F(RepositoryInfoTest, FiguresOfARealTreeMatchTheClientsXmlListing) {
 
   const char* Saved = getenv("LC_ALL");
   const std::string SavedLocale = Saved ? Saved : "";
-  for (const char* Locale : {"C.UTF-8", "ja_JP.UTF-8"}) {
-    SCOPED_TRACE(Locale);
+  // Under the locales, and translated: a translated svn writes its text form
+  // in its own words, its XML as any other.
+  const struct {
+    const char* Locale;
+    const char* Language;
+  } Clients[] = {{"C.UTF-8", ""}, {"ja_JP.UTF-8", ""}, {"C", ""}, {"C.UTF-8", "de"}, {"C.UTF-8", "fr"}, {"C.UTF-8", "nb"}};
+  for (const auto& Client : Clients) {
+    SCOPED_TRACE(std::string(Client.Locale) + " " + Client.Language);
     Host.Reset();
-    setenv("LC_ALL", Locale, 1);  // for the svn runs; this process keeps its own
+    setenv("LC_ALL", Client.Locale, 1);  // for the svn runs; this process keeps its own
+    setenv("LANGUAGE", Client.Language, 1);
     const std::string Info = RunTool({"svn", "info"}, Tree.WorkingCopy());
     // The fixture's figures: 6 + 1 + 10240 + 300 + 25 + 123456 + 6 bytes in
     // seven files; src, src/lib, src/lib/deep, 資料 and empty. The client's
@@ -163,6 +170,7 @@ TEST_F(RepositoryInfoTest, FiguresOfARealTreeMatchTheClientsXmlListing) {
     EXPECT_EQ(Utf8(Host.Boxes[0].Text), Expected);
   }
   setenv("LC_ALL", SavedLocale.c_str(), 1);
+  unsetenv("LANGUAGE");
 }
 
 }  // namespace

@@ -73,24 +73,40 @@ TEST_F(ToRepositoryTest, OpensTheUrlThatInfoReports) {
 }
 
 // A real working copy: the pane browses its repository URL and lists its
-// entries.
+// entries, under several locales and translations of the client.
 TEST_F(ToRepositoryTest, OpensTheRepositoryOfARealWorkingCopy) {
   TSvnTree Tree;
   Tree.Write("readme.txt", "hello\n");
   Tree.Write("src/main.c", "int main() { return 0; }\n");
   Tree.Commit();
 
-  ASSERT_TRUE(Execute(Tree.WorkingCopy()));
-  ASSERT_EQ(Host.View->Opened.size(), 1u);
-  qp::IRepository& Opened = *Host.View->Opened[0].Get();
-  EXPECT_EQ(qp::WideToUtf8(OpenedPath().VirtualPath()), Tree.Url());
-  EXPECT_TRUE(Opened.IsListed());
-  std::vector<std::u16string> Names;
-  for (std::int32_t I = 0; I < Opened.GetCount(); ++I) {
-    const qp::TFileItem* Item = Opened.GetItem(I);
-    Names.emplace_back(Item->Name, std::size_t(Item->NameLength));
+  // Also translated: the text form's URL line reads "URL :" in French and
+  // "Nettadresse:" in Norwegian; the XML form is the same for all.
+  const struct {
+    const char* Locale;
+    const char* Language;
+  } Clients[] = {{"C.UTF-8", ""}, {"C", ""}, {"C.UTF-8", "de"}, {"C.UTF-8", "fr"}, {"C.UTF-8", "nb"}};
+  const char* Saved = getenv("LC_ALL");
+  const std::string SavedLocale = Saved ? Saved : "";
+  for (const auto& Client : Clients) {
+    SCOPED_TRACE(std::string(Client.Locale) + " " + Client.Language);
+    Host.Reset();
+    setenv("LC_ALL", Client.Locale, 1);  // for the svn runs
+    setenv("LANGUAGE", Client.Language, 1);
+    ASSERT_TRUE(Execute(Tree.WorkingCopy()));
+    ASSERT_EQ(Host.View->Opened.size(), 1u);
+    qp::IRepository& Opened = *Host.View->Opened[0].Get();
+    EXPECT_EQ(qp::WideToUtf8(OpenedPath().VirtualPath()), Tree.Url());
+    EXPECT_TRUE(Opened.IsListed());
+    std::vector<std::u16string> Names;
+    for (std::int32_t I = 0; I < Opened.GetCount(); ++I) {
+      const qp::TFileItem* Item = Opened.GetItem(I);
+      Names.emplace_back(Item->Name, std::size_t(Item->NameLength));
+    }
+    EXPECT_EQ(Names, (std::vector<std::u16string>{u"readme.txt", u"src"}));
   }
-  EXPECT_EQ(Names, (std::vector<std::u16string>{u"readme.txt", u"src"}));
+  setenv("LC_ALL", SavedLocale.c_str(), 1);
+  unsetenv("LANGUAGE");
 }
 
 // svn writes a URL escaped. The pane shows the characters of a working copy
