@@ -5,6 +5,8 @@ namespace {
 
 constexpr std::size_t kCapacity = 4096;
 constexpr std::chrono::minutes kLifetime{10};
+constexpr std::size_t kUnlistableCapacity = 256;
+constexpr std::chrono::minutes kUnlistableLifetime{1};
 
 std::u16string_view KeyOf(std::u16string_view Url) {
   if (Url.size() > 1 && Url.back() == u'/') Url.remove_suffix(1);
@@ -61,6 +63,14 @@ TListableUrls& KnownListableUrls() {
   return urls;
 }
 
-void ForgetListableUrls() { KnownListableUrls().Clear(); }
+TListableUrls& KnownUnlistableUrls() {
+  static TListableUrls urls(kUnlistableCapacity, kUnlistableLifetime);
+  return urls;
+}
+
+void ForgetListableUrls() {
+  KnownListableUrls().Clear();
+  KnownUnlistableUrls().Clear();
+}
 
 }  // namespace qp

@@ -8,8 +8,10 @@
 #include "frame/Platform.h"
 #include "frame/SvnServer.h"
 #include "runner/CommandLine.h"
+#include "runner/FailureScope.h"
 #include "runner/Process.h"
 #include "runner/SecretBytes.h"
+#include "runner/SvnVersion.h"
 
 namespace qp {
 // The line end that svn's --password-from-stdin reads up to (it reads one
@@ -174,6 +176,12 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
   if (!Refused(Started, ExitCode, ErrorOutput)) return Taken();
   if (Here.Closed) return Started;
   if (First && !Here.HasLast && Ask == TLoginAsk::UnlessHeldRefused) return Started;
+  // An svn that cannot take the answer is not worth a prompt.
+  if (std::string Version; !SvnTakesPasswordFromStdin(Version)) {
+    HintNextFailure(TFailureCause::SvnTooOld, "svn --version --quiet: " + Version);
+    Here.Closed = true;
+    return Started;
+  }
 
   std::u16string Offer = First ? First->User : std::u16string();  // the name refused last
   bool Again = First != nullptr;
