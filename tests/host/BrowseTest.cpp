@@ -119,7 +119,9 @@ TEST_F(BrowseTest, ARefreshThatCannotListIsAnErrorAndStaysOnTheRepository) {
   Repo.Commit("gone");
   Err.str("");
   Run("refresh", TStatus::Failed);
-  EXPECT_EQ(Err.str(), "vantel: refresh: cannot list " + Sub + "\n");
+  // svn's words from the module's box follow the host's own.
+  EXPECT_EQ(Err.str(), "vantel: refresh: cannot list " + Sub + ": svn: warning: W160013: Path '/trunk/sub' not found; "
+                       "svn: E200009: Could not list all targets because some targets don't exist\n");
   EXPECT_EQ(Run("pwd; listed"), Sub + "\nfalse\n");
 }
 
