@@ -110,7 +110,10 @@ TFailureCause CauseOfSvnError(std::string_view ErrorOutput) {
 
 bool NamesNoDirectory(std::string_view ErrorOutput) {
   const TFailureCause Cause = CauseOfSvnError(ErrorOutput);
-  return Cause == TFailureCause::NoSuchPath || Cause == TFailureCause::AccessDenied;
+  if (Cause == TFailureCause::NoSuchPath || Cause == TFailureCause::AccessDenied) return true;
+  // Above a server's root the parent URL is cut inside "scheme://" ("svn:/"),
+  // which svn takes for a local folder that is no working copy.
+  return Cause == TFailureCause::Unknown && HasAny(CodesOf(ErrorOutput), {"E155007"});
 }
 
 std::string SvnErrorLines(std::string_view ErrorOutput, std::size_t MaxLines) {

@@ -19,8 +19,8 @@ TFailureCause CauseOfSvnError(std::string_view ErrorOutput);
 // True when svn's error lines say that the URL names no directory that this
 // user can list: no such path, no repository there, no repository server, or
 // a folder closed to the user (an HTTP server answers 403 for the folder above
-// its repositories). A firm answer of the server, unlike a connection or a
-// login that failed.
+// its repositories), or no URL at all (the parent of a server's root). A firm
+// answer, unlike a connection or a login that failed.
 bool NamesNoDirectory(std::string_view ErrorOutput);
 
 // svn's first lines that carry an error or warning code, as svn wrote them,

@@ -11,12 +11,14 @@
 #include "BrowserTestSupport.h"
 #include "browser/ListableUrls.h"
 #include "frame/AnsiString.h"
+#include "frame/FailureTexts.h"
 #include "frame/Platform.h"
 #include "frame/WideString.h"
 #include "runner/Process.h"
 #include "runner/SvnLogin.h"
 #include "runner/SvnVersion.h"
 #include "support/LoginPrompts.h"
+#include "support/MessageBoxes.h"
 #include "support/SvnDouble.h"
 
 namespace qp {
@@ -151,11 +153,18 @@ TEST_F(LoginDouble, RefusedOrCancelledPromptsEndTheOperation) {
     for (int i = 0; i < C.Refusals; ++i) Prompts.Answer(u"bob", u"wrong");
     if (C.Refusals < kMaxLoginPrompts) Prompts.Cancel();
     Prompts.Answer(u"alice", u"secret");  // for the next operation
+    qptest::RecordedBoxes().clear();
     TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
     EXPECT_FALSE(Repo->IsListed());
     EXPECT_EQ(Repo->GetCapabilities(), 1);
     EXPECT_EQ(Prompts.Prompts.size(), C.Prompts);
     EXPECT_EQ(Lines(Svn.Calls()), C.Calls);
+    // One box for the construction, with svn's own words after the sentence.
+    ASSERT_EQ(qptest::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(qptest::RecordedBoxes()[0].Caption, u"Quillpost");
+    EXPECT_EQ(WideToUtf8(qptest::RecordedBoxes()[0].Text).find(WideToUtf8(FailureSentence(TFailureCause::LoginFailed))),
+              0u);
+    EXPECT_NE(WideToUtf8(qptest::RecordedBoxes()[0].Text).find("svn: E170001: "), std::string::npos);
     // The refused name is offered again.
     if (C.Prompts > 1) {
       EXPECT_EQ(Prompts.Prompts[1].Offered, u"bob");
@@ -165,7 +174,9 @@ TEST_F(LoginDouble, RefusedOrCancelledPromptsEndTheOperation) {
     AnsiRef Content = nullptr;
     Repo->ReadContent(&Item, &Content);
     EXPECT_EQ(Prompts.Prompts.size(), C.Prompts + 1);
+    EXPECT_EQ(AnsiView(Content), "whole");
     AnsiRelease(Content);
+    EXPECT_EQ(qptest::RecordedBoxes().size(), 1u);  // the read worked: no box
   }
 }
 

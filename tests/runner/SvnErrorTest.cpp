@@ -73,7 +73,9 @@ const TCauseCase kCases[] = {
     {"certificate", "svn: E170013: Unable to connect to a repository at URL 'https://h/r'\n"
                     "svn: E230001: Server SSL certificate verification failed: issuer is not trusted\n",
      TFailureCause::Certificate, false},
-    {"not a working copy", "svn: E155007: '/tmp' is not a working copy\n", TFailureCause::Unknown, false},
+    {"not a working copy", "svn: E155007: '/tmp' is not a working copy\n", TFailureCause::Unknown, true},
+    {"above a server's root (svn:/)", "svn: E155007: '/tmp/svn:' is not a working copy\n", TFailureCause::Unknown,
+     true},
     {"no codes at all", "Segmentation fault\n", TFailureCause::Unknown, false},
     {"nothing", "", TFailureCause::Unknown, false},
     // A code must be six digits and a colon at the line's start.
