@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 
+#include "browser/ScopedEnvironment.h"
 #include "frame/CodePage.h"
 #include "frame/FailureTexts.h"
 #include "host/core/Session.h"
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qp::host;
 using qp::TFailureCause;
+using qp::test::TScopedVariable;
 
 const char kUser[] = "alice";
 const char kPassword[] = "pw-7Zq";
@@ -32,30 +34,6 @@ std::string ReadAll(const fs::path& Path) {
   std::ifstream In(Path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(In), {});
 }
-
-// Sets an environment variable for the object's life.
-class TEnv {
- public:
-  TEnv(const char* Name, const std::string& Value) : FName(Name) {
-    const char* Old = std::getenv(Name);
-    FHad = Old != nullptr;
-    if (FHad) FOld = Old;
-    ::setenv(Name, Value.c_str(), 1);
-  }
-  ~TEnv() {
-    if (FHad)
-      ::setenv(FName, FOld.c_str(), 1);
-    else
-      ::unsetenv(FName);
-  }
-  TEnv(const TEnv&) = delete;
-  TEnv& operator=(const TEnv&) = delete;
-
- private:
-  const char* FName;
-  std::string FOld;
-  bool FHad = false;
-};
 
 // The real client, looked up once, before any wrapper stands on PATH.
 const std::string& RealSvn() {
@@ -170,10 +148,10 @@ class FailureBoxTest : public testing::Test {
   qptest::TSvnRepo Repo;
   hosttest::TTempFolder Local, Scratch;
   const fs::path Dest = Local.Path() / "dest";
-  TEnv Tmp{"TMPDIR", Scratch.Utf8()};
-  TEnv Home{"HOME", (Local.Path() / "home").string()};  // svn's configuration: the test's own
+  TScopedVariable Tmp{"TMPDIR", Scratch.Utf8().c_str()};
+  TScopedVariable Home{"HOME", (Local.Path() / "home").c_str()};  // svn's configuration: the test's own
   TSvnWrapper Svn{Local.Path() / "bin"};
-  TEnv Path{"PATH", (Local.Path() / "bin").string() + ":" + std::getenv("PATH")};
+  TScopedVariable Path{"PATH", ((Local.Path() / "bin").string() + ":" + std::getenv("PATH")).c_str()};
   int WorkingCopies = 0;
 };
 
@@ -228,7 +206,7 @@ TEST_F(FailureBoxTest, AStoppedServerOrAMissingSvnSaysWhyOnceForEachOperation) {
       ASSERT_EQ(S.Run("open " + Url), TStatus::Ok) << S.Err.str();
       const bool Missing = C.Cause == TFailureCause::SvnMissing;
       if (Missing) {
-        TEnv NoSvn("PATH", "/nonexistent");
+        TScopedVariable NoSvn("PATH", "/nonexistent");
         ExpectOneBox(S, Filled(Op.Script, Url, WorkingCopy, Dest), C.Cause, C.Code);
       } else {
         Repo.StopServing();
@@ -248,7 +226,7 @@ TEST_F(FailureBoxTest, AStoppedServerOrAMissingSvnSaysWhyOnceForEachOperation) {
   TBoxSession S(Local.Utf8());
   ASSERT_EQ(S.Run("open " + Url), TStatus::Ok) << S.Err.str();
   {
-    TEnv NoSvn("PATH", "/nonexistent");
+    TScopedVariable NoSvn("PATH", "/nonexistent");
     EXPECT_EQ(S.Run("cat f.txt"), TStatus::Failed);
   }
   EXPECT_EQ(S.Run("cat f.txt"), TStatus::Ok) << S.Err.str();
@@ -294,7 +272,8 @@ TEST_F(FailureBoxTest, LoginsThatCannotWorkSayWhy) {
     for (const char* Op : {"open {URL}", "open {WC}; run SVNRepositoryInfo"}) {
       SCOPED_TRACE(std::string(C.Name) + ": " + Op);
       TSvnWrapper Wrapper(Local.Path() / (C.OldSvn ? "old-bin" : "bin"), C.OldSvn);
-      TEnv WrapperFirst("PATH", (Local.Path() / (C.OldSvn ? "old-bin" : "bin")).string() + ":" + std::getenv("PATH"));
+      const std::string Folders = (Local.Path() / (C.OldSvn ? "old-bin" : "bin")).string() + ":" + std::getenv("PATH");
+      TScopedVariable WrapperFirst("PATH", Folders.c_str());
       TBoxSession S(Local.Utf8());
       ASSERT_TRUE(S.Started);
       S.Answers.push_back(kPassword);  // the host's own first checkout
