@@ -42,6 +42,8 @@ void ModuleUnload() {
   ForgetSvnVersion();
 }
 
+void ModuleEndsWithProcess() { WipeHeldLogins(); }
+
 }  // namespace qp
 
 #if QP_WINDOWS

@@ -1,5 +1,7 @@
 #include "browser/ListableUrls.h"
 
+#include <new>
+
 namespace qp {
 namespace {
 
@@ -56,16 +58,30 @@ void TListableUrls::Clear() {
   FOrder.clear();
 }
 
+namespace {
+
+// A memory constructed on first use, in the module's own storage, and never
+// destroyed: at the end of the process the host's heap may be gone, so no
+// destructor may free into it then. It allocates nothing until a URL is
+// remembered, and ForgetListableUrls gives back all it holds before the
+// module unloads.
+struct TLastingUrls {
+  TLastingUrls(std::size_t Capacity, TListableUrls::TClock::duration Lifetime)
+      : Urls(new (Storage) TListableUrls(Capacity, Lifetime)) {}
+  alignas(TListableUrls) unsigned char Storage[sizeof(TListableUrls)];
+  TListableUrls* const Urls;
+};
+
+}  // namespace
+
 TListableUrls& KnownListableUrls() {
-  // Constructed on first use; it allocates nothing until a URL is remembered,
-  // and ForgetListableUrls gives back all it holds before the module goes.
-  static TListableUrls urls(kCapacity, kLifetime);
-  return urls;
+  static TLastingUrls urls(kCapacity, kLifetime);
+  return *urls.Urls;
 }
 
 TListableUrls& KnownUnlistableUrls() {
-  static TListableUrls urls(kUnlistableCapacity, kUnlistableLifetime);
-  return urls;
+  static TLastingUrls urls(kUnlistableCapacity, kUnlistableLifetime);
+  return *urls.Urls;
 }
 
 void ForgetListableUrls() {

@@ -1,6 +1,8 @@
 #include "runner/FailureScope.h"
 
 #include <exception>
+#include <memory>
+#include <utility>
 
 #include "frame/Desktop.h"
 #include "runner/Process.h"
@@ -12,18 +14,21 @@ namespace {
 TFailureScope* gInnermost = nullptr;
 
 struct THint {
-  bool Set = false;
   TFailureCause Cause = TFailureCause::Unknown;
   std::string Details;
 };
-THint gHint;
+// Made by HintNextFailure, freed when a run takes it or the outermost scope
+// ends, so that nothing of it is left for the end of the process, when the
+// host's heap may be gone.
+THint* gHint = nullptr;
+
+void DropHint() {
+  delete gHint;
+  gHint = nullptr;
+}
 
 // Takes the hint: it serves one failed run.
-THint TakeHint() {
-  THint Hint = std::move(gHint);
-  gHint = THint();
-  return Hint;
-}
+std::unique_ptr<THint> TakeHint() { return std::unique_ptr<THint>(std::exchange(gHint, nullptr)); }
 
 }  // namespace
 
@@ -34,7 +39,7 @@ TFailureScope::TFailureScope(TMode Mode) : FOuter(gInnermost), FTarget(this), FM
 
 TFailureScope::~TFailureScope() {
   gInnermost = FOuter;
-  if (!FOuter) gHint = THint();
+  if (!FOuter) DropHint();
   // Only a scope that keeps its own notes and shows them shows a box: the
   // outermost showing one, or one that a silent scope does not swallow.
   if (FTarget != this || FMode != TMode::Show || !FFailed || FCancelled) return;
@@ -61,9 +66,9 @@ void NoteCancelled() {
 }
 
 void NoteFailedRun(bool Started, std::uint32_t ExitCode, std::string_view ErrorOutput) {
-  const THint Hint = TakeHint();
+  const std::unique_ptr<THint> Hint = TakeHint();
   if (Started && ExitCode == kCancelledExitCode) return NoteCancelled();
-  if (Hint.Set) return NoteFailure(Hint.Cause, Hint.Details);
+  if (Hint) return NoteFailure(Hint->Cause, Hint->Details);
   if (!Started) return NoteFailure(TFailureCause::SvnMissing);
   NoteFailure(CauseOfSvnError(ErrorOutput), SvnErrorLines(ErrorOutput));
 }
@@ -74,9 +79,8 @@ void NoteSideRun(bool Started, std::uint32_t ExitCode) {
 }
 
 void HintNextFailure(TFailureCause Cause, std::string Details) {
-  gHint.Set = true;
-  gHint.Cause = Cause;
-  gHint.Details = std::move(Details);
+  DropHint();
+  gHint = new THint{Cause, std::move(Details)};
 }
 
 }  // namespace qp
