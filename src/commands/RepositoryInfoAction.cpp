@@ -6,6 +6,7 @@
 #include "frame/CodePage.h"
 #include "frame/CommandTexts.h"
 #include "frame/Desktop.h"
+#include "runner/FailureScope.h"
 #include "runner/Process.h"
 #include "runner/SvnLogin.h"
 
@@ -31,16 +32,25 @@ bool TSVNRepositoryInfoAction::Run() {
   AnsiString Info, Listing, ErrorOutput;
   std::uint32_t ExitCode = 0;
   bool Started = RunProcess(WideView(RepositoryInfoCommand), Pane.Folder(), {}, Info, ErrorOutput, ExitCode);
-  if (!PlainSuccess(Started, ExitCode)) return false;
+  if (!PlainSuccess(Started, ExitCode)) {
+    NoteFailedRun(Started, ExitCode, ErrorOutput.View());
+    return false;
+  }
   // "svn info" reads the working copy alone; the listing reaches the server
   // of the working copy's URL, which may want a login. The URL comes from the
   // XML form, which a translated svn writes as any other.
   AnsiString UrlInfo;
   Started = RunProcess(WideView(RepositoryUrlCommand), Pane.Folder(), {}, UrlInfo, ErrorOutput, ExitCode);
-  if (!PlainSuccess(Started, ExitCode)) return false;
+  if (!PlainSuccess(Started, ExitCode)) {
+    NoteFailedRun(Started, ExitCode, ErrorOutput.View());
+    return false;
+  }
   const std::u16string Url = FindRepositoryUrl(UrlInfo.View()).value_or(u"");
   Started = RunProcessWithLogin(Url, WideView(RecursiveListCommand), Pane.Folder(), Listing, ErrorOutput, ExitCode);
-  if (!PlainSuccess(Started, ExitCode)) return false;
+  if (!PlainSuccess(Started, ExitCode)) {
+    NoteFailedRun(Started, ExitCode, ErrorOutput.View());
+    return false;
+  }
   // A listing cut short gives no figures rather than those of a part.
   TListingStatistics Figures;
   if (!CountListing(Listing.View(), Figures)) return false;
