@@ -108,7 +108,8 @@ void NoteListing(std::u16string_view Url, bool Listed) {
 }
 
 // Whether Url names a file, by the client's own word; a run that does not
-// answer counts as a file, so that nothing is listed on a guess.
+// answer counts as a file, so that nothing is listed on a guess (the failed
+// run's own note stands then).
 bool NamesFile(std::u16string_view Url) {
   AnsiString output;
   TXmlInfo info;
@@ -155,10 +156,16 @@ void TSVNRepository::LoadListing() {
   // the previous array, sees the previous entries unchanged. A listing that
   // does not read whole (a cut connection, a cancel) fails as a failed run.
   std::vector<TXmlListing> lists;
-  if (FListed) FListed = ParseListingXml(output.View(), lists) && lists.size() == 1;
+  if (FListed && !(ParseListingXml(output.View(), lists) && lists.size() == 1)) {
+    FListed = false;
+    NoteFailure(TFailureCause::Unknown);
+  }
   // A URL that names a file is no folder; only a listing that could be a
   // file's costs the run that tells.
-  if (FListed && MayNameAFile(lists.front())) FListed = !NamesFile(FPath.VirtualPath());
+  if (FListed && MayNameAFile(lists.front()) && NamesFile(FPath.VirtualPath())) {
+    FListed = false;
+    NoteFailure(TFailureCause::NotAFolder);
+  }
   NoteListing(FPath.VirtualPath(), FListed);
   if (!FListed) return;
   FItems = std::move(lists.front().Items);

@@ -8,6 +8,7 @@
 #include "frame/Desktop.h"
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
+#include "runner/SvnError.h"
 #include "runner/SvnLogin.h"
 
 namespace qp {
@@ -53,7 +54,10 @@ bool TSVNRepositoryInfoAction::Run() {
   }
   // A listing cut short gives no figures rather than those of a part.
   TListingStatistics Figures;
-  if (!CountListing(Listing.View(), Figures)) return false;
+  if (!CountListing(Listing.View(), Figures)) {
+    NoteFailure(TFailureCause::Unknown, SvnErrorLines(ErrorOutput.View()));
+    return false;
+  }
 
   const std::u16string Text = RepositoryInfoText(Info.View(), Figures);
   // Shown as wide text, so the caption reads the same whatever the system's

@@ -336,7 +336,7 @@ TEST(RepositoryRefresh, AFailedRunKeepsTheEntriesAndTheNextRefreshListsAgain) {
 
   // Once the server is back, the next refresh lists again.
   svn.ClearCalls();
-  svn.Scenario(ListingScenario("      2 root                3 Dec 22 03:05 new.txt\\n"));
+  svn.Scenario(ListingScenario({{"new.txt", false, 3, 2}}));
   repo->Refresh();
   EXPECT_EQ(svn.CallLines(), (std::vector<std::string>{std::string("ls --xml ") + kUrl + "@"}));
   EXPECT_EQ(observer->Calls, 2);

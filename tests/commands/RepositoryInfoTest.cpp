@@ -127,8 +127,8 @@ TEST_F(RepositoryInfoTest, ACancelledListingShowsNothing) {
 }
 
 // A listing that does not read whole (malformed, cut short, the text form)
-// shows no figures at all.
-TEST_F(RepositoryInfoTest, AListingThatDoesNotReadWholeShowsNothing) {
+// shows no figures at all, only the box that says the run failed.
+TEST_F(RepositoryInfoTest, AListingThatDoesNotReadWholeShowsNoFigures) {
   const std::string Xml = qptest::XmlListing(".", {{"a.txt", false, 12}, {"d", true}});
   for (const std::string& Listing : {Xml.substr(0, Xml.size() / 2), std::string("      7 alice   12 Jan  2  2024 a.txt\n"),
                                      std::string()}) {
@@ -136,7 +136,8 @@ TEST_F(RepositoryInfoTest, AListingThatDoesNotReadWholeShowsNothing) {
     qptest::TSvnDouble Svn;
     Svn.Scenario(InfoCases() + DoubleCase("list --xml -R", Listing));
     EXPECT_FALSE(Execute("/tmp")) << Listing;
-    EXPECT_TRUE(Host.Boxes.empty());
+    ASSERT_EQ(Host.Boxes.size(), 1u);
+    EXPECT_EQ(Host.Boxes[0].Text, qp::FailureText(qp::TFailureCause::Unknown, ""));
   }
 }
 
