@@ -3,8 +3,8 @@
 //
 // Construction probes whether the parent URL lists ("svn ls ") and loads the
 // directory's listing in the client's XML form ("svn ls --xml "). The host
-// reads the entries in place by address; an address stays valid until a Refresh has replaced the
-// array and notified the observers.
+// reads the entries in place by address; an address stays valid until a
+// Refresh has replaced the array and notified the observers.
 #pragma once
 
 #include <vector>
