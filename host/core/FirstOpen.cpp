@@ -21,10 +21,12 @@ struct TRemoveTree {
   ~TRemoveTree() { os::RemoveTree(Folder); }
 };
 
-// What svn said on standard error, its lines joined into one.
+// What svn said on standard error, its lines joined into one, in UTF-8
+// (svn writes in its console code page).
 std::string SvnWords(const std::string& ErrorFile) {
-  std::string Text, Line, Joined;
-  os::ReadFile(ErrorFile, Text);
+  std::string Bytes, Line, Joined;
+  os::ReadFile(ErrorFile, Bytes);
+  const std::string Text = WideToUtf8(ChildTextToWide(Bytes));
   for (std::size_t i = 0; i <= Text.size(); ++i) {
     if (i < Text.size() && Text[i] != '\n' && Text[i] != '\r') {
       Line += Text[i];
