@@ -8,6 +8,7 @@
 #include "host/core/HostOs.h"
 #include "host/core/LocalRepository.h"
 #include "host/core/PathRecord.h"
+#include "host/core/Words.h"
 
 namespace qp::host {
 
@@ -24,18 +25,9 @@ struct TRemoveTree {
 // What svn said on standard error, its lines joined into one, in UTF-8
 // (svn writes in its console code page).
 std::string SvnWords(const std::string& ErrorFile) {
-  std::string Bytes, Line, Joined;
+  std::string Bytes;
   os::ReadFile(ErrorFile, Bytes);
-  const std::string Text = WideToUtf8(ChildTextToWide(Bytes));
-  for (std::size_t i = 0; i <= Text.size(); ++i) {
-    if (i < Text.size() && Text[i] != '\n' && Text[i] != '\r') {
-      Line += Text[i];
-      continue;
-    }
-    if (!Line.empty()) Joined += (Joined.empty() ? "" : "; ") + Line;
-    Line.clear();
-  }
-  return Joined;
+  return JoinedLines(WideToUtf8(ChildTextToWide(Bytes)));
 }
 
 constexpr int kLoginAttempts = 3;
