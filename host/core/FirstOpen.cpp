@@ -2,6 +2,7 @@
 
 #include "frame/CodePage.h"
 #include "frame/SvnServer.h"
+#include "frame/UrlEscapes.h"
 #include "host/core/Cancel.h"
 #include "host/core/CommandError.h"
 #include "host/core/HostOs.h"
@@ -41,8 +42,9 @@ constexpr int kLoginAttempts = 3;
 // the host's login prompt, at most three times; the password goes to svn on
 // its standard input, never on its command line or into a file.
 void CheckOut(const TAskLogin& AskLogin, const std::string& Url, const std::string& Temp, const std::string& Copy) {
+  // The URL goes to svn in ASCII, as the module's URLs do.
   const std::vector<std::string> Command = {"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet",
-                                            Url, Copy};
+                                            WideToUtf8(UrlForCommandLine(Utf8ToWide(Url))), Copy};
   std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
   std::string OfferedUser;
   std::string Server = ServerOf(Url, OfferedUser);

@@ -335,15 +335,19 @@ TEST(RepositoryObservers, ReferencesAreHeldWhileAttached) {
   EXPECT_EQ(observer->RefCount(), 1);  // the repository's end released its registration
 }
 
+// The child's path holds its name as it is; svn gets it in one argument, in
+// ASCII (characters above U+007F as the escapes of their UTF-8 bytes).
 TEST(RepositoryContent, ChildUrlsCarryNamesAsOneArgument) {
   struct {
     std::u16string Name;
     const char* Url;
+    const char* Argument;
   } cases[] = {
-      {u"a b", "svn://server/repo/a b"},
-      {u"pct%20x.txt", "svn://server/repo/pct%2520x.txt"},
-      {u"q\"uote \\\" x", "svn://server/repo/q\"uote \\\" x"},
-      {u"\u65E5\u672C \U0001F600.txt", "svn://server/repo/\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt"},
+      {u"a b", "svn://server/repo/a b", "svn://server/repo/a b"},
+      {u"pct%20x.txt", "svn://server/repo/pct%2520x.txt", "svn://server/repo/pct%2520x.txt"},
+      {u"q\"uote \\\" x", "svn://server/repo/q\"uote \\\" x", "svn://server/repo/q\"uote \\\" x"},
+      {u"\u65E5\u672C \U0001F600.txt", "svn://server/repo/\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt",
+       "svn://server/repo/%E6%97%A5%E6%9C%AC %F0%9F%98%80.txt"},
   };
   for (const auto& c : cases) {
     qptest::TSvnDouble svn;
@@ -360,7 +364,7 @@ TEST(RepositoryContent, ChildUrlsCarryNamesAsOneArgument) {
     AnsiRelease(content);
     const auto calls = svn.Calls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"cat", std::string(c.Url) + "@"}));
+    EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"cat", std::string(c.Argument) + "@"}));
   }
 }
 

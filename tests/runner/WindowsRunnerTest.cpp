@@ -115,6 +115,42 @@ TEST(WindowsRunner, PlantedSvnNeverRuns) {
   }
 }
 
+// Starts Program in Folder and waits for its end; its exit code, or -1 when
+// it did not start or end within a minute.
+long RunProgramIn(const std::string& Program, const std::string& Folder) {
+  std::wstring Line = L"\"" + Wide(Program) + L"\"";
+  STARTUPINFOW Startup{};
+  Startup.cb = sizeof Startup;
+  PROCESS_INFORMATION Info{};
+  if (!CreateProcessW(nullptr, &Line[0], nullptr, nullptr, FALSE, 0, nullptr, Wide(Folder).c_str(), &Startup, &Info))
+    return -1;
+  THandle Process(Info.hProcess), Thread(Info.hThread);
+  DWORD Code = 0;
+  if (WaitForSingleObject(Process.H, 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(Process.H, &Code)) return -1;
+  return long(Code);
+}
+
+// A portable setup: an svn.exe beside the host's program runs before the one
+// on PATH; the current folder's still never does.
+TEST(WindowsRunner, SvnBesideTheHostsProgramRunsBeforePath) {
+  TSvnDouble Svn;
+  Svn.Scenario("when\nout from-path\n");
+  const std::string Portable = Svn.PathIn("portable"), Browsed = Svn.PathIn("browsed");
+  for (const std::string& Folder : {Portable, Browsed}) fs::create_directory(Folder);
+  fs::copy_file(QP_RUNNER_HOST, Portable + "\\host.exe");
+  fs::copy_file(QP_PLANTED_PROBE, Browsed + "\\svn.exe");
+
+  EXPECT_EQ(RunProgramIn(Portable + "\\host.exe", Browsed), 0);
+  EXPECT_EQ(Svn.Calls().size(), 1u) << "nothing beside the host: PATH's svn runs";
+
+  fs::copy_file(QP_PLANTED_PROBE, Portable + "\\svn.exe");
+  Svn.ClearCalls();
+  EXPECT_EQ(RunProgramIn(Portable + "\\host.exe", Browsed), 0);
+  EXPECT_TRUE(fs::exists(Portable + "\\planted-ran")) << "the svn.exe beside the host did not run";
+  EXPECT_TRUE(Svn.Calls().empty());
+  EXPECT_FALSE(fs::exists(Browsed + "\\planted-ran")) << "the current folder's svn.exe ran";
+}
+
 // Starts the double as a plain program that inherits every inheritable
 // handle, its standard output into File; returns what it wrote there.
 std::string RunInheritingEverything(const std::string& File) {
