@@ -454,7 +454,7 @@ TEST(RepositoryCopy, NamesThatWouldLeadElsewhereWriteNothing) {
   EXPECT_TRUE(svn.Calls().empty());
 }
 
-TEST(RepositoryCopy, CodePage932NamesAreWrittenAndBestFitSeparatorsWriteNothing) {
+TEST(RepositoryCopy, CodePage932NamesAreWrittenAsThemselves) {
   QP_NEED_CODE_PAGE_932();
   qptest::TSvnDouble svn;
   svn.Scenario("when ls -v\nwhen ls\nwhen cat\nout data\n");
@@ -464,10 +464,12 @@ TEST(RepositoryCopy, CodePage932NamesAreWrittenAndBestFitSeparatorsWriteNothing)
   const TFileItem table = ItemNamed(u"\u8868.txt");
   repo->CopyFileTo(&table, folders.TargetText(false).Get());
   EXPECT_EQ(ReadWholeFile(folders.Target / u"\u8868.txt"), "data");
-  // U+00A5 becomes "\" in the ANSI form: nothing is written anywhere.
+  // U+00A5 would become "\" in the ANSI form; the copy is named in UTF-16
+  // and stays in the folder under its own name.
   const TFileItem yen = ItemNamed(u"..\u00A5up.txt");
   repo->CopyFileTo(&yen, folders.TargetText(false).Get());
-  EXPECT_EQ(FilesIn(folders.Target).size(), 1u);
+  EXPECT_EQ(ReadWholeFile(folders.Target / u"..\u00A5up.txt"), "data");
+  EXPECT_EQ(FilesIn(folders.Target).size(), 2u);
   EXPECT_EQ(FilesIn(folders.Parent).size(), 1u);
 }
 
