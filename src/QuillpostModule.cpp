@@ -40,6 +40,8 @@ void ModuleUnload() {
   ForgetListableUrls();
 }
 
+void ModuleEndsWithProcess() { WipeHeldLogins(); }
+
 }  // namespace qp
 
 #if QP_WINDOWS

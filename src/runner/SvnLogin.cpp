@@ -215,4 +215,11 @@ void ForgetLogins() {
   gHeld = nullptr;
 }
 
+void WipeHeldLogins() {
+  if (gHeld)
+    for (THeldLogin& Held : *gHeld) Held.Login.Input.Wipe();
+  if (gOperation)
+    for (auto& Entry : *gOperation) Entry->Last.Input.Wipe();
+}
+
 }  // namespace qp

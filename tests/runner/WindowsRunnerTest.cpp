@@ -118,12 +118,13 @@ TEST(WindowsRunner, PlantedSvnNeverRuns) {
 
 // Starts Program in Folder and waits for its end; its exit code, or -1 when
 // it did not start or end within a minute.
-long RunProgramIn(const std::string& Program, const std::string& Folder) {
+long RunProgramIn(const std::string& Program, const std::string& Folder, DWORD Flags = 0) {
   std::wstring Line = L"\"" + Wide(Program) + L"\"";
   STARTUPINFOW Startup{};
   Startup.cb = sizeof Startup;
   PROCESS_INFORMATION Info{};
-  if (!CreateProcessW(nullptr, &Line[0], nullptr, nullptr, FALSE, 0, nullptr, Wide(Folder).c_str(), &Startup, &Info))
+  if (!CreateProcessW(nullptr, &Line[0], nullptr, nullptr, FALSE, Flags, nullptr, Wide(Folder).c_str(), &Startup,
+                      &Info))
     return -1;
   THandle Process(Info.hProcess), Thread(Info.hThread);
   DWORD Code = 0;
@@ -150,6 +151,39 @@ TEST(WindowsRunner, SvnBesideTheHostsProgramRunsBeforePath) {
   EXPECT_TRUE(fs::exists(Portable + "\\planted-ran")) << "the svn.exe beside the host did not run";
   EXPECT_TRUE(Svn.Calls().empty());
   EXPECT_FALSE(fs::exists(Browsed + "\\planted-ran")) << "the current folder's svn.exe ran";
+}
+
+// svn is a console program: started plainly it would get a console window
+// of its own (a taskbar button on every run). Ours sees none, whether the
+// host has a console or not; and its job ends it at once when it crashes,
+// with no error box that waits for a person.
+TEST(WindowsRunner, TheChildHasNoConsoleWindowAndEndsAtItsCrash) {
+  const TRun R = RunIn(u"\"" + qp::Utf8ToWide(QP_CHILD_PROBE) + u"\"", "");
+  ASSERT_TRUE(R.Started);
+  // Wine keeps a job's limits but reads them back as none, and ends a
+  // crashed process itself when its debugger is off (as in these tests).
+  const bool UnderWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  if (UnderWine) {
+    EXPECT_TRUE(R.Out.View() == "no-window die-on-crash" || R.Out.View() == "no-window waits-on-crash") << R.Out.View();
+  } else {
+    EXPECT_EQ(R.Out.View(), "no-window die-on-crash");
+  }
+
+  // From a host without a console: the small host, detached, runs the probe
+  // as the svn.exe beside it and ends with its exit code.
+  TSvnDouble Svn;
+  const std::string Portable = Svn.PathIn("portable");
+  fs::create_directory(Portable);
+  fs::copy_file(QP_RUNNER_HOST, Portable + "\\host.exe");
+  fs::copy_file(QP_CHILD_PROBE, Portable + "\\svn.exe");
+  EXPECT_EQ(RunProgramIn(Portable + "\\host.exe", Portable, DETACHED_PROCESS), 0);
+
+  // A crash ends the run with the exception's code.
+  Svn.Scenario("when\nout partial\ncrash\n");
+  const TRun Crashed = RunIn(u"svn ls", Svn.Folder());
+  ASSERT_TRUE(Crashed.Started);
+  EXPECT_EQ(Crashed.Code, std::uint32_t(EXCEPTION_ACCESS_VIOLATION));
+  EXPECT_EQ(Crashed.Out.View(), "partial");
 }
 
 // Starts the double as a plain program that inherits every inheritable
