@@ -121,6 +121,25 @@ TEST_F(LoginDouble, ARightLoginListsAndIsHeldForTheServer) {
   EXPECT_FALSE(Repo->IsListed());
 }
 
+// At the end of the process the passwords are wiped where they lie and
+// nothing is freed: the login stays held, its password bytes are gone.
+TEST_F(LoginDouble, WipingAtTheEndOfTheProcessLeavesNoPasswordBytes) {
+  Prompts.Answer(u"alice", u"s\u00e9cret");
+  TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+  ASSERT_TRUE(Repo->IsListed());
+  WipeHeldLogins();
+  Svn.ClearCalls();
+  TFileItem Item = ItemNamed(u"a.txt");
+  AnsiRef Content = nullptr;
+  Repo->ReadContent(&Item, &Content);
+  AnsiRelease(Content);
+  const auto Calls = Svn.Calls();
+  ASSERT_EQ(Calls.size(), 1u);
+  EXPECT_EQ(Lines(Calls)[0], "cat U --username alice --password-from-stdin");
+  EXPECT_EQ(Calls[0].Input, "");
+  EXPECT_EQ(Prompts.Prompts.size(), 1u);
+}
+
 TEST_F(LoginDouble, RefusedOrCancelledPromptsEndTheOperation) {
   struct TCase {
     const char* Name;
