@@ -9,6 +9,7 @@
 #include "frame/SVNExtension.h"
 #include "frame/VantelShareMem.h"
 #include "runner/SvnLogin.h"
+#include "runner/SvnVersion.h"
 
 namespace qp {
 
@@ -38,6 +39,7 @@ void ModuleUnload() {
   ReleaseCommandTexts();
   ReleasePath(EmptyPath);
   ForgetListableUrls();
+  ForgetSvnVersion();
 }
 
 void ModuleEndsWithProcess() { WipeHeldLogins(); }

@@ -25,6 +25,7 @@ struct TPoint {
 
 constexpr std::uint32_t kOk = 0x0;               // MB_OK
 constexpr std::uint32_t kIconError = 0x10;       // MB_ICONHAND
+constexpr std::uint32_t kIconWarning = 0x30;     // MB_ICONWARNING
 constexpr std::uint32_t kIconInformation = 0x40; // MB_ICONINFORMATION
 constexpr std::int32_t kIdcWait = 32514;         // IDC_WAIT
 constexpr std::uint32_t kWmSetCursor = 0x0020;
