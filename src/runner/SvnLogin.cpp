@@ -188,7 +188,7 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
   if (First && !Here.HasLast && Ask == TLoginAsk::UnlessHeldRefused) return Started;
   // An svn that cannot take the answer is not worth a prompt.
   if (std::string Version; !SvnTakesPasswordFromStdin(Version)) {
-    Here.OldClient = Version.empty() ? std::string("?") : Version;
+    Here.OldClient = Version;
     HintOldClient(Here.OldClient);
     Here.Closed = true;
     return Started;

@@ -13,7 +13,9 @@
 // kMaxLoginPrompts times in a row. A cancelled prompt, or the last refusal,
 // ends the operation as a failure, and the server is not asked for again
 // during the same login scope; later runs of the scope still try the answer
-// given last. A cancelled run never asks.
+// given last. A cancelled run never asks. Before the first prompt the client
+// is asked whether it takes --password-from-stdin (SvnVersion.h); one too old
+// gets no prompt, and the operation's failure says so (FailureScope.h).
 //
 // Single-threaded, like every call into the module.
 #pragma once
