@@ -22,11 +22,12 @@ struct TRemoveTree {
   ~TRemoveTree() { os::RemoveTree(Folder); }
 };
 
-// What svn said on standard error, its lines joined into one.
+// What svn said on standard error, its lines joined into one, in UTF-8
+// (svn writes in its console code page).
 std::string SvnWords(const std::string& ErrorFile) {
-  std::string Text;
-  os::ReadFile(ErrorFile, Text);
-  return JoinedLines(Text);
+  std::string Bytes;
+  os::ReadFile(ErrorFile, Bytes);
+  return JoinedLines(WideToUtf8(ChildTextToWide(Bytes)));
 }
 
 constexpr int kLoginAttempts = 3;
