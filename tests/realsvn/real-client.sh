@@ -99,12 +99,10 @@ row() {
 has_line() { grep -qxF -- "$1" <<<"$out"; }
 
 # Rows that fail today, and until what. Each is a row key as rows() names
-# it, with the code page it fails under (* for both).
-listing="the listing is read from svn ls --xml"
+# it, with the code page it fails under (* for both). None does: the listing
+# is read from svn ls --xml, whose names no code page changes.
 expect_of() {  # code-page row-key: "pass" or "xfail REASON"
   case "$1:$2" in
-    *:"ls café.txt" | *:"ls 日本語フォルダ" | *:"ls 絵文字😀.txt" | *:"cd 日本語フォルダ") echo "xfail $listing" ;;
-    *:"view 絵文字😀.txt" | 932:"view café.txt") echo "xfail $listing" ;;
     *) echo pass ;;
   esac
 }
