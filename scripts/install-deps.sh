@@ -14,7 +14,8 @@ need_root() {
 native=(cmake g++ make ninja-build googletest libgtest-dev libgmock-dev subversion
         locales tmux libreadline-dev valgrind clang libclang-rt-14-dev
         g++-mingw-w64-i686 mingw-w64-i686-dev xvfb xauth procps
-        zip unzip python3)  # the last three: the release zip and its check
+        zip unzip python3  # these three: the release zip and its check
+        apache2 apache2-utils libapache2-mod-svn openssl)  # the tests' own web server (http, https)
 foreign=(wine wine32:i386)
 
 missing=()

@@ -57,8 +57,9 @@ void CheckOut(TSessionState& S, const std::string& Url, const std::string& Temp,
     WipeString(Input);
     if (End.Cancelled) Fail("cancelled");
     if (End.ExitCode == 0) return;
-    std::string Said = SvnWords(Errors);
-    if (Attempt < kLoginAttempts && NeedsLogin(Said)) {
+    std::string Said = SvnWords(Errors), Raw;
+    os::ReadFile(Errors, Raw);  // svn's error lines as they stand: only a line's start counts
+    if (Attempt < kLoginAttempts && NeedsLogin(Raw)) {
       if (S.AskLogin(Server, Attempt > 0 ? Login.User : OfferedUser, Login)) continue;
       if (CancelRequested()) Fail("cancelled");
     }
