@@ -4,12 +4,15 @@
 #   scripts/check-package.sh dist/quillpost-VERSION-win32.zip
 #
 # - the zip holds exactly quillpost.dll, README-ja.txt, CHANGELOG.txt and
-#   SHA256SUMS in one folder named after it, and the SHA256SUMS beside it and
-#   the one inside match (sha256sum -c), the inner one naming every other file;
+#   SHA256SUMS.txt in one folder named after it, and the SHA256SUMS beside it
+#   and the one inside match (sha256sum -c), the inner one naming every other
+#   file, with CR LF line ends and no byte-order mark;
 # - the DLL is a 32-bit PE DLL with no debug sections, no symbols, no link time
 #   stamp and the version resource of VERSION (scripts/check-dll.py);
-# - both text files are UTF-8 with a byte-order mark and CR LF line ends, and
-#   the guide names each command under the caption the host shows for it.
+# - both text files are UTF-8 with a byte-order mark and CR LF line ends;
+# - the guide is plain text: no Markdown markup, a line break only where a
+#   paragraph, heading or list item ends, the about box's text whole, and each
+#   command named under the caption the host shows for it.
 # Prints one line per fault and "package: ok" or "package: N faults"; exits
 # non-zero on any fault.
 set -uo pipefail
@@ -29,7 +32,7 @@ fault() { echo "package: $*"; faults=$((faults + 1)); }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-expected="$(printf '%s/%s\n' "$name" CHANGELOG.txt "$name" README-ja.txt "$name" SHA256SUMS "$name" quillpost.dll)"
+expected="$(printf '%s/%s\n' "$name" CHANGELOG.txt "$name" README-ja.txt "$name" SHA256SUMS.txt "$name" quillpost.dll)"
 listed="$(unzip -Z1 "$zip_file" | LC_ALL=C sort)"
 [ "$listed" = "$expected" ] || fault "the zip holds $(echo $listed), not $(echo $expected)"
 
@@ -38,10 +41,15 @@ grep -q "  $name.zip\$" "$(dirname "$zip_file")/SHA256SUMS" || fault "SHA256SUMS
 
 unzip -q "$zip_file" -d "$work" || fault "unzip failed"
 dir="$work/$name"
-(cd "$dir" && sha256sum --quiet -c SHA256SUMS) || fault "the files do not match SHA256SUMS"
-summed="$(sed 's/^[0-9a-f]\{64\}  //' "$dir/SHA256SUMS" | LC_ALL=C sort)"
+(cd "$dir" && sha256sum --quiet -c SHA256SUMS.txt) || fault "the files do not match SHA256SUMS.txt"
+summed="$(tr -d '\r' <"$dir/SHA256SUMS.txt" | sed 's/^[0-9a-f]\{64\}  //' | LC_ALL=C sort)"
 [ "$summed" = "$(printf '%s\n' CHANGELOG.txt README-ja.txt quillpost.dll)" ] ||
-  fault "SHA256SUMS names $(echo $summed)"
+  fault "SHA256SUMS.txt names $(echo $summed)"
+sums_lines=$(tr -cd '\n' <"$dir/SHA256SUMS.txt" | wc -c)
+[ "$sums_lines" -gt 0 ] && [ "$(grep -c $'\r$' "$dir/SHA256SUMS.txt")" -eq "$sums_lines" ] ||
+  fault "SHA256SUMS.txt does not end every line with CR LF"
+[ "$(head -c 3 "$dir/SHA256SUMS.txt" | od -An -tx1 | tr -d ' ')" != "efbbbf" ] ||
+  fault "SHA256SUMS.txt starts with a byte-order mark"
 
 python3 "$root/scripts/check-dll.py" "$dir/quillpost.dll" "$version" || fault "the DLL is not as released"
 size=$(stat -c %s "$dir/quillpost.dll")
@@ -58,6 +66,18 @@ for text in README-ja.txt CHANGELOG.txt; do
   [ "$lines" -gt 0 ] && [ "$crlf" -eq "$lines" ] && [ "$bare_cr" -eq "$lines" ] ||
     fault "$text: $lines lines, $crlf end in CR LF, $bare_cr carriage returns"
 done
+
+# The guide as plain text: no heading marks, fences, inline code or links,
+# and a line that follows another directly is a list item or indented (a
+# nested item or a code line), never the rest of a broken paragraph.
+guide="$(sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r$//' "$dir/README-ja.txt")"
+markup="$(grep -nE '^#|^```|`|\]\(' <<<"$guide" | head -3)"
+[ -z "$markup" ] || fault "README-ja.txt holds markup: $markup"
+broken="$(awk 'prev != "" && $0 != "" && $0 !~ /^(・|[0-9]+\. | )/ { print NR ": " $0; exit } { prev = $0 }' <<<"$guide")"
+[ -z "$broken" ] || fault "README-ja.txt breaks a paragraph at line $broken"
+about="$(sed -n 's/.*kAboutText\[\] = u"\([^"]*\)";.*/\1/p' "$root/src/frame/SVNExtension.h")"
+[ -n "$about" ] || fault "found no about text in src/frame/SVNExtension.h"
+grep -qF "$about" <<<"$guide" || fault "the guide does not quote the about text $about whole"
 
 # Every caption the commands give the host stands in the guide as it is.
 captions="$(sed -n 's/.*Caption() const override { return u"\([^"]*\)"; }.*/\1/p' "$root"/src/commands/*.h)"

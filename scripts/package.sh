@@ -3,13 +3,16 @@
 #
 #   dist/quillpost-VERSION-win32.zip   one folder quillpost-VERSION-win32/ with
 #       quillpost.dll   the plug-in, stripped of debug information and symbols
-#       README-ja.txt   the Japanese user guide (docs/ja/guide.md)
+#       README-ja.txt   the Japanese user guide as plain text (docs/ja/guide.md
+#                       through scripts/guide-text.py)
 #       CHANGELOG.txt   the change log (CHANGELOG.md)
-#       SHA256SUMS      the SHA-256 of each of the three
-#   dist/SHA256SUMS                    the SHA-256 of the zip
+#       SHA256SUMS.txt  the SHA-256 of each of the three
+#   dist/SHA256SUMS                    the SHA-256 of the zip, to publish beside it
 #
 # The two text files are UTF-8 with a byte-order mark and CR LF line ends, as
-# Windows Notepad reads them. Prints the zip's path as its last line.
+# Windows Notepad reads them. The inner sums carry the .txt ending, so Windows
+# opens them with a text editor, and CR LF line ends without a byte-order mark,
+# which `sha256sum -c` still reads. Prints the zip's path as its last line.
 #
 # Two runs on one commit give the same bytes: the DLL carries no link time
 # stamp and strip writes none; the zip holds its files in a fixed order, with
@@ -56,12 +59,13 @@ windows_text() {  # source target
 # strip stamps the image with the time of the strip unless SOURCE_DATE_EPOCH
 # says otherwise; 0 is what the link wrote.
 SOURCE_DATE_EPOCH=0 "$strip_tool" --strip-all -o "$work/$name/quillpost.dll" "$build/bin/quillpost.dll"
-windows_text docs/ja/guide.md "$work/$name/README-ja.txt"
+python3 scripts/guide-text.py docs/ja/guide.md >"$work/guide.txt"
+windows_text "$work/guide.txt" "$work/$name/README-ja.txt"
 windows_text CHANGELOG.md "$work/$name/CHANGELOG.txt"
 
 files=(quillpost.dll README-ja.txt CHANGELOG.txt)
-(cd "$work/$name" && sha256sum "${files[@]}" >SHA256SUMS)
-files+=(SHA256SUMS)
+(cd "$work/$name" && sha256sum "${files[@]}" | sed 's/$/\r/' >SHA256SUMS.txt)
+files+=(SHA256SUMS.txt)
 
 epoch="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}"
 epoch="${epoch:-315532800}"  # no git: 1980-01-01, the first time a zip can hold

@@ -1,11 +1,14 @@
-// CommandError.h - how a command of the stand-in host fails: a message that
-// the session writes to its error stream as "vantel: COMMAND: message".
+// CommandError.h - how a command of the stand-in host ends: its status, or a
+// failure with a message that the session writes to its error stream as
+// "vantel: COMMAND: message".
 #pragma once
 
 #include <string>
 #include <utility>
 
 namespace qp::host {
+
+enum class TStatus { Ok, Failed, Quit };
 
 struct ECommandError {
   std::string Message;

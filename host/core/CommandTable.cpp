@@ -7,10 +7,10 @@
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
 #include "frame/WideString.h"
-#include "host/core/CommandError.h"
-#include "host/core/FirstOpen.h"
 #include "host/core/HostHeap.h"
+#include "host/core/HostOs.h"
 #include "host/core/PathRecord.h"
+#include "host/core/Words.h"
 
 namespace qp::host {
 
@@ -60,211 +60,210 @@ std::string UnknownCommand(const std::string& Name) {
   return Message;
 }
 
-TRef<IExtensionInfo> Info(TSessionState& S) {
-  for (const TRef<IExtension>& E : S.Application->Extensions())
+TRef<IExtensionInfo> Info(TApplication& Application) {
+  for (const TRef<IExtension>& E : Application.Extensions())
     if (TRef<IExtensionInfo> I = QueryAs<IExtensionInfo>(E.Get())) return I;
   Fail("no extension is registered");
 }
 
-// `open URL`: the factories once the module's tag is known, else the way
-// through a working copy.
-void OpenUrl(TSessionState& S, const std::string& Url) {
-  if (!S.PluginTag) return OpenThroughWorkingCopy(S, Url);
-  THostPath Path;
-  AssignPath(&Path.Path, nullptr, u"", Utf8ToWide(Url), S.PluginTag);
-  TRef<IRepository> R = S.Navigation.FromFactories(Path.Path);
-  if (!R) Fail("no extension opens " + Url);
-  S.Navigation.ShowListed(*R.Get());
-}
-
 // A file entry that a command reads; a folder is an error.
-TFileItem& FileEntry(TSessionState& S, const std::string& Name) {
-  TFileItem& Item = S.Navigation.Entry(Name);
+TFileItem& FileEntry(TPaneNavigation& Pane, const std::string& Name) {
+  TFileItem& Item = Pane.Entry(Name);
   if (Item.Flags & kFlagDirectory) Fail("not a file: " + Name);
   return Item;
 }
 
-TStatus Open(TSessionState& S, const TWords& W) {
+TStatus Open(const TWords& W, TPaneNavigation& Pane, TUrlOpener& Urls) {
   if (LooksLikeUrl(W[1]))
-    OpenUrl(S, WithoutTrailingSlash(W[1]));
+    Urls.Open(WithoutTrailingSlash(W[1]));
   else
-    S.Navigation.ShowFolder(W[1]);
+    Pane.ShowFolder(W[1]);
   return TStatus::Ok;
 }
 
-TStatus Pwd(TSessionState& S, const TWords&) {
-  S.Out << EscapeField(S.Navigation.Location()) << '\n';
+TStatus Pwd(const TWords&, TPaneNavigation& Pane, std::ostream& Out) {
+  Out << EscapeField(Pane.Location()) << '\n';
   return TStatus::Ok;
 }
 
-TStatus Ls(TSessionState& S, const TWords&) {
-  IRepository& R = S.Navigation.Shown();
+TStatus Ls(const TWords&, TPaneNavigation& Pane, std::ostream& Out) {
+  IRepository& R = Pane.Shown();
   std::int32_t Count = R.GetCount();
   for (std::int32_t i = 0; i < Count; ++i) {
     const TFileItem* Item = R.GetItem(i);
     if (!Item) continue;
     TEntryView E = DecodeEntry(*Item);
-    S.Out << (E.Directory ? 'd' : '-') << '\t' << E.Size << '\t' << E.Revision << '\t' << FormatUtc(E.LastWriteUnix)
+    Out << (E.Directory ? 'd' : '-') << '\t' << E.Size << '\t' << E.Revision << '\t' << FormatUtc(E.LastWriteUnix)
           << '\t' << EscapeField(E.Name) << '\n';
   }
   return TStatus::Ok;
 }
 
-TStatus Count(TSessionState& S, const TWords&) {
-  S.Out << S.Navigation.Shown().GetCount() << '\n';
+TStatus Count(const TWords&, TPaneNavigation& Pane, std::ostream& Out) {
+  Out << Pane.Shown().GetCount() << '\n';
   return TStatus::Ok;
 }
 
-TStatus Listed(TSessionState& S, const TWords&) {
-  S.Out << (S.Navigation.Shown().IsListed() ? "true" : "false") << '\n';
+TStatus Listed(const TWords&, TPaneNavigation& Pane, std::ostream& Out) {
+  Out << (Pane.Shown().IsListed() ? "true" : "false") << '\n';
   return TStatus::Ok;
 }
 
-TStatus Caps(TSessionState& S, const TWords&) {
-  S.Out << unsigned(S.Navigation.Shown().GetCapabilities()) << '\n';
+TStatus Caps(const TWords&, TPaneNavigation& Pane, std::ostream& Out) {
+  Out << unsigned(Pane.Shown().GetCapabilities()) << '\n';
   return TStatus::Ok;
 }
 
-TStatus Cd(TSessionState& S, const TWords& W) {
-  TFileItem& Item = S.Navigation.Entry(W[1]);
+TStatus Cd(const TWords& W, TPaneNavigation& Pane) {
+  TFileItem& Item = Pane.Entry(W[1]);
   if (!(Item.Flags & kFlagDirectory)) Fail("not a folder: " + W[1]);
-  bool Local = S.Navigation.ShowsLocalFolder();
+  bool Local = Pane.ShowsLocalFolder();
   THostPath P;
-  S.Navigation.Shown().GetChildPath(&Item, &P.Path);
+  Pane.Shown().GetChildPath(&Item, &P.Path);
   if (Local && WideView(P.Path.Directory).empty()) Fail("not a folder: " + W[1]);
-  S.Navigation.ShowPath(P.Path);
+  Pane.ShowPath(P.Path);
   return TStatus::Ok;
 }
 
-TStatus Up(TSessionState& S, const TWords&) {
+TStatus Up(const TWords&, TPaneNavigation& Pane) {
   THostPath P;
-  S.Navigation.Shown().GetParentPath(&P.Path);
-  S.Navigation.ShowPath(P.Path);
+  Pane.Shown().GetParentPath(&P.Path);
+  Pane.ShowPath(P.Path);
   return TStatus::Ok;
 }
 
-TStatus Cat(TSessionState& S, const TWords& W) {
-  TFileItem& Item = FileEntry(S, W[1]);
+TStatus Cat(const TWords& W, TPaneNavigation& Pane, std::ostream& Out) {
+  TFileItem& Item = FileEntry(Pane, W[1]);
   AnsiRef Bytes = nullptr;
-  S.Navigation.Shown().ReadContent(&Item, &Bytes);
+  Pane.Shown().ReadContent(&Item, &Bytes);
   AnsiString Owned = AnsiString::Adopt(Bytes);
-  S.Out.write(Owned.View().data(), std::streamsize(Owned.View().size()));
+  Out.write(Owned.View().data(), std::streamsize(Owned.View().size()));
   return TStatus::Ok;
 }
 
-TStatus Copy(TSessionState& S, const TWords& W) {
-  TFileItem& Item = FileEntry(S, W[1]);
+TStatus Copy(const TWords& W, TPaneNavigation& Pane) {
+  TFileItem& Item = FileEntry(Pane, W[1]);
   std::string Folder = os::AbsoluteFolder(W[2]);
   if (Folder.empty() || !os::IsFolder(Folder)) Fail("not a folder: " + W[2]);
   WideString Target(Utf8ToWide(Folder));
-  S.Navigation.Shown().CopyFileTo(&Item, Target.Get());
+  Pane.Shown().CopyFileTo(&Item, Target.Get());
   return TStatus::Ok;
 }
 
-TStatus Refresh(TSessionState& S, const TWords&) {
-  S.Navigation.Shown().Refresh();
-  S.Navigation.NeedListed();  // the pane stays on it, unlisted
+TStatus Refresh(const TWords&, TPaneNavigation& Pane) {
+  Pane.Shown().Refresh();
+  Pane.NeedListed();  // the pane stays on it, unlisted
   return TStatus::Ok;
 }
 
-TStatus Select(TSessionState& S, const TWords& W) {
+TStatus Select(const TWords& W, TPaneNavigation& Pane, TFileView& View) {
   std::set<std::u16string> Names;
   for (std::size_t i = 1; i < W.size(); ++i) {
-    S.Navigation.Entry(W[i]);
+    Pane.Entry(W[i]);
     Names.insert(Utf8ToWide(W[i]));
   }
-  S.Pane->Select(std::move(Names));
+  View.Select(std::move(Names));
   return TStatus::Ok;
 }
 
-TStatus Focus(TSessionState& S, const TWords& W) {
-  S.Navigation.Entry(W[1]);
-  S.Pane->Focus(Utf8ToWide(W[1]));
+TStatus Focus(const TWords& W, TPaneNavigation& Pane, TFileView& View) {
+  Pane.Entry(W[1]);
+  View.Focus(Utf8ToWide(W[1]));
   return TStatus::Ok;
 }
 
-TStatus Actions(TSessionState& S, const TWords&) {
-  for (const TActionView& A : S.Actions())
-    S.Out << EscapeField(A.Identifier) << '\t' << (A.Enabled ? "true" : "false") << '\t' << EscapeField(A.Caption)
+TStatus Actions(const TWords&, TActionList& Registered, std::ostream& Out) {
+  for (const TActionView& A : Registered.Views())
+    Out << EscapeField(A.Identifier) << '\t' << (A.Enabled ? "true" : "false") << '\t' << EscapeField(A.Caption)
           << '\t' << EscapeField(A.Description) << '\n';
   return TStatus::Ok;
 }
 
-TStatus Run(TSessionState& S, const TWords& W) {
-  TRef<IAction> A = S.ActionNamed(W[1]);
+TStatus Run(const TWords& W, TActionList& Registered, const TActionResultHook& ResultHook, std::ostream& Out) {
+  TRef<IAction> A = Registered.Named(W[1]);
   if (!A) Fail("no command " + W[1]);
-  S.Services->NotifyObservers();
+  Registered.NotifyObservers();
   bool Result = A->Execute();
-  if (S.Hooks.ActionResult)
-    S.Hooks.ActionResult(Result);
+  if (ResultHook)
+    ResultHook(Result);
   else
-    S.Out << "result\t" << (Result ? "true" : "false") << '\n';
+    Out << "result\t" << (Result ? "true" : "false") << '\n';
   return TStatus::Ok;
 }
 
-TStatus Name(TSessionState& S, const TWords&) {
+TStatus Name(const TWords&, TApplication& Application, std::ostream& Out) {
   BSTR Raw = nullptr;
-  Info(S)->GetName(&Raw);
+  Info(Application)->GetName(&Raw);
   WideString Text = WideString::Adopt(Raw);
-  S.Out << EscapeField(WideToUtf8(Text.View())) << '\n';
+  Out << EscapeField(WideToUtf8(Text.View())) << '\n';
   return TStatus::Ok;
 }
 
-TStatus About(TSessionState& S, const TWords&) {
-  Info(S)->About();
+TStatus About(const TWords&, TApplication& Application) {
+  Info(Application)->About();
   return TStatus::Ok;
 }
 
-TStatus Heap(TSessionState& S, const TWords&) {
-  S.Out << HostHeapLiveBlocks() << '\n';
+TStatus Heap(const TWords&, std::ostream& Out) {
+  Out << HostHeapLiveBlocks() << '\n';
   return TStatus::Ok;
 }
 
 // Held for the login prompts that follow, until the session ends.
-TStatus Login(TSessionState& S, const TWords& W) {
-  S.HeldLogin.User = W[1];
-  S.HeldLogin.Password.Assign(W[2]);
-  S.HoldsLogin = true;
+TStatus Login(const TWords& W, THeldLogin& Held) {
+  Held.Hold(W[1], W[2]);
   return TStatus::Ok;
 }
 
-TStatus Quit(TSessionState&, const TWords&) { return TStatus::Quit; }
+TStatus Quit(const TWords&) { return TStatus::Quit; }
+
+// A handler as the table keeps it: the parts that Handler names, taken from
+// all of them by their types.
+template <typename... TPart>
+TStatus Call(TStatus (*Handler)(const TWords&, TPart&...), const TCommandParts& Parts, const TWords& Words) {
+  return Handler(Words, std::get<TPart&>(Parts)...);
+}
+
+template <auto Handler>
+TStatus Bound(const TCommandParts& Parts, const TWords& Words) {
+  return Call(Handler, Parts, Words);
+}
 
 }  // namespace
 
 const std::vector<TCommandSpec>& CommandTable() {
   static const std::vector<TCommandSpec> Table = {
-      {"open", 1, 1, "open FOLDER|URL", nullptr, Open},
-      {"pwd", 0, 0, "pwd", nullptr, Pwd},
-      {"ls", 0, 0, "ls", nullptr, Ls},
-      {"count", 0, 0, "count", nullptr, Count},
-      {"listed", 0, 0, "listed", nullptr, Listed},
-      {"caps", 0, 0, "caps", nullptr, Caps},
-      {"cd", 1, 1, "cd NAME", nullptr, Cd},
-      {"up", 0, 0, "up", nullptr, Up},
-      {"cat", 1, 1, "cat NAME", "a name with blanks goes in quotes: cat \"a b.txt\"", Cat},
-      {"copy", 2, 2, "copy NAME FOLDER", "a name with blanks goes in quotes: copy \"a b.txt\" FOLDER", Copy},
-      {"refresh", 0, 0, "refresh", nullptr, Refresh},
-      {"select", 0, kAny, "select NAME ...", nullptr, Select},
-      {"focus", 1, 1, "focus NAME", nullptr, Focus},
-      {"actions", 0, 0, "actions", nullptr, Actions},
-      {"run", 1, 1, "run IDENTIFIER", nullptr, Run},
-      {"name", 0, 0, "name", nullptr, Name},
-      {"about", 0, 0, "about", nullptr, About},
-      {"heap", 0, 0, "heap", nullptr, Heap},
-      {"login", 2, 2, "login USER PASSWORD", nullptr, Login},
-      {"quit", 0, 0, "quit", nullptr, Quit},
+      {"open", 1, 1, "open FOLDER|URL", nullptr, Bound<Open>},
+      {"pwd", 0, 0, "pwd", nullptr, Bound<Pwd>},
+      {"ls", 0, 0, "ls", nullptr, Bound<Ls>},
+      {"count", 0, 0, "count", nullptr, Bound<Count>},
+      {"listed", 0, 0, "listed", nullptr, Bound<Listed>},
+      {"caps", 0, 0, "caps", nullptr, Bound<Caps>},
+      {"cd", 1, 1, "cd NAME", nullptr, Bound<Cd>},
+      {"up", 0, 0, "up", nullptr, Bound<Up>},
+      {"cat", 1, 1, "cat NAME", "a name with blanks goes in quotes: cat \"a b.txt\"", Bound<Cat>},
+      {"copy", 2, 2, "copy NAME FOLDER", "a name with blanks goes in quotes: copy \"a b.txt\" FOLDER", Bound<Copy>},
+      {"refresh", 0, 0, "refresh", nullptr, Bound<Refresh>},
+      {"select", 0, kAny, "select NAME ...", nullptr, Bound<Select>},
+      {"focus", 1, 1, "focus NAME", nullptr, Bound<Focus>},
+      {"actions", 0, 0, "actions", nullptr, Bound<Actions>},
+      {"run", 1, 1, "run IDENTIFIER", nullptr, Bound<Run>},
+      {"name", 0, 0, "name", nullptr, Bound<Name>},
+      {"about", 0, 0, "about", nullptr, Bound<About>},
+      {"heap", 0, 0, "heap", nullptr, Bound<Heap>},
+      {"login", 2, 2, "login USER PASSWORD", nullptr, Bound<Login>},
+      {"quit", 0, 0, "quit", nullptr, Bound<Quit>},
   };
   return Table;
 }
 
-TStatus RunCommand(TSessionState& S, const TWords& W) {
+TStatus RunCommand(const TCommandParts& Parts, const TWords& W) {
   for (const TCommandSpec& C : CommandTable()) {
     if (W[0] != C.Name) continue;
     std::size_t Given = W.size() - 1;
     if (Given > C.Most && C.TooManyHint) Fail(std::string("usage: ") + C.Usage + " (" + C.TooManyHint + ")");
     if (Given < C.Least || Given > C.Most) Fail(std::string("usage: ") + C.Usage);
-    return C.Handler(S, W);
+    return C.Handler(Parts, W);
   }
   Fail(UnknownCommand(W[0]));
 }

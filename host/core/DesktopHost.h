@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "frame/VantelIntf.h"
-#include "host/core/Session.h"
+#include "host/core/Login.h"
 
 namespace qp::host::desktop {
 

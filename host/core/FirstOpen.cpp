@@ -1,10 +1,11 @@
 #include "host/core/FirstOpen.h"
 
+#include "frame/CodePage.h"
 #include "frame/SvnServer.h"
 #include "host/core/Cancel.h"
 #include "host/core/CommandError.h"
+#include "host/core/HostOs.h"
 #include "host/core/LocalRepository.h"
-#include "host/core/Login.h"
 #include "host/core/PathRecord.h"
 
 namespace qp::host {
@@ -39,7 +40,7 @@ constexpr int kLoginAttempts = 3;
 // The empty checkout. A server that wants a login is asked for one through
 // the host's login prompt, at most three times; the password goes to svn on
 // its standard input, never on its command line or into a file.
-void CheckOut(TSessionState& S, const std::string& Url, const std::string& Temp, const std::string& Copy) {
+void CheckOut(const TAskLogin& AskLogin, const std::string& Url, const std::string& Temp, const std::string& Copy) {
   const std::vector<std::string> Command = {"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet",
                                             Url, Copy};
   std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
@@ -60,7 +61,7 @@ void CheckOut(TSessionState& S, const std::string& Url, const std::string& Temp,
     std::string Said = SvnWords(Errors), Raw;
     os::ReadFile(Errors, Raw);  // svn's error lines as they stand: only a line's start counts
     if (Attempt < kLoginAttempts && NeedsLogin(Raw)) {
-      if (S.AskLogin(Server, Attempt > 0 ? Login.User : OfferedUser, Login)) continue;
+      if (AskLogin(Server, Attempt > 0 ? Login.User : OfferedUser, Login)) continue;
       if (CancelRequested()) Fail("cancelled");
     }
     Fail("cannot check out " + Url + (Said.empty() ? std::string(": svn could not run") : ": " + Said));
@@ -69,36 +70,45 @@ void CheckOut(TSessionState& S, const std::string& Url, const std::string& Temp,
 
 }  // namespace
 
-void OpenThroughWorkingCopy(TSessionState& S, const std::string& Url) {
-  TRef<IAction> GoTo = S.ActionNamed(kGoToRepository);
+void TUrlOpener::Open(const std::string& Url) {
+  if (!FPluginTag) return OpenThroughWorkingCopy(Url);
+  THostPath Path;
+  AssignPath(&Path.Path, nullptr, u"", Utf8ToWide(Url), FPluginTag);
+  TRef<IRepository> R = FNavigation.FromFactories(Path.Path);
+  if (!R) Fail("no extension opens " + Url);
+  FNavigation.ShowListed(*R.Get());
+}
+
+void TUrlOpener::OpenThroughWorkingCopy(const std::string& Url) {
+  TRef<IAction> GoTo = FActions.Named(kGoToRepository);
   if (!GoTo) Fail("no extension offers a way into a repository");
   std::string Temp = os::MakeTempFolder();
   if (Temp.empty()) Fail("cannot make a temporary folder");
   TRemoveTree Remove{Temp};
   std::string Copy = os::JoinPath(Temp, "wc");
-  CheckOut(S, Url, Temp, Copy);
+  CheckOut(FAskLogin, Url, Temp, Copy);
 
   TRef<TFileView> Scratch(new TFileView());
   Scratch->Show(TRef<IRepository>(new TLocalRepository(Copy)).Get());
-  S.Thread->SetActiveView(Scratch.Get());
+  FThread->SetActiveView(Scratch.Get());
   bool Ran = false;
   try {
-    S.Services->NotifyObservers();
+    FActions.NotifyObservers();
     Ran = GoTo->Execute();
   } catch (...) {
-    S.Thread->SetActiveView(S.Pane.Get());
+    FThread->SetActiveView(FPane.Get());
     throw;
   }
-  S.Thread->SetActiveView(S.Pane.Get());
-  S.Services->NotifyObservers();  // the observers look at the real pane again
+  FThread->SetActiveView(FPane.Get());
+  FActions.NotifyObservers();  // the observers look at the real pane again
 
   TRef<IRepository> Opened(Scratch->Repository());
   Scratch->Clear();
   THostPath P;
   if (Opened) Opened->GetPath(&P.Path);
   if (!Ran || !Opened || !P.Path.Provider) Fail("the extension did not open " + Url);
-  S.PluginTag = P.Path.Provider;
-  S.Navigation.ShowListed(*Opened.Get());
+  FPluginTag = P.Path.Provider;
+  FNavigation.ShowListed(*Opened.Get());
 }
 
 }  // namespace qp::host

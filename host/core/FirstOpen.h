@@ -1,4 +1,4 @@
-// FirstOpen.h - the first `open URL` of a session.
+// FirstOpen.h - how `open URL` reaches the module.
 //
 // The module's paths carry its provider tag, which only the module's own
 // repository objects hand out. So the first open goes the way a user goes: a
@@ -10,13 +10,40 @@
 
 #include <string>
 
-#include "host/core/SessionState.h"
+#include "host/core/ActionList.h"
+#include "host/core/FileView.h"
+#include "host/core/HostObjects.h"
+#include "host/core/Login.h"
+#include "host/core/PaneNavigation.h"
 
 namespace qp::host {
 
-// Shows Url in the pane and learns the module's tag into S.PluginTag; an
-// error (the pane unchanged) when the URL cannot be checked out or the
-// module did not open it. The temporary folder goes on every way out.
-void OpenThroughWorkingCopy(TSessionState& S, const std::string& Url);
+class TUrlOpener {
+ public:
+  // The thread context and the pane stay the session's and outlive this
+  // object, as do the registered commands and the navigation; AskLogin asks
+  // for a login when the checkout's server wants one.
+  TUrlOpener(const TRef<TThreadContext>& Thread, const TRef<TFileView>& Pane, TActionList& Actions,
+             TPaneNavigation& Navigation, TAskLogin AskLogin)
+      : FThread(Thread), FPane(Pane), FActions(Actions), FNavigation(Navigation), FAskLogin(std::move(AskLogin)) {}
+
+  // Shows Url in the pane: through the factories once the module's tag is
+  // known, else through a working copy. An error (the pane unchanged) when
+  // the URL cannot be opened.
+  void Open(const std::string& Url);
+
+ private:
+  // Shows Url and learns the module's tag; an error when the URL cannot be
+  // checked out or the module did not open it. The temporary folder goes on
+  // every way out.
+  void OpenThroughWorkingCopy(const std::string& Url);
+
+  const TRef<TThreadContext>& FThread;
+  const TRef<TFileView>& FPane;
+  TActionList& FActions;
+  TPaneNavigation& FNavigation;
+  TAskLogin FAskLogin;
+  const void* FPluginTag = nullptr;  // learnt from the module's first repository
+};
 
 }  // namespace qp::host

@@ -1,10 +1,45 @@
-// Login.h - the login the host's own checkout asks for: the server it names
-// (the same key the module's prompts name) and a user name given in the URL.
+// Login.h - logins in the stand-in host: a login as a prompt answers it, the
+// one that the `login` command holds, and the server that the host's own
+// checkout names (the same key the module's prompts name).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
+
+#include "host/core/Secret.h"
 
 namespace qp::host {
+
+// A login that a prompt answers or the `login` command holds.
+struct TLogin {
+  std::string User;
+  TSecret Password;  // wiped when it goes
+};
+
+// Asks for a login for Server (User offered, empty when none) into Answer;
+// false when the prompt is cancelled.
+using TAskLogin = std::function<bool(const std::string& Server, const std::string& User, TLogin& Answer)>;
+
+// What the `login` command holds for the login prompts that follow, until
+// the session ends.
+class THeldLogin {
+ public:
+  void Hold(const std::string& User, std::string_view Password) {
+    FLogin.User = User;
+    FLogin.Password.Assign(Password);
+    FHolds = true;
+  }
+  const TLogin* Held() const { return FHolds ? &FLogin : nullptr; }
+  void Wipe() {
+    FLogin.Password.Wipe();
+    FHolds = false;
+  }
+
+ private:
+  TLogin FLogin;
+  bool FHolds = false;
+};
 
 // The server of a URL as a login names it: "scheme://host:port", scheme and
 // host in lower case, the scheme's usual port when the URL gives none (see

@@ -8,7 +8,7 @@
 #include "frame/VantelIntf.h"
 #include "host/core/FileView.h"
 #include "host/core/HostObjects.h"
-#include "host/core/Session.h"
+#include "host/core/Views.h"
 
 namespace qp::host {
 

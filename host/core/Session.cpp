@@ -3,19 +3,50 @@
 #include <exception>
 #include <ostream>
 
-#include "frame/AnsiString.h"
 #include "frame/CodePage.h"
-#include "frame/WideString.h"
+#include "host/core/ActionList.h"
 #include "host/core/Cancel.h"
 #include "host/core/CommandError.h"
 #include "host/core/CommandTable.h"
 #include "host/core/DesktopHost.h"
+#include "host/core/FileView.h"
+#include "host/core/FirstOpen.h"
 #include "host/core/HostEntries.h"
 #include "host/core/HostHeap.h"
+#include "host/core/HostObjects.h"
+#include "host/core/HostOs.h"
 #include "host/core/LocalRepository.h"
-#include "host/core/SessionState.h"
+#include "host/core/PaneNavigation.h"
 
 namespace qp::host {
+
+// What one session holds: the module, the host's objects, the pane and the
+// presenter hooks. The commands get only the parts they work on.
+struct TSessionState {
+  TSessionState(std::ostream& O, std::ostream& E) : Out(O), Err(E) {}
+
+  std::ostream& Out;
+  std::ostream& Err;
+  THooks Hooks;
+  os::TLoadedModule Module;
+  TRef<TApplication> Application;
+  TRef<TThreadContext> Thread;
+  TRef<TServices> Services;
+  TRef<TFileView> Pane;
+  TPaneNavigation Navigation{Application, Pane};
+  TActionList Registered{Services};
+  TUrlOpener Urls{Thread, Pane, Registered, Navigation,
+                  [this](const std::string& Server, const std::string& User, TLogin& Answer) {
+                    return AskLogin(Server, User, Answer);
+                  }};
+  THeldLogin HeldLogin;  // wiped with the session
+  bool Started = false;
+  bool Failed = false;
+
+  // A login for Server (User offered), from the hook or the held one; false
+  // when the prompt is cancelled.
+  bool AskLogin(const std::string& Server, const std::string& User, TLogin& Answer);
+};
 
 namespace {
 
@@ -52,49 +83,20 @@ void ShutdownState(TSessionState& S) {
   S.Services.Reset();
   S.Thread.Reset();
   S.Application.Reset();
-  S.HeldLogin.Password.Wipe();
-  S.HoldsLogin = false;
+  S.HeldLogin.Wipe();
   S.Started = false;
 }
 
 }  // namespace
 
-TRef<IAction> TSessionState::ActionNamed(const std::string& Identifier) {
-  for (const TRef<IAction>& A : Services->Actions()) {
-    AnsiRef Id = nullptr;
-    A->GetIdentifier(&Id);
-    AnsiString Owned = AnsiString::Adopt(Id);
-    if (Owned.View() == Identifier) return A;
-  }
-  return {};
-}
-
 bool TSessionState::AskLogin(const std::string& Server, const std::string& User, TLogin& Answer) {
-  TLoginRequest Request{Server, User, HoldsLogin ? &HeldLogin : nullptr};
+  const TLogin* Held = HeldLogin.Held();
+  TLoginRequest Request{Server, User, Held};
   if (Hooks.Login) return Hooks.Login(Request, Answer);
-  if (!HoldsLogin) return false;
-  Answer.User = HeldLogin.User;
-  Answer.Password.Assign(HeldLogin.Password.View());
+  if (!Held) return false;
+  Answer.User = Held->User;
+  Answer.Password.Assign(Held->Password.View());
   return true;
-}
-
-std::vector<TActionView> TSessionState::Actions() {
-  Services->NotifyObservers();
-  std::vector<TActionView> List;
-  for (const TRef<IAction>& A : Services->Actions()) {
-    TActionView V;
-    AnsiRef Id = nullptr;
-    A->GetIdentifier(&Id);
-    V.Identifier = Utf8(AnsiToWide(AnsiString::Adopt(Id).View()));
-    V.Enabled = A->GetEnabled();
-    BSTR Caption = nullptr, Description = nullptr;
-    A->GetCaption(&Caption);
-    V.Caption = Utf8(WideString::Adopt(Caption).View());
-    A->GetDescription(&Description);
-    V.Description = Utf8(WideString::Adopt(Description).View());
-    List.push_back(std::move(V));
-  }
-  return List;
 }
 
 TSession::TSession(std::ostream& Out, std::ostream& Err) : FState(std::make_unique<TSessionState>(Out, Err)) {
@@ -157,7 +159,9 @@ TStatus TSession::Run(const std::vector<std::string>& Words) {
   ClearCancel();  // a cancel stops the command under way, never the next one
   try {
     if (!S.Started) Fail("no module is loaded");
-    TStatus Result = RunCommand(S, Words);
+    TStatus Result = RunCommand(TCommandParts(S.Out, S.Navigation, *S.Pane.Get(), S.Urls, S.Registered,
+                                              S.Hooks.ActionResult, *S.Application.Get(), S.HeldLogin),
+                                Words);
     // A cancelled read or copy returns like one that found nothing.
     if (Result == TStatus::Ok && CancelRequested()) Fail("cancelled");
     Status = Result;
@@ -223,7 +227,7 @@ std::vector<TEntryView> TSession::Entries() {
 std::vector<TActionView> TSession::Actions() {
   if (!FState->Services) return {};
   try {
-    return FState->Actions();
+    return FState->Registered.Views();
   } catch (...) {
     return {};
   }

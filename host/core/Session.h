@@ -20,7 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/core/Secret.h"
+#include "host/core/CommandError.h"
+#include "host/core/Login.h"
+#include "host/core/Views.h"
+#include "host/core/Words.h"
 
 namespace qp::host {
 
@@ -40,12 +43,6 @@ struct TCommandPrompt {
   std::string CommandText;
   std::int32_t SelStart = 0;
   std::int32_t SelLength = 0;
-};
-
-// A login that a prompt answers or the `login` command holds.
-struct TLogin {
-  std::string User;
-  TSecret Password;  // wiped when it goes
 };
 
 // A login prompt as the module (or the host's own checkout) asked for it.
@@ -78,25 +75,6 @@ struct TSessionOptions {
   std::int32_t InterfaceVersion = 250;  // what the host reports to the module
   std::string StartFolder;             // empty: the current folder
 };
-
-// One entry of the pane, decoded for display.
-struct TEntryView {
-  bool Directory = false;
-  std::int64_t Size = 0;
-  std::uint32_t Revision = 0;
-  std::int64_t LastWriteUnix = 0;  // seconds since 1970-01-01 UTC
-  std::string Name;                // UTF-8, the first NameLength units
-};
-
-// One registered command, as `actions` lists it.
-struct TActionView {
-  std::string Identifier;
-  bool Enabled = false;
-  std::string Caption;
-  std::string Description;
-};
-
-enum class TStatus { Ok, Failed, Quit };
 
 struct TSessionState;
 
@@ -143,17 +121,6 @@ class TSession {
  private:
   std::unique_ptr<TSessionState> FState;
 };
-
-// Splits Script into commands, each a list of words, the way a POSIX shell
-// splits words (single and double quotes, backslash). False with a message
-// in Error for an unterminated quote.
-bool SplitCommands(std::string_view Script, std::vector<std::vector<std::string>>& Commands, std::string& Error);
-
-// A field of batch output: TAB and line feed written as \t and \n.
-std::string EscapeField(std::string_view Text);
-
-// Formats a UTC time as YYYY-MM-DDTHH:MM:SSZ.
-std::string FormatUtc(std::int64_t UnixSeconds);
 
 }  // namespace qp::host
 

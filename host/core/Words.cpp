@@ -1,7 +1,6 @@
-// The command language's words: shell-like splitting, field escaping, times.
-#include <cstdio>
+#include "host/core/Words.h"
 
-#include "host/core/Session.h"
+#include <cstdio>
 
 namespace qp::host {
 
