@@ -36,6 +36,7 @@ const THelpEntry kHelp[] = {
     {"about", "about", "the plug-in's about box"},
     {"heap", "heap", "live blocks on the host's heap"},
     {"login", "login USER PASSWORD", "hold a login for the prompts that follow (the shell asks otherwise)"},
+    {"answer", "answer BUTTON ...", "hold answers for the question boxes that follow (ok cancel yes no retry ignore abort)"},
     {"help", "help [COMMAND]", "this text, or one command's"},
     {"quit", "quit", "leave (exit and Ctrl-D too)"},
 };

@@ -264,12 +264,20 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
   THeldLogin* Held = LastFits ? nullptr : FindHeld(Server, Path, UrlUser);
   const TLogin* First = LastFits ? &Here.Last : Held ? &Held->Login : nullptr;
   bool Started = First ? WithLogin(*First) : Try(Trust, {}, ErrorOutput, ExitCode);
+  THeldLogin* Replaced = nullptr;  // the held login refused here, once asked again
   const auto Taken = [&] {
     // Not refused, and whatever else went wrong, the server took it: held
     // for later runs here and in its realm.
     if (Started && ExitCode != kCancelledExitCode) {
       if (Here.HasLast && First == &Here.Last) {
-        Hold(Server, Path, std::move(Here.Last));
+        if (Replaced) {
+          // Typed after the held login was refused here: it takes that
+          // login's place, wherever it served.
+          Replaced->Login = std::move(Here.Last);
+          AddLocation(*Replaced, Path);
+        } else {
+          Hold(Server, Path, std::move(Here.Last));
+        }
         Here.HasLast = false;
       } else if (Held) {
         AddLocation(*Held, Path);
@@ -286,6 +294,7 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
   // The name to offer: the URL's, else the one refused last, else svn's.
   std::u16string Offer = !UrlUser.empty() ? UrlUser : First ? First->User : Named ? Named->Offered : std::u16string();
   bool Again = First != nullptr;
+  Replaced = Held;
   for (int Asked = 0; Asked < kMaxLoginPrompts; ++Asked, Again = true) {
     TPromptAnswer Answer;
     Offer.copy(Answer.User, std::min<std::size_t>(Offer.size(), QP_CREDENTIALS_MAX_USER_CHARS - 1));

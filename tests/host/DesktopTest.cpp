@@ -113,8 +113,9 @@ class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hd::Begin({[this](const hd::TShownBox&) { return Answer; }, [this](bool Busy) { Changes.push_back(Busy); },
-               [this](const std::string& Server, const std::string& User, qp::host::TLogin& Login) {
-                 Asked.push_back(Server + " " + User);
+               [this](const qp::host::TLoginQuestion& Question, qp::host::TLogin& Login) {
+                 Asked.push_back(Question.Server + " " + Question.User + " " + Question.Realm +
+                                 (Question.Refused ? " refused" : ""));
                  if (!Gives) return false;
                  Login.User = GivenUser;
                  Login.Password.Assign(GivenPassword);
@@ -134,8 +135,8 @@ class DesktopTest : public ::testing::Test {
 // answer comes back zero-terminated in the module's buffers; an answer that
 // does not fit, or none, is a cancel with empty buffers.
 TEST_F(DesktopTest, TheLoginPromptFillsTheModulesBuffersOrCancels) {
-  auto Prompt = EntryAs<int (*)(const WideChar*, WideChar*, std::uint32_t, WideChar*, std::uint32_t)>(
-      QP_DESKTOP_PROMPTCREDENTIALSW);
+  auto Prompt = EntryAs<int (*)(const WideChar*, const WideChar*, WideChar*, std::uint32_t, WideChar*, std::uint32_t,
+                                std::uint32_t)>(QP_DESKTOP_PROMPTCREDENTIALSW);
   ASSERT_NE(Prompt, nullptr);
   struct {
     bool Gives;
@@ -154,7 +155,7 @@ TEST_F(DesktopTest, TheLoginPromptFillsTheModulesBuffersOrCancels) {
     GivenUser = C.User;
     GivenPassword = C.Password;
     WideChar User[8] = u"alice", Password[8] = u"junk";
-    EXPECT_EQ(Prompt(u"svn://h:3690", User, 8, Password, 8), C.Answered) << C.User;
+    EXPECT_EQ(Prompt(u"svn://h:3690", u"Alpha", User, 8, Password, 8, QP_CREDENTIALS_REFUSED), C.Answered) << C.User;
     if (C.Answered) {
       EXPECT_EQ(std::u16string(User), C.UserBack);
       EXPECT_EQ(std::u16string(Password), C.PasswordBack);
@@ -162,7 +163,7 @@ TEST_F(DesktopTest, TheLoginPromptFillsTheModulesBuffersOrCancels) {
       EXPECT_EQ(Password[0], 0) << C.User;
     }
   }
-  EXPECT_EQ(Asked, std::vector<std::string>(5, "svn://h:3690 alice"));
+  EXPECT_EQ(Asked, std::vector<std::string>(5, "svn://h:3690 alice Alpha refused"));  // the realm and the refusal reach it
 }
 
 TEST_F(DesktopTest, MessageBoxesAreRecordedAndAnswered) {
