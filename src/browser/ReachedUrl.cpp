@@ -31,7 +31,7 @@ namespace {
 
 constexpr std::size_t kCapacity = 4096;
 constexpr std::chrono::minutes kLifetime{10};
-constexpr int kMaxQuestions = 3;  // certificate answers in one go; a server that keeps failing is let be
+constexpr int kMaxQuestions = 3;  // certificate questions in one go; a server that keeps failing is let be
 
 TListableUrls& Reached() {
   static TListableUrls urls(kCapacity, kLifetime);
@@ -84,20 +84,43 @@ void AcceptPermanently(std::u16string_view Url) {
   RunProcess(line, TempFolder(), "p\n", output, errors, exitCode);
 }
 
+// svn names a realm only when it may ask, and it may not ask while told to
+// trust a certificate's failures. So for a place that wants a login on a
+// server accepted for this session, one more run asks again and answers the
+// certificate question with "accept temporarily", for this run alone, when it
+// shows the failures accepted (else the realm stays unknown).
+void LearnRealmBehindCertificate(std::u16string_view Url) {
+  if (!SvnAsksOnItsStreams()) return;
+  const std::u16string line = u"svn info --show-item url --force-interactive --no-auth-cache " +
+                              QuoteArgument(std::u16string(Url) + u"@");
+  AnsiString output, errors;
+  std::uint32_t exitCode = 0;
+  if (!RunProcess(line, TempFolder(), "t\n", output, errors, exitCode)) return;
+  const TSvnQuestions questions = ReadSvnQuestions(errors.View());
+  if (!questions.CertificateAsked || !questions.LoginAsked) return;
+  std::u16string shown = u" --non-interactive --trust-server-cert-failures=";
+  for (std::size_t i = 0; i < questions.Certificate.Failures.size(); ++i)
+    shown += (i ? u"," : u"") + Utf8ToWide(questions.Certificate.Failures[i]);
+  if (shown != TrustArguments(ServerOfUrl(Url))) return;
+  NoteRealm(Url, AnsiToWide(questions.Realm), AnsiToWide(questions.OfferedUser));
+}
+
 }  // namespace
 
 std::u16string ReachedUrl(std::u16string_view Url) {
   if (!IsWebUrl(Url) || KnownReached(Url)) return std::u16string(Url);
-  std::u16string trustServer = ServerOfUrl(Url);
-  for (int asked = 0; asked <= kMaxQuestions; ++asked) {
+  std::u16string target(Url);  // where the next run asks
+  std::u16string accepted;     // a server whose certificate was accepted just now
+  int asked = 0;
+  for (int round = 0; round < kMaxQuestions + 3; ++round) {
+    const std::u16string trust = TrustArguments(ServerOfUrl(target), accepted);
     AnsiString output, errors;
     std::uint32_t exitCode = 0;
-    const bool started =
-        RunProcess(WhereCommand(Url, TrustArguments(trustServer)), TempFolder(), {}, output, errors, exitCode);
-    if (!started || exitCode == kCancelledExitCode) return std::u16string(Url);
+    const bool started = RunProcess(WhereCommand(target, trust), TempFolder(), {}, output, errors, exitCode);
+    if (!started || exitCode == kCancelledExitCode) return target;
     std::u16string moved;
-    const std::string_view rest = TakeRedirectNotices(output.View(), Url, moved);
-    std::u16string reached = moved.empty() ? std::u16string(Url) : moved;
+    const std::string_view rest = TakeRedirectNotices(output.View(), target, moved);
+    std::u16string reached = moved.empty() ? target : moved;
     if (PlainSuccess(started, exitCode)) {
       const std::u16string said = FirstLine(rest);
       if (!ServerOfUrl(said).empty()) reached = said;
@@ -110,25 +133,38 @@ std::u16string ReachedUrl(std::u16string_view Url) {
       questions.Certificate.Server = WideToUtf8(ServerOfUrl(reached));
       questions.Certificate.Failures = FailuresOfVerifyError(errors.View());
     }
-    if (questions.CertificateAsked && asked < kMaxQuestions) {
+    if (questions.CertificateAsked) {
+      if (asked++ == kMaxQuestions) return reached;
       const TCertificateAnswer answer = AskAboutCertificate(questions.Certificate);
       if (answer == TCertificateAnswer::Reject) return reached;
       if (answer == TCertificateAnswer::Permanent && SvnAsksOnItsStreams()) {
         AcceptPermanently(reached);
       } else {
         TrustForSession(questions.Certificate);
-        trustServer = ServerOfUrl(Utf8ToWide(questions.Certificate.Server));
+        accepted = ServerOfUrl(Utf8ToWide(questions.Certificate.Server));
       }
       continue;  // and ask again where it leads
     }
+    // A run told to trust certain failures trusts them on every server it
+    // reaches: a server that it was redirected to, and whose certificate the
+    // user never saw, is asked directly, so that its certificate is shown.
+    const std::u16string reachedServer = ServerOfUrl(reached);
+    if (!trust.empty() && reachedServer != ServerOfUrl(target) && reachedServer.rfind(u"https://", 0) == 0 &&
+        TrustArguments(reachedServer).empty()) {
+      target = reached;
+      accepted.clear();
+      continue;
+    }
     if (questions.LoginAsked)
       NoteRealm(reached, AnsiToWide(questions.Realm), AnsiToWide(questions.OfferedUser));
+    else if (NeedsLogin(errors.View()) && !TrustArguments(reachedServer).empty())
+      LearnRealmBehindCertificate(reached);
     // The place answered (or asked for a login): known from now on.
     if (PlainSuccess(started, exitCode) || questions.LoginAsked || NeedsLogin(errors.View()))
       NoteReachedUrl(reached);
     return reached;
   }
-  return std::u16string(Url);
+  return target;
 }
 
 void NoteReachedUrl(std::u16string_view Url) {

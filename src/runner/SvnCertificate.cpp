@@ -82,11 +82,25 @@ void TrustForSession(const TCertificateQuestion& Question) {
   gTrusted->push_back({Server, JoinedFailures(Question)});
 }
 
-std::u16string TrustArguments(std::u16string_view Server) {
+std::u16string TrustArguments(std::u16string_view Server, std::u16string_view SecondServer) {
   if (!gTrusted) return {};
-  for (const TTrusted& T : *gTrusted)
-    if (T.Server == Server) return u" --non-interactive --trust-server-cert-failures=" + T.Failures;
-  return {};
+  std::vector<std::u16string> Names;
+  for (const TTrusted& T : *gTrusted) {
+    if (T.Server != Server && T.Server != SecondServer) continue;
+    for (std::size_t Begin = 0; Begin <= T.Failures.size();) {
+      std::size_t End = T.Failures.find(u',', Begin);
+      if (End == std::u16string::npos) End = T.Failures.size();
+      std::u16string Name = T.Failures.substr(Begin, End - Begin);
+      bool Known = false;
+      for (const std::u16string& N : Names) Known = Known || N == Name;
+      if (!Known && !Name.empty()) Names.push_back(std::move(Name));
+      Begin = End + 1;
+    }
+  }
+  if (Names.empty()) return {};
+  std::u16string Arguments = u" --non-interactive --trust-server-cert-failures=";
+  for (std::size_t i = 0; i < Names.size(); ++i) Arguments += (i ? u"," : u"") + Names[i];
+  return Arguments;
 }
 
 void ForgetTrustedCertificates() {

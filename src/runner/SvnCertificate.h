@@ -29,8 +29,9 @@ void TrustForSession(const TCertificateQuestion& Question);
 
 // For a run to Server ("scheme://host:port"): " --non-interactive
 // --trust-server-cert-failures=NAMES" when the user accepted its certificate
-// for this session, else empty.
-std::u16string TrustArguments(std::u16string_view Server);
+// for this session, else empty. A run that a redirect takes to a second
+// server names the failures accepted for either (svn takes the option once).
+std::u16string TrustArguments(std::u16string_view Server, std::u16string_view SecondServer = {});
 
 // Forgets every certificate accepted for the session (module unload).
 void ForgetTrustedCertificates();

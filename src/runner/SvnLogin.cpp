@@ -75,12 +75,21 @@ constexpr std::size_t kMaxRealms = 256;
 std::vector<THeldLogin>* gHeld = nullptr;
 std::vector<TRealmAt>* gRealms = nullptr;
 
+// The realm noted for the nearest place at or above Path; else for a place
+// one step below it (a repository's folder is in the realm of what it holds:
+// the probe of a parent asks there).
 const TRealmAt* RealmAt(std::u16string_view Server, std::u16string_view Path) {
   const TRealmAt* Best = nullptr;
   if (!gRealms) return nullptr;
   for (const TRealmAt& R : *gRealms)
     if (R.Server == Server && Under(Path, R.Path) && (!Best || R.Path.size() > Best->Path.size())) Best = &R;
-  return Best;
+  if (Best) return Best;
+  for (const TRealmAt& R : *gRealms) {
+    const std::size_t Last = R.Path.rfind(u'/');
+    if (R.Server == Server && Last != std::u16string::npos && std::u16string_view(R.Path).substr(0, Last) == Path)
+      return &R;
+  }
+  return nullptr;
 }
 
 std::u16string RealmOf(std::u16string_view Server, std::u16string_view Path) {
@@ -287,10 +296,13 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
   };
   if (!Refused(Started, ExitCode, ErrorOutput)) return Taken();
   if (Here.Closed || Ask == TLoginAsk::Never) return Started;
-  if (Ask == TLoginAsk::UnlessHeldRefused && !Here.HasLast && (First || AnyHeld(Server))) return Started;
-
   const TRealmAt* Named = RealmAt(Server, Path);
   const std::u16string Realm = Named ? Named->Realm : std::u16string();
+  // A probe refused with a login held for its place or, where the realm is
+  // unknown, for its server finds a parent closed to the user: no prompt.
+  if (Ask == TLoginAsk::UnlessHeldRefused && !Here.HasLast && (First || (Realm.empty() && AnyHeld(Server))))
+    return Started;
+
   // The name to offer: the URL's, else the one refused last, else svn's.
   std::u16string Offer = !UrlUser.empty() ? UrlUser : First ? First->User : Named ? Named->Offered : std::u16string();
   bool Again = First != nullptr;

@@ -1,5 +1,5 @@
 // The host entries of the login tests' program: on POSIX, the login prompt
-// alone, answered by the test (support/LoginPrompts.h). Windows programs
+// and message boxes, answered by the test (support/LoginPrompts.h). Windows programs
 // carry no export table; the system's dialog is answered there.
 #include "frame/HostExports.h"
 #include "frame/Platform.h"
@@ -9,6 +9,7 @@
 // extern: a const array would otherwise have internal linkage and stay hidden.
 extern "C" const qp::THostExport QP_HOST_EXPORT_TABLE[] = {
     {QP_DESKTOP_PROMPTCREDENTIALSW, qp::ExportAddress(&qptest::AnswerLoginPrompt)},
+    {QP_DESKTOP_MESSAGEBOXW, qp::ExportAddress(&qptest::AnswerMessageBox)},
     {nullptr, nullptr},
 };
 #endif
