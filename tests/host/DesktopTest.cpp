@@ -84,6 +84,39 @@ TEST(BatchMessageBox, PrintsCaptionStyleAndNormalisedLines) {
   }
 }
 
+// A box that asks a question takes the answers that `answer` holds, one
+// each in order, else its safest button; a line says which button it was.
+TEST(BatchMessageBox, AQuestionTakesTheHeldAnswerElseItsSafestButton) {
+  std::ostringstream Out, Err;
+  qp::host::TSession Session(Out, Err);
+  qp::host::InstallBatchPrinters(Session.Hooks(), Out);
+  qp::host::TSessionOptions Options;
+  Options.PluginFile = hosttest::PluginFile();
+  ASSERT_TRUE(Session.Start(Options)) << Err.str();
+  EXPECT_EQ(Session.RunScript("answer no yes"), qp::host::TStatus::Ok);
+  EXPECT_EQ(Session.RunScript("answer maybe"), qp::host::TStatus::Failed);  // no such button: nothing held
+  auto Box = EntryAs<int (*)(void*, const WideChar*, const WideChar*, std::uint32_t)>(QP_DESKTOP_MESSAGEBOXW);
+  struct {
+    std::uint32_t Style;
+    int Answer;
+    const char* Word;
+  } Cases[] = {
+      {0x40, 1, nullptr},      // OK alone asks nothing and takes no held answer
+      {0x223, 7, "no"},        // yes/no/cancel: the first held answer
+      {0x4, 6, "yes"},         // yes/no: the second
+      {0x223, 2, "cancel"},    // none left: Cancel where there is one
+      {0x24, 7, "no"},         // else No
+      {0x1, 2, "cancel"},
+  };
+  for (const auto& C : Cases) {
+    Out.str("");
+    EXPECT_EQ(Box(nullptr, u"text", u"cap", C.Style), C.Answer) << C.Style;
+    const std::string Printed = "message\tcap\t" + std::to_string(C.Style) + "\ntext\nend\n" +
+                                (C.Word ? std::string("answer\t") + C.Word + "\n" : "");
+    EXPECT_EQ(Out.str(), Printed);
+  }
+}
+
 // The module's runner asks this entry while its child runs: yes from the
 // request (Ctrl-C, a signal) until the next command starts.
 TEST(CancelEntry, AnswersYesFromTheRequestUntilTheNextCommand) {
