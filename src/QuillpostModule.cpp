@@ -44,6 +44,8 @@ void ModuleUnload() {
   ForgetTrustedCertificates();  // what the user accepted for this session ends with it
 }
 
+void ModuleEndsWithProcess() { WipeHeldLogins(); }
+
 }  // namespace qp
 
 #if QP_WINDOWS

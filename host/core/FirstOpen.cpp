@@ -2,6 +2,7 @@
 
 #include "frame/CodePage.h"
 #include "frame/SvnServer.h"
+#include "frame/UrlEscapes.h"
 #include "host/core/Cancel.h"
 #include "host/core/CommandError.h"
 #include "host/core/HostOs.h"
@@ -43,8 +44,9 @@ constexpr int kLoginAttempts = 3;
 // Answers the question that the given login answered, or null.
 const TLoginQuestion* CheckOut(const TAskLogin& AskLogin, const std::string& Url, const std::string& Temp,
                                const std::string& Copy, TLoginQuestion& Question, TLogin& Login) {
+  // The URL goes to svn in ASCII, as the module's URLs do.
   const std::vector<std::string> Command = {"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet",
-                                            Url, Copy};
+                                            WideToUtf8(UrlForCommandLine(Utf8ToWide(Url))), Copy};
   std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
   std::string OfferedUser;
   std::string Server = ServerOf(Url, OfferedUser);

@@ -181,8 +181,8 @@ TStatus TSession::Run(const std::vector<std::string>& Words) {
   try {
     if (!S.Started) Fail("no module is loaded");
     TStatus Result = RunCommand(TCommandParts(S.Out, S.Navigation, *S.Pane.Get(), S.Urls, S.Registered,
-                                              S.Hooks.ActionResult, *S.Application.Get(), S.HeldLogin,
-                                              S.HeldAnswers),
+                                              S.Hooks.ActionResult, S.Hooks.FileContent, *S.Application.Get(),
+                                              S.HeldLogin, S.HeldAnswers),
                                 Words);
     // A cancelled read or copy returns like one that found nothing.
     if (Result == TStatus::Ok && CancelRequested()) Fail("cancelled");

@@ -1,5 +1,7 @@
 #include "browser/ListableUrls.h"
 
+#include <new>
+
 namespace qp {
 namespace {
 
@@ -55,10 +57,14 @@ void TListableUrls::Clear() {
 }
 
 TListableUrls& KnownListableUrls() {
-  // Constructed on first use; it allocates nothing until a URL is remembered,
-  // and ForgetListableUrls gives back all it holds before the module goes.
-  static TListableUrls urls(kCapacity, kLifetime);
-  return urls;
+  // Constructed on first use, in the module's own storage, and never
+  // destroyed: at the end of the process the host's heap may be gone, so no
+  // destructor may free into it then. It allocates nothing until a URL is
+  // remembered, and ForgetListableUrls gives back all it holds before the
+  // module unloads.
+  alignas(TListableUrls) static unsigned char storage[sizeof(TListableUrls)];
+  static TListableUrls* const urls = new (storage) TListableUrls(kCapacity, kLifetime);
+  return *urls;
 }
 
 void ForgetListableUrls() { KnownListableUrls().Clear(); }

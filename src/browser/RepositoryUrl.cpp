@@ -1,5 +1,6 @@
 #include "browser/RepositoryUrl.h"
 
+#include "frame/UrlEscapes.h"
 #include "runner/CommandLine.h"
 #include "runner/ShellHelpers.h"
 
@@ -28,7 +29,7 @@ std::u16string ChildUrl(std::u16string_view Url, std::u16string_view Name) {
 std::u16string SvnCommandLine(std::u16string_view Command, std::u16string_view Url) {
   // The client reads the text after a path's last "@" as a peg revision; a
   // final bare "@" is its escape, so that "x@1" names the file "x@1".
-  std::u16string argument(Url);
+  std::u16string argument = UrlForCommandLine(Url);
   argument.push_back(u'@');
   std::u16string line(Command);
   line += QuoteArgument(argument);

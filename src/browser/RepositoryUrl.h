@@ -17,8 +17,8 @@ std::u16string ChildUrl(std::u16string_view Url, std::u16string_view Name);
 
 // A command text (ending in its blank) followed by Url and a bare "@" as one
 // quoted argument: the "@" keeps the client from reading an "@" inside Url as
-// a peg revision. It lives on the command line only; no path we hand out
-// carries it.
+// a peg revision. Url goes in all ASCII (UrlForCommandLine). Both live on the
+// command line only; no path we hand out carries them.
 std::u16string SvnCommandLine(std::u16string_view Command, std::u16string_view Url);
 
 }  // namespace qp

@@ -12,7 +12,7 @@ std::optional<std::u16string> FindRepositoryUrl(std::string_view InfoOutput) {
   // Cut at the line feed before converting: a line feed byte never stands
   // inside a character of an ANSI code page.
   Rest = Rest.substr(0, Rest.find('\n'));
-  std::u16string Url = AnsiToWide(Rest);
+  std::u16string Url = ChildTextToWide(Rest);
   std::size_t First = 0, Last = Url.size();
   while (First < Last && Url[First] <= u' ') ++First;
   while (Last > First && Url[Last - 1] <= u' ') --Last;

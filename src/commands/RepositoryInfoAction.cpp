@@ -14,7 +14,7 @@
 namespace qp {
 
 std::u16string RepositoryInfoText(std::string_view InfoOutput, const TListingStatistics& Figures) {
-  std::u16string Text = AnsiToWide(InfoOutput);
+  std::u16string Text = ChildTextToWide(InfoOutput);
   Text += u"Files: ";
   Text += GroupThousands(Figures.Files);
   Text += u"\r\nDirectories: ";

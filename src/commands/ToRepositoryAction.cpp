@@ -4,6 +4,7 @@
 #include "commands/InfoUrl.h"
 #include "frame/CommandTexts.h"
 #include "frame/ExtensionParts.h"
+#include "frame/UrlEscapes.h"
 #include "runner/Process.h"
 
 namespace qp {
@@ -21,8 +22,9 @@ bool TSVNToRepositoryAction::Run() {
   std::optional<std::u16string> Url = FindRepositoryUrl(Output.View());
   if (!Url) return false;
 
+  // svn writes the URL escaped; the pane shows it as people read it.
   TOwnedPath Path;
-  Path.SetVirtualPath(*Url);
+  Path.SetVirtualPath(UrlAsPeopleReadIt(*Url));
   Path.Get().Provider = ProviderTag;
   // The new repository probes its parent and loads its listing before it
   // returns; the pane's reference owns it, ours goes with Repository.

@@ -5,14 +5,15 @@ namespace qp {
 namespace {
 
 // Decodes one UTF-8 sequence at s[i]; advances i. Invalid input gives U+FFFD
-// and consumes one byte.
+// and consumes one byte. Lead bytes are C2-F4 only: C0 and C1 begin nothing
+// but overlongs, F5-FF nothing at all.
 char32_t DecodeUtf8(const unsigned char* s, std::size_t n, std::size_t& i) {
   unsigned char c = s[i];
   if (c < 0x80) {
     ++i;
     return c;
   }
-  int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
   if (len == 0 || i + len > n) {
     ++i;
     return 0xFFFD;

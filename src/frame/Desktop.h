@@ -54,9 +54,11 @@ std::intptr_t SendWindowMessage(HWND Window, std::uint32_t Message, std::uintptr
 // shell; its owner is whoever receives it (the module never frees it).
 PItemIdList DesktopItemIdList();
 
-// True once the user asked to stop the operation under way (Windows: the Esc
-// key while one of this process's windows is in the foreground; elsewhere the
-// host's answer). The runner polls it while a child runs.
+// True once the user asked to stop the operation under way (Windows: an Esc
+// press typed into one of the calling thread's windows, taken out of its
+// queue, or the Esc key held while one of this process's windows is in the
+// foreground; elsewhere the host's answer). The runner polls it while a child
+// runs.
 bool CancelRequested();
 
 // Asks the user for a login for Server ("scheme://host:port") and Realm (as

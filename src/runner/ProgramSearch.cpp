@@ -1,5 +1,7 @@
 #include "runner/ProgramSearch.h"
 
+#include "frame/Platform.h"
+
 namespace qp {
 
 namespace {
@@ -29,7 +31,8 @@ bool IsFullyQualifiedFolder(std::u16string_view Folder) {
   return Letter && Folder[1] == u':' && IsSeparator(Folder[2]);
 }
 
-std::u16string FindProgramFile(std::u16string_view Word, std::u16string_view PathList, const TFileExists& Exists) {
+std::u16string FindProgramFile(std::u16string_view Word, std::u16string_view ProgramFolder,
+                               std::u16string_view PathList, const TFileExists& Exists) {
   if (Word.empty()) return std::u16string();
   const std::u16string_view Suffix = HasExtension(Word) ? u"" : u".exe";
   if (NamesAFolder(Word)) {
@@ -38,19 +41,28 @@ std::u16string FindProgramFile(std::u16string_view Word, std::u16string_view Pat
     if (!Suffix.empty() && Exists(std::u16string(Word))) return std::u16string(Word);
     return std::u16string();
   }
+  // The file of Word in Folder, when Folder is fully qualified and holds it.
+  auto LookIn = [&](std::u16string_view Folder) {
+    if (!IsFullyQualifiedFolder(Folder)) return std::u16string();
+    std::u16string File(Folder);
+    if (!IsSeparator(File.back())) File.push_back(u'\\');
+    File.append(Word);
+    File.append(Suffix);
+    return Exists(File) ? File : std::u16string();
+  };
+  if (std::u16string File = LookIn(ProgramFolder); !File.empty()) return File;
   for (std::size_t Begin = 0; Begin <= PathList.size();) {
     std::size_t End = PathList.find(u';', Begin);
     if (End == std::u16string_view::npos) End = PathList.size();
     const std::u16string_view Folder = Unquoted(PathList.substr(Begin, End - Begin));
     Begin = End + 1;
-    if (!IsFullyQualifiedFolder(Folder)) continue;
-    std::u16string File(Folder);
-    if (!IsSeparator(File.back())) File.push_back(u'\\');
-    File.append(Word);
-    File.append(Suffix);
-    if (Exists(File)) return File;
+    if (std::u16string File = LookIn(Folder); !File.empty()) return File;
   }
   return std::u16string();
 }
 
 }  // namespace qp
+
+#if QP_WINDOWS
+#include "runner/Windows/ProgramSearch.inc"
+#endif

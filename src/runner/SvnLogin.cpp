@@ -373,4 +373,11 @@ void ForgetLogins() {
   gRealms = nullptr;
 }
 
+void WipeHeldLogins() {
+  if (gHeld)
+    for (THeldLogin& Held : *gHeld) Held.Login.Input.Wipe();
+  if (gOperation)
+    for (auto& Entry : *gOperation) Entry->Last.Input.Wipe();
+}
+
 }  // namespace qp

@@ -335,15 +335,19 @@ TEST(RepositoryObservers, ReferencesAreHeldWhileAttached) {
   EXPECT_EQ(observer->RefCount(), 1);  // the repository's end released its registration
 }
 
+// The child's path holds its name as it is; svn gets it in one argument, in
+// ASCII (characters above U+007F as the escapes of their UTF-8 bytes).
 TEST(RepositoryContent, ChildUrlsCarryNamesAsOneArgument) {
   struct {
     std::u16string Name;
     const char* Url;
+    const char* Argument;
   } cases[] = {
-      {u"a b", "svn://server/repo/a b"},
-      {u"pct%20x.txt", "svn://server/repo/pct%2520x.txt"},
-      {u"q\"uote \\\" x", "svn://server/repo/q\"uote \\\" x"},
-      {u"\u65E5\u672C \U0001F600.txt", "svn://server/repo/\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt"},
+      {u"a b", "svn://server/repo/a b", "svn://server/repo/a b"},
+      {u"pct%20x.txt", "svn://server/repo/pct%2520x.txt", "svn://server/repo/pct%2520x.txt"},
+      {u"q\"uote \\\" x", "svn://server/repo/q\"uote \\\" x", "svn://server/repo/q\"uote \\\" x"},
+      {u"\u65E5\u672C \U0001F600.txt", "svn://server/repo/\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt",
+       "svn://server/repo/%E6%97%A5%E6%9C%AC %F0%9F%98%80.txt"},
   };
   for (const auto& c : cases) {
     qptest::TSvnDouble svn;
@@ -360,7 +364,7 @@ TEST(RepositoryContent, ChildUrlsCarryNamesAsOneArgument) {
     AnsiRelease(content);
     const auto calls = svn.Calls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"cat", std::string(c.Url) + "@"}));
+    EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"cat", std::string(c.Argument) + "@"}));
   }
 }
 
@@ -450,7 +454,7 @@ TEST(RepositoryCopy, NamesThatWouldLeadElsewhereWriteNothing) {
   EXPECT_TRUE(svn.Calls().empty());
 }
 
-TEST(RepositoryCopy, CodePage932NamesAreWrittenAndBestFitSeparatorsWriteNothing) {
+TEST(RepositoryCopy, CodePage932NamesAreWrittenAsThemselves) {
   QP_NEED_CODE_PAGE_932();
   qptest::TSvnDouble svn;
   svn.Scenario("when ls -v\nwhen ls\nwhen cat\nout data\n");
@@ -460,10 +464,12 @@ TEST(RepositoryCopy, CodePage932NamesAreWrittenAndBestFitSeparatorsWriteNothing)
   const TFileItem table = ItemNamed(u"\u8868.txt");
   repo->CopyFileTo(&table, folders.TargetText(false).Get());
   EXPECT_EQ(ReadWholeFile(folders.Target / u"\u8868.txt"), "data");
-  // U+00A5 becomes "\" in the ANSI form: nothing is written anywhere.
+  // U+00A5 would become "\" in the ANSI form; the copy is named in UTF-16
+  // and stays in the folder under its own name.
   const TFileItem yen = ItemNamed(u"..\u00A5up.txt");
   repo->CopyFileTo(&yen, folders.TargetText(false).Get());
-  EXPECT_EQ(FilesIn(folders.Target).size(), 1u);
+  EXPECT_EQ(ReadWholeFile(folders.Target / u"..\u00A5up.txt"), "data");
+  EXPECT_EQ(FilesIn(folders.Target).size(), 2u);
   EXPECT_EQ(FilesIn(folders.Parent).size(), 1u);
 }
 

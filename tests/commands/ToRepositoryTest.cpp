@@ -94,5 +94,41 @@ TEST_F(ToRepositoryTest, OpensTheRepositoryOfARealWorkingCopy) {
   EXPECT_EQ(Names, (std::vector<std::u16string>{u"readme.txt", u"src"}));
 }
 
+// svn writes a URL escaped. The pane shows the characters of a working copy
+// of "資料" while the escapes of "%" and the blank stay, and the listing's
+// command lines give svn back exactly the URL it wrote.
+TEST_F(ToRepositoryTest, ShowsTheUrlAsPeopleReadItAndListsItExactly) {
+  TSvnTree Tree;
+  Tree.Write("資料 100%/a.txt", "a\n");
+  Tree.Write("資料 100/b.txt", "b\n");
+  Tree.Commit();
+
+  ASSERT_TRUE(Execute(Tree.WorkingCopy() + "/資料 100%"));
+  ASSERT_EQ(Host.View->Opened.size(), 1u);
+  EXPECT_EQ(OpenedPath().VirtualPath(), qp::Utf8ToWide(Tree.Url()) + u"/資料%20100%25");
+  qp::IRepository& Opened = *Host.View->Opened[0].Get();
+  ASSERT_TRUE(Opened.IsListed());
+  ASSERT_EQ(Opened.GetCount(), 1);
+  const qp::TFileItem* Item = Opened.GetItem(0);
+  EXPECT_EQ(std::u16string(Item->Name, std::size_t(Item->NameLength)), u"a.txt");
+}
+
+// Every URL reaches svn in ASCII, whatever the code page reads it as.
+TEST_F(ToRepositoryTest, PutsEveryUrlOnTheCommandLineInAscii) {
+  qptest::TSvnDouble Svn;
+  Svn.Scenario(DoubleCase("info", "Path: .\nURL: svn://h/r/caf%C3%A9/%E8%B3%87%E6%96%99\n", 0, ""));
+  ASSERT_TRUE(Execute("/tmp"));
+  EXPECT_EQ(OpenedPath().VirtualPath(), u"svn://h/r/café/資料");
+  const std::vector<qptest::TSvnCall> Calls = Svn.Calls();
+  ASSERT_GE(Calls.size(), 2u);
+  bool Listed = false;
+  for (std::size_t I = 1; I < Calls.size(); ++I) {
+    for (const std::string& Arg : Calls[I].Args)
+      for (unsigned char c : Arg) EXPECT_LT(c, 0x80) << Arg;
+    Listed = Listed || Calls[I].Args.back() == "svn://h/r/caf%C3%A9/%E8%B3%87%E6%96%99@";
+  }
+  EXPECT_TRUE(Listed) << Svn.CallLines().back();
+}
+
 }  // namespace
 }  // namespace cmdtest

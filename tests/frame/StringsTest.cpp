@@ -51,6 +51,30 @@ TEST(CodePage, Utf8NamesComeOutAsUtf16IncludingSurrogatePairs) {
   EXPECT_EQ(Utf8ToWide("a\xFF" "b"), u"a\uFFFDb");  // bytes that do not decode
 }
 
+// Every invalid sequence decodes to U+FFFD, one for each byte that begins no
+// character, and the text after it decodes as usual.
+TEST(CodePage, EveryInvalidUtf8SequenceBecomesTheReplacementCharacter) {
+  const struct {
+    const char* What;
+    std::string_view Bytes;
+    std::u16string_view Text;
+  } Cases[] = {
+      {"lead bytes F5-FF", "\xF5\x80\x80\x80|\xF8\x80\x80|\xFF|\xFE",
+       u"\uFFFD\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD|\uFFFD"},
+      {"overlong two bytes", "\xC0\xAF|\xC1\xBF", u"\uFFFD\uFFFD|\uFFFD\uFFFD"},
+      {"overlong three bytes", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+      {"overlong four bytes", "\xF0\x80\x80\xAF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"surrogates", "\xED\xA0\x80|\xED\xBF\xBF", u"\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"truncated at the end", "a\xE6\x97", u"a\uFFFD\uFFFD"},
+      {"truncated before ASCII", "\xF0\x9F\x98x", u"\uFFFD\uFFFD\uFFFDx"},
+      {"a lone continuation byte", "\x80" "a\xBF", u"\uFFFDa\uFFFD"},
+      {"the edges that are valid", "\xC2\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF\xEE\x80\x80",
+       u"\u0080\uFFFF\U0010FFFF\uE000"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Utf8ToWide(C.Bytes), C.Text) << C.What;
+}
+
 TEST(CodePage, ConversionIntoABufferRefusesWhatDoesNotFit) {
   WideChar Out[3] = {};
   EXPECT_EQ(AnsiToWideInto("abc", 3, Out, 3), 3);

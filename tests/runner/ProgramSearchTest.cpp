@@ -1,5 +1,6 @@
-// The search for the program file on PATH, on a made-up file system: which
-// file a word names, and which folders are never looked in.
+// The search for the program file in the host program's folder and on PATH,
+// on a made-up file system: which file a word names, and which folders are
+// never looked in.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -17,9 +18,10 @@ struct TSearch {
   const char* Word;
   const char* PathList;
   const char* Found;  // "" when nothing is found
+  const char* ProgramFolder = "";
 };
 
-TEST(ProgramSearch, FindsTheFirstFileOnPathOnly) {
+TEST(ProgramSearch, FindsTheFileBesideTheProgramOrTheFirstOnPathOnly) {
   const std::set<std::u16string> Files = {
       u"C:\\first\\svn.exe", u"C:\\second\\svn.exe", u"C:\\second\\svn", u"C:\\tools\\svn.bat",
       u"\\\\server\\share\\svn.exe", u"D:/slash/svn.exe", u"C:\\quoted dir\\svn.exe",
@@ -44,15 +46,23 @@ TEST(ProgramSearch, FindsTheFirstFileOnPathOnly) {
       {"C:\\x\\prog", "C:\\first", "C:\\x\\prog.exe"},
       {"C:\\x\\Linux-program", "C:\\first", "C:\\x\\Linux-program"},
       {"C:\\x\\missing", "C:\\first", ""},
+      // The host program's folder comes before PATH; one that is not fully
+      // qualified is skipped like a folder of PATH.
+      {"svn", "C:\\second", "C:\\first\\svn.exe", "C:\\first"},
+      {"svn", "C:\\second", "C:\\second\\svn.exe", "C:\\empty\\"},
+      {"svn", "C:\\second", "C:\\second\\svn.exe", "."},
+      {"svn", "", "\\\\server\\share\\svn.exe", "\\\\server\\share\\"},
+      {"C:\\x\\prog", "", "C:\\x\\prog.exe", "C:\\first"},
   };
   for (const TSearch& C : Cases) {
     std::vector<std::u16string> Asked;
     const std::u16string Found =
-        FindProgramFile(qp::Utf8ToWide(C.Word), qp::Utf8ToWide(C.PathList), [&](const std::u16string& Path) {
-          Asked.push_back(Path);
-          return Files.count(Path) > 0;
-        });
-    EXPECT_EQ(qp::WideToUtf8(Found), C.Found) << C.Word << " on " << C.PathList;
+        FindProgramFile(qp::Utf8ToWide(C.Word), qp::Utf8ToWide(C.ProgramFolder), qp::Utf8ToWide(C.PathList),
+                        [&](const std::u16string& Path) {
+                          Asked.push_back(Path);
+                          return Files.count(Path) > 0;
+                        });
+    EXPECT_EQ(qp::WideToUtf8(Found), C.Found) << C.Word << " on " << C.PathList << " beside " << C.ProgramFolder;
     // Nothing outside a fully qualified folder is ever looked at.
     for (const std::u16string& Path : Asked)
       EXPECT_TRUE(qp::IsFullyQualifiedFolder(Path)) << qp::WideToUtf8(Path) << " for " << C.PathList;
