@@ -26,19 +26,6 @@ using namespace qpbench;
 
 constexpr int kStepEntries = 100;
 
-qp::TOwnedPath PathOf(const std::string& Url) {
-  qp::TOwnedPath path;
-  path.SetVirtualPath(qp::Utf8ToWide(Url));
-  path.Get().Provider = qp::ProviderTag;
-  return path;
-}
-
-int OpenCount(const qp::TOwnedPath& Path) {
-  qp::TRef<qp::IRepository> r;
-  qp::CreateSvnRepository(Path.Get(), r.Put());
-  return r->GetCount();
-}
-
 double Median(std::vector<double> Values) {
   std::sort(Values.begin(), Values.end());
   return Values[Values.size() / 2];

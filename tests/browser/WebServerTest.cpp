@@ -5,13 +5,11 @@
 // test's own, through a wrapper on PATH that records every argument list and
 // environment; the server logs every request's Authorization header.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "BrowserTestSupport.h"
+#include "RecordingSvn.h"
 #include "browser/ListableUrls.h"
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
@@ -35,10 +33,7 @@ constexpr char kBobPassword[] = "Beta-pw-9x";
 constexpr char kDavePassword[] = "Dave-pw-3k";
 const std::string kBig(200 * 1024, 'z');
 
-std::string ReadAll(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
-}
+using test::ReadAll;
 
 std::string Text(const std::u16string& Wide) { return WideToUtf8(Wide); }
 
@@ -63,20 +58,6 @@ std::string SeenAt(const std::string& Log, const std::string& Server) {
   }
   return Lines;
 }
-
-class TEnv {
- public:
-  TEnv(const char* Name, const std::string& Value) : FName(Name) {
-    if (const char* Old = std::getenv(Name)) FOld = Old, FHad = true;
-    setenv(Name, Value.c_str(), 1);
-  }
-  ~TEnv() { FHad ? (void)setenv(FName, FOld.c_str(), 1) : (void)unsetenv(FName); }
-
- private:
-  const char* FName;
-  std::string FOld;
-  bool FHad = false;
-};
 
 class WebServer : public testing::TestWithParam<bool> {
  protected:
@@ -104,12 +85,9 @@ class WebServer : public testing::TestWithParam<bool> {
     // No password on any command line, in any run's environment or in any
     // file under HOME.
     for (const char* Password : {kAlicePassword, kBobPassword, kDavePassword}) {
-      EXPECT_EQ(ReadAll(ArgvLog).find(Password), std::string::npos) << Password;
-      EXPECT_EQ(ReadAll(EnvLog).find(Password), std::string::npos) << Password;
-      for (const auto& E : fs::recursive_directory_iterator(Home)) {
-        if (!E.is_regular_file()) continue;
-        EXPECT_EQ(ReadAll(E.path()).find(Password), std::string::npos) << E.path();
-      }
+      EXPECT_EQ(Svn.Runs().find(Password), std::string::npos) << Password;
+      EXPECT_EQ(Svn.Environments().find(Password), std::string::npos) << Password;
+      EXPECT_TRUE(Svn.HomeLacks(Password)) << Password;
     }
   }
 
@@ -121,33 +99,12 @@ class WebServer : public testing::TestWithParam<bool> {
   void TrustFirst() {
     if (Tls()) Prompts.AnswerBox(desktop::kIdNo);
   }
-  std::string Runs() const { return ReadAll(ArgvLog); }
+  std::string Runs() const { return Svn.Runs(); }
 
   static qptest::TSvnWebServer* Server;
-  const fs::path Home = fs::path(Server->Folder()) / ("home-" + std::to_string(++Serial));
-  const fs::path Bin = fs::path(Server->Folder()) / ("bin-" + std::to_string(Serial));
-  const fs::path ArgvLog = Bin / "argv.log";
-  const fs::path EnvLog = Bin / "env.log";
-  const bool Made = MakeFolders();
-  TEnv HomeVar{"HOME", Home.string()};
-  TEnv PathVar{"PATH", Bin.string() + ":" + std::getenv("PATH")};
+  test::TRecordingSvn Svn{Server->Folder()};
+  const fs::path& Home = Svn.Home;
   qptest::TLoginPrompts Prompts;
-
- private:
-  static inline int Serial = 0;
-  bool MakeFolders() {
-    fs::create_directories(Home);
-    fs::create_directories(Bin);
-    std::string RealSvn;
-    qptest::TSvnRepo::Run({"sh", "-c", "command -v svn"}, &RealSvn);
-    RealSvn = RealSvn.substr(0, RealSvn.find('\n'));
-    std::ofstream Wrapper(Bin / "svn");
-    Wrapper << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << ArgvLog.string() << "'\nenv >> '" << EnvLog.string()
-            << "'\nexec '" << RealSvn << "' \"$@\"\n";
-    Wrapper.close();
-    fs::permissions(Bin / "svn", fs::perms::owner_all);
-    return true;
-  }
 };
 qptest::TSvnWebServer* WebServer::Server = nullptr;
 

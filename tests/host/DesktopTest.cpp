@@ -60,13 +60,20 @@ TEST(ExportTable, PublishesEveryEntryUnderItsExactName) {
 
 // What batch mode prints for a box the module shows: the caption as one
 // field, the text's lines with their line ends normalised, then "end".
-TEST(BatchMessageBox, PrintsCaptionStyleAndNormalisedLines) {
+// A session with the batch printers, the module loaded.
+class BatchMessageBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qp::host::InstallBatchPrinters(Session.Hooks(), Out);
+    qp::host::TSessionOptions Options;
+    Options.PluginFile = hosttest::PluginFile();
+    ASSERT_TRUE(Session.Start(Options)) << Err.str();
+  }
   std::ostringstream Out, Err;
-  qp::host::TSession Session(Out, Err);
-  qp::host::InstallBatchPrinters(Session.Hooks(), Out);
-  qp::host::TSessionOptions Options;
-  Options.PluginFile = hosttest::PluginFile();
-  ASSERT_TRUE(Session.Start(Options)) << Err.str();
+  qp::host::TSession Session{Out, Err};
+};
+
+TEST_F(BatchMessageBox, PrintsCaptionStyleAndNormalisedLines) {
   auto Box = EntryAs<int (*)(void*, const WideChar*, const WideChar*, std::uint32_t)>(QP_DESKTOP_MESSAGEBOXW);
   struct {
     const char16_t* Text;
@@ -86,13 +93,7 @@ TEST(BatchMessageBox, PrintsCaptionStyleAndNormalisedLines) {
 
 // A box that asks a question takes the answers that `answer` holds, one
 // each in order, else its safest button; a line says which button it was.
-TEST(BatchMessageBox, AQuestionTakesTheHeldAnswerElseItsSafestButton) {
-  std::ostringstream Out, Err;
-  qp::host::TSession Session(Out, Err);
-  qp::host::InstallBatchPrinters(Session.Hooks(), Out);
-  qp::host::TSessionOptions Options;
-  Options.PluginFile = hosttest::PluginFile();
-  ASSERT_TRUE(Session.Start(Options)) << Err.str();
+TEST_F(BatchMessageBox, AQuestionTakesTheHeldAnswerElseItsSafestButton) {
   EXPECT_EQ(Session.RunScript("answer no yes"), qp::host::TStatus::Ok);
   EXPECT_EQ(Session.RunScript("answer maybe"), qp::host::TStatus::Failed);  // no such button: nothing held
   auto Box = EntryAs<int (*)(void*, const WideChar*, const WideChar*, std::uint32_t)>(QP_DESKTOP_MESSAGEBOXW);
