@@ -11,6 +11,7 @@
 #include "frame/VantelShareMem.h"
 #include "runner/SvnCertificate.h"
 #include "runner/SvnLogin.h"
+#include "runner/SvnVersion.h"
 
 namespace qp {
 
@@ -42,6 +43,7 @@ void ModuleUnload() {
   ForgetListableUrls();
   ForgetReachedUrls();
   ForgetTrustedCertificates();  // what the user accepted for this session ends with it
+  ForgetSvnVersion();
 }
 
 void ModuleEndsWithProcess() { WipeHeldLogins(); }

@@ -7,6 +7,7 @@
 #include "frame/CodePage.h"
 #include "frame/CommandTexts.h"
 #include "frame/Desktop.h"
+#include "runner/FailureScope.h"
 #include "runner/Process.h"
 #include "runner/RedirectNotice.h"
 #include "runner/SvnLogin.h"
@@ -33,14 +34,20 @@ bool TSVNRepositoryInfoAction::Run() {
   AnsiString Info, Listing, ErrorOutput;
   std::uint32_t ExitCode = 0;
   bool Started = RunProcess(WideView(RepositoryInfoCommand), Pane.Folder(), {}, Info, ErrorOutput, ExitCode);
-  if (!PlainSuccess(Started, ExitCode)) return false;
+  if (!PlainSuccess(Started, ExitCode)) {
+    NoteFailedRun(Started, ExitCode, ErrorOutput.View());
+    return false;
+  }
   // "svn info" reads the working copy alone; the listing reaches the server
   // of the working copy's URL, which may want a login.
   // Its login is the one for the place svn is sent to, where the repository
   // moved.
   const std::u16string Url = ReachedUrl(FindRepositoryUrl(Info.View()).value_or(u""));
   Started = RunProcessWithLogin(Url, WideView(RecursiveListCommand), Pane.Folder(), Listing, ErrorOutput, ExitCode);
-  if (!PlainSuccess(Started, ExitCode)) return false;
+  if (!PlainSuccess(Started, ExitCode)) {
+    NoteFailedRun(Started, ExitCode, ErrorOutput.View());
+    return false;
+  }
   // svn's notice of the redirect is no line of the listing.
   std::u16string Moved;
   const std::string_view Lines = TakeRedirectNotices(Listing.View(), Url, Moved);

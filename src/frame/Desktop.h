@@ -26,6 +26,7 @@ struct TPoint {
 constexpr std::uint32_t kOk = 0x0;               // MB_OK
 constexpr std::uint32_t kIconError = 0x10;       // MB_ICONHAND
 constexpr std::uint32_t kIconQuestion = 0x20;    // MB_ICONQUESTION
+constexpr std::uint32_t kIconWarning = 0x30;     // MB_ICONWARNING
 constexpr std::uint32_t kIconInformation = 0x40; // MB_ICONINFORMATION
 constexpr std::uint32_t kYesNoCancel = 0x3;      // MB_YESNOCANCEL
 constexpr std::uint32_t kDefaultButton3 = 0x200; // MB_DEFBUTTON3

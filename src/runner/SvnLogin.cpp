@@ -8,9 +8,11 @@
 #include "frame/Platform.h"
 #include "frame/SvnServer.h"
 #include "runner/CommandLine.h"
+#include "runner/FailureScope.h"
 #include "runner/Process.h"
 #include "runner/SecretBytes.h"
 #include "runner/SvnCertificate.h"
+#include "runner/SvnVersion.h"
 
 namespace qp {
 // The line end that svn's --password-from-stdin reads up to (it reads one
@@ -165,6 +167,7 @@ void Hold(std::u16string_view Server, std::u16string_view Path, TLogin&& Login) 
 struct TOperationServer {
   std::u16string Server;
   bool Closed = false;
+  std::string OldClient;  // the version of an svn too old to log in, when that closed it
   bool HasLast = false;
   TLogin Last;
 };
@@ -243,6 +246,11 @@ bool Refused(bool Started, std::uint32_t ExitCode, const AnsiString& ErrorOutput
   return Started && ExitCode != 0 && ExitCode != kCancelledExitCode && NeedsLogin(ErrorOutput.View());
 }
 
+// The run just made failed for want of a login that this svn cannot take.
+void HintOldClient(const std::string& Version) {
+  HintNextFailure(TFailureCause::SvnTooOld, "svn --version --quiet: " + Version);
+}
+
 }  // namespace
 
 TLoginScope::TLoginScope() : FOutermost(gOperation == nullptr) {
@@ -295,13 +303,25 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
     return Started;
   };
   if (!Refused(Started, ExitCode, ErrorOutput)) return Taken();
-  if (Here.Closed || Ask == TLoginAsk::Never) return Started;
+  if (Here.Closed) {
+    // Each run of the operation that an svn too old to log in fails says so.
+    if (!Here.OldClient.empty()) HintOldClient(Here.OldClient);
+    return Started;
+  }
+  if (Ask == TLoginAsk::Never) return Started;
   const TRealmAt* Named = RealmAt(Server, Path);
   const std::u16string Realm = Named ? Named->Realm : std::u16string();
   // A probe refused with a login held for its place or, where the realm is
   // unknown, for its server finds a parent closed to the user: no prompt.
   if (Ask == TLoginAsk::UnlessHeldRefused && !Here.HasLast && (First || (Realm.empty() && AnyHeld(Server))))
     return Started;
+  // An svn that cannot take the answer is not worth a prompt.
+  if (std::string Version; !SvnTakesPasswordFromStdin(Version)) {
+    Here.OldClient = Version;
+    HintOldClient(Here.OldClient);
+    Here.Closed = true;
+    return Started;
+  }
 
   // The name to offer: the URL's, else the one refused last, else svn's.
   std::u16string Offer = !UrlUser.empty() ? UrlUser : First ? First->User : Named ? Named->Offered : std::u16string();

@@ -28,6 +28,10 @@
 // Runs to a server whose certificate the user accepted for this session carry
 // the failures accepted (SvnCertificate.h).
 //
+// Before the first prompt the client is asked whether it takes
+// --password-from-stdin (SvnVersion.h); one too old gets no prompt, and the
+// operation's failure says so (FailureScope.h).
+//
 // Single-threaded, like every call into the module.
 #pragma once
 

@@ -18,6 +18,7 @@
 #include "runner/SvnCertificate.h"
 #include "runner/SvnLogin.h"
 #include "support/LoginPrompts.h"
+#include "support/MessageBoxes.h"
 #include "support/SvnWebServer.h"
 
 namespace qp {
@@ -78,6 +79,14 @@ class WebServer : public testing::TestWithParam<bool> {
   void SetUp() override {
     ForgetLogins();
     ForgetTrustedCertificates();
+    qptest::ClearBoxes();
+  }
+  // The certificate questions shown so far (the failure boxes aside).
+  static std::vector<qptest::TRecordedBox> Questions() {
+    std::vector<qptest::TRecordedBox> Asked;
+    for (const auto& Box : qptest::RecordedBoxes())
+      if (Box.Style & desktop::kYesNoCancel) Asked.push_back(Box);
+    return Asked;
   }
   void TearDown() override {
     ForgetLogins();
@@ -97,7 +106,7 @@ class WebServer : public testing::TestWithParam<bool> {
   // An https server's certificate is accepted for the session first: the
   // question has its own test.
   void TrustFirst() {
-    if (Tls()) Prompts.AnswerBox(desktop::kIdNo);
+    if (Tls()) qptest::QueueBoxAnswer(desktop::kIdNo);
   }
   std::string Runs() const { return Svn.Runs(); }
 
@@ -150,7 +159,7 @@ TEST_P(WebServer, ARedirectToAnotherServerAsksForItByName) {
   TrustFirst();
   Prompts.Answer(u"alice", Utf8ToWide(kAlicePassword));
   ASSERT_TRUE(OpenRepositoryUtf8(Main() + "/alpha/trunk")->IsListed());
-  if (Tls()) Prompts.AnswerBox(desktop::kIdNo);  // the other server's certificate
+  if (Tls()) qptest::QueueBoxAnswer(desktop::kIdNo);  // the other server's certificate
   Prompts.Cancel();
   TRef<IRepository> Away = OpenRepositoryUtf8(Main() + "/away/trunk");
   EXPECT_FALSE(Away->IsListed());
@@ -229,7 +238,7 @@ TEST_P(WebServer, FailuresThatAreNoLoginAskNothing) {
     EXPECT_FALSE(OpenRepositoryUtf8(Main() + Path)->IsListed());
   }
   EXPECT_TRUE(Prompts.Prompts.empty());
-  EXPECT_EQ(Prompts.Boxes.size(), Tls() ? 1u : 0u);
+  EXPECT_EQ(Questions().size(), Tls() ? 1u : 0u);
 }
 
 class WebCertificate : public WebServer {};
@@ -251,27 +260,27 @@ TEST_P(WebCertificate, TheQuestionShowsTheCertificateAndTheAnswerHolds) {
     return N;
   };
 
-  Prompts.AnswerBox(desktop::kIdCancel);
+  qptest::QueueBoxAnswer(desktop::kIdCancel);
   EXPECT_FALSE(OpenRepositoryUtf8(Main() + "/open/trunk")->IsListed());
-  ASSERT_EQ(Prompts.Boxes.size(), 1u);
-  const std::string Box = Text(Prompts.Boxes[0].Text);
+  ASSERT_EQ(Questions().size(), 1u);
+  const std::string Box = Text(Questions()[0].Text);
   for (const std::string& Said : {Main(), std::string("127.0.0.1"), std::string("Quillpost Test"), Fingerprint,
                                   std::string("(unknown-ca)"), std::string("GMT")})
     EXPECT_NE(Box.find(Said), std::string::npos) << Said << "\n" << Box;
-  EXPECT_EQ(Prompts.Boxes[0].Style, desktop::kYesNoCancel | desktop::kIconQuestion | desktop::kDefaultButton3);
+  EXPECT_EQ(Questions()[0].Style, desktop::kYesNoCancel | desktop::kIconQuestion | desktop::kDefaultButton3);
 
-  Prompts.AnswerBox(desktop::kIdNo);
+  qptest::QueueBoxAnswer(desktop::kIdNo);
   EXPECT_TRUE(OpenRepositoryUtf8(Main() + "/open/trunk")->IsListed());
   EXPECT_TRUE(OpenRepositoryUtf8(Main() + "/open/trunk/sub")->IsListed());
-  EXPECT_EQ(Prompts.Boxes.size(), 2u);
+  EXPECT_EQ(Questions().size(), 2u);
   EXPECT_NE(Runs().find("--non-interactive --trust-server-cert-failures=unknown-ca"), std::string::npos) << Runs();
   EXPECT_EQ(StoredCount(), 0);
 
   ForgetTrustedCertificates();  // as the module's unload
   ForgetListableUrls();
-  Prompts.AnswerBox(desktop::kIdYes);
+  qptest::QueueBoxAnswer(desktop::kIdYes);
   EXPECT_TRUE(OpenRepositoryUtf8(Main() + "/movedopen/trunk")->IsListed());
-  EXPECT_EQ(Prompts.Boxes.size(), 3u);
+  EXPECT_EQ(Questions().size(), 3u);
   EXPECT_EQ(StoredCount(), 1);
   // The user's own svn trusts it now.
   EXPECT_EQ(qptest::TSvnRepo::Run({"svn", "ls", "--non-interactive", Main() + "/open/trunk"}, nullptr,

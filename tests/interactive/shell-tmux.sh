@@ -420,11 +420,15 @@ screen_ | grep -qF "result" && fail "the box did not wait for Enter"
 tmux_ send-keys Enter
 wait_for_line "done"
 
-# A command that fails says so.
+# A command that fails says why in the module's warning box, then says so.
 last_prompt_line="Total Size"
 step
 touch "$tmp/fail"
 enter "run SVNRepositoryInfo"
+wait_for "[ OK ]"
+shows "┌─ (!) Quillpost"
+shows "svn: E155007: the test says no"
+tmux_ send-keys Enter
 wait_for_line "failed"
 rm "$tmp/fail"
 

@@ -170,7 +170,8 @@ TEST(WindowsRunner, TheChildHasNoConsoleWindowAndEndsAtItsCrash) {
   }
 
   // From a host without a console: the small host, detached, runs the probe
-  // as the svn.exe beside it and ends with its exit code.
+  // as the svn.exe beside it and ends with its exit code. (Under Wine a
+  // console gets a window only on Wine's desktop: the test runs there too.)
   TSvnDouble Svn;
   const std::string Portable = Svn.PathIn("portable");
   fs::create_directory(Portable);

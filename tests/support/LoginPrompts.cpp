@@ -14,14 +14,6 @@ TLoginPrompts::TQueued TLoginPrompts::Next(TLoginPrompt Prompt) {
   return Answer;
 }
 
-int TLoginPrompts::NextBox(TBox Box) {
-  Boxes.push_back(std::move(Box));
-  if (FButtons.empty()) return 1;  // IDOK
-  const int Button = FButtons.front();
-  FButtons.pop_front();
-  return Button;
-}
-
 namespace {
 
 // Copies Text into a buffer of Chars units, cut to fit, zero-terminated.
@@ -42,11 +34,6 @@ extern "C" int AnswerLoginPrompt(const char16_t* Server, const char16_t* Realm, 
   Put(Answer.User, User, UserChars);
   Put(Answer.Password, Password, PasswordChars);
   return 1;
-}
-
-extern "C" int AnswerMessageBox(void*, const char16_t* Text, const char16_t* Caption, std::uint32_t Style) {
-  if (!TLoginPrompts::Current) return 1;
-  return TLoginPrompts::Current->NextBox({Caption ? Caption : u"", Text ? Text : u"", Style});
 }
 
 }  // namespace qptest

@@ -35,16 +35,6 @@ class TLoginPrompts {
 
   std::vector<TLoginPrompt> Prompts;
 
-  // Message boxes (POSIX): each one is recorded and takes the next queued
-  // button, else OK.
-  struct TBox {
-    std::u16string Caption, Text;
-    std::uint32_t Style;
-  };
-  void AnswerBox(int Button) { FButtons.push_back(Button); }
-  std::vector<TBox> Boxes;
-  int NextBox(TBox Box);
-
   // The one that exists, for the answering code.
   static TLoginPrompts* Current;
 
@@ -57,13 +47,11 @@ class TLoginPrompts {
 
  private:
   std::deque<TQueued> FQueue;
-  std::deque<int> FButtons;
   void* FHook = nullptr;  // Windows: the CBT hook; removed by the destructor
 };
 
-// The host entries Desktop.PromptCredentialsW and Desktop.MessageBoxW, for
-// POSIX test programs' export tables (HostExports.h gives the contract).
-extern "C" int AnswerMessageBox(void* Owner, const char16_t* Text, const char16_t* Caption, std::uint32_t Style);
+// The host entry Desktop.PromptCredentialsW, for POSIX test programs' export
+// tables (HostExports.h gives the contract).
 extern "C" int AnswerLoginPrompt(const char16_t* Server, const char16_t* Realm, char16_t* User, std::uint32_t UserChars,
                                  char16_t* Password, std::uint32_t PasswordChars, std::uint32_t Flags);
 
