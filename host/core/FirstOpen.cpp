@@ -22,11 +22,12 @@ struct TRemoveTree {
   ~TRemoveTree() { os::RemoveTree(Folder); }
 };
 
-// What svn said on standard error, its lines joined into one.
+// What svn said on standard error, its lines joined into one, in UTF-8
+// (svn writes in its console code page).
 std::string SvnWords(const std::string& ErrorFile) {
-  std::string Text;
-  os::ReadFile(ErrorFile, Text);
-  return JoinedLines(Text);
+  std::string Bytes;
+  os::ReadFile(ErrorFile, Bytes);
+  return JoinedLines(WideToUtf8(ChildTextToWide(Bytes)));
 }
 
 constexpr int kLoginAttempts = 3;
@@ -37,9 +38,11 @@ constexpr int kLoginAttempts = 3;
 // Answers the question that the given login answered, or null.
 const TLoginQuestion* CheckOut(const TAskLogin& AskLogin, const std::string& Url, const std::string& Temp,
                                const std::string& Copy, TLoginQuestion& Question, TLogin& Login) {
-  // The URL goes to svn in ASCII, as the module's URLs do.
+  // The URL goes to svn in ASCII, as the module's URLs do, with a final "@"
+  // so that an "@" in its last segment is read as part of the name, not as a
+  // peg revision. svn takes the folder (Copy) as written.
   const std::vector<std::string> Command = {"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet",
-                                            WideToUtf8(UrlForCommandLine(Utf8ToWide(Url))), Copy};
+                                            WideToUtf8(UrlForCommandLine(Utf8ToWide(Url))) + "@", Copy};
   std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
   std::string OfferedUser;
   std::string Server = ServerOf(Url, OfferedUser);
@@ -47,7 +50,7 @@ const TLoginQuestion* CheckOut(const TAskLogin& AskLogin, const std::string& Url
     std::vector<std::string> Words = Command;
     std::string Input;
     if (Attempt > 0) {
-      Words.insert(Words.begin() + 2, {"--username", Login.User, "--password-from-stdin"});
+      Words.insert(Words.begin() + 2, {"--username", Login.User, "--password-from-stdin", "--no-auth-cache"});
       Input.assign(Login.Password.View());
     }
     os::TChildEnd End = os::RunChild(Words, Temp, Input, Errors, CancelRequested);
