@@ -7,14 +7,17 @@
 #include "browser/InfoXml.h"
 #include "browser/ListingXml.h"
 #include "browser/PendingFile.h"
+#include "browser/ReachedUrl.h"
 #include "browser/RepositoryUrl.h"
 #include "frame/AnsiString.h"
 #include "frame/Boundary.h"
+#include "frame/CodePage.h"
 #include "frame/CommandTexts.h"
 #include "frame/Desktop.h"
 #include "frame/WideString.h"
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
+#include "runner/RedirectNotice.h"
 #include "runner/ShellHelpers.h"
 #include "runner/SvnError.h"
 #include "runner/SvnLogin.h"
@@ -71,6 +74,45 @@ class TFileSink final : public TOutputSink {
   TPendingFile& FFile;
 };
 
+// Hands a copy's bytes on without the redirect notices that svn writes before
+// them: the bytes up to the first line end are held until it is known
+// whether they are a notice.
+class TNoticeFilter final : public TOutputSink {
+ public:
+  TNoticeFilter(TOutputSink& Next, std::u16string Asked) : FNext(Next), FAsked(std::move(Asked)) {}
+  void Write(const char* Bytes, std::size_t Length) override {
+    if (FPassing) return FNext.Write(Bytes, Length);
+    FHead.append(Bytes, Length);
+    for (;;) {
+      const std::size_t end = FHead.find('\n');
+      if (end == std::string::npos) {
+        if (FHead.size() > kLongestNotice) Pass();
+        return;
+      }
+      const std::string url = NoticedUrl(std::string_view(FHead).substr(0, end));
+      if (url.empty() || Utf8ToWide(url) == FAsked) return Pass();
+      FHead.erase(0, end + 1);
+    }
+  }
+  // The run ended: what is still held is content.
+  void Finish() {
+    if (!FPassing) Pass();
+  }
+
+ private:
+  static constexpr std::size_t kLongestNotice = 16 * 1024;
+  void Pass() {
+    FPassing = true;
+    std::string held;
+    held.swap(FHead);
+    if (!held.empty()) FNext.Write(held.data(), held.size());
+  }
+  TOutputSink& FNext;
+  std::u16string FAsked;
+  std::string FHead;
+  bool FPassing = false;
+};
+
 // How one run ended.
 struct TRunEnd {
   bool Clean = false;
@@ -123,6 +165,9 @@ TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
   FPath.Get().Provider = ProviderTag;
   TFailureScope failures;  // one box for the listing, none for the probe
   TLoginScope login;       // probe and listing: one cancelled prompt asks no more
+  // A repository that moved is shown, and reached, at its new place.
+  const std::u16string reached = ReachedUrl(FPath.VirtualPath());
+  if (reached != FPath.VirtualPath()) FPath.SetVirtualPath(reached);
   ProbeParent();
   TWaitCursor busy;
   LoadListing();
@@ -152,11 +197,15 @@ void TSVNRepository::ProbeParent() {
 void TSVNRepository::LoadListing() {
   AnsiString output;
   FListed = RunClean(WideView(ListCommand), FPath.VirtualPath(), output);
+  // A server that moved the repository since: svn's notice is no part of
+  // the listing.
+  std::u16string moved;
+  const std::string_view listing = TakeRedirectNotices(output.View(), FPath.VirtualPath(), moved);
   // Built into an array of its own, so that a failure midway, or a holder of
   // the previous array, sees the previous entries unchanged. A listing that
   // does not read whole (a cut connection, a cancel) fails as a failed run.
   std::vector<TXmlListing> lists;
-  if (FListed && !(ParseListingXml(output.View(), lists) && lists.size() == 1)) {
+  if (FListed && !(ParseListingXml(listing, lists) && lists.size() == 1)) {
     FListed = false;
     NoteFailure(TFailureCause::Unknown);
   }
@@ -168,6 +217,8 @@ void TSVNRepository::LoadListing() {
   }
   NoteListing(FPath.VirtualPath(), FListed);
   if (!FListed) return;
+  // The repository was reached where it stands, not where a server sent svn.
+  if (moved.empty()) NoteReachedUrl(FPath.VirtualPath());
   FItems = std::move(lists.front().Items);
 }
 
@@ -300,7 +351,8 @@ void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
     if (!Item || !Result) return;
     AnsiString output, errors;
     std::uint32_t exitCode = 0;
-    const std::u16string line = SvnCommandLine(WideView(ReadCommand), ChildUrl(FPath.VirtualPath(), NameOf(*Item)));
+    const std::u16string url = ChildUrl(FPath.VirtualPath(), NameOf(*Item));
+    const std::u16string line = SvnCommandLine(WideView(ReadCommand), url);
     // Only a run that exited with 0 delivered the file: a cut connection, a
     // cancel or a failed start answers empty text, never the bytes that arrived.
     TFailureScope failures;
@@ -309,6 +361,9 @@ void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
       output = AnsiString();
       NoteFailedRun(started, exitCode, errors.View());
     }
+    std::u16string moved;
+    const std::string_view content = TakeRedirectNotices(output.View(), url, moved);
+    if (!moved.empty()) output = AnsiString(content);  // the file's bytes without svn's notice
     output.AssignTo(Result);
   });
 }
@@ -320,7 +375,8 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
     TFailureScope failures;
     TPendingFile file;
     if (!file.Open(WideView(Folder), name)) return NoteFailure(TFailureCause::CannotWrite);
-    const std::u16string line = SvnCommandLine(WideView(CopyCommand), ChildUrl(FPath.VirtualPath(), name));
+    const std::u16string url = ChildUrl(FPath.VirtualPath(), name);
+    const std::u16string line = SvnCommandLine(WideView(CopyCommand), url);
     AnsiString errors;
     std::uint32_t exitCode = 0;
     bool fresh = true;  // the file opened above serves the first try
@@ -333,10 +389,14 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
         return false;
       }
       fresh = false;
-      TFileSink output(file);
+      TFileSink fileSink(file);
+      TNoticeFilter output(fileSink, url);
       TErrorSink errorSink;
       const bool started = RunProcess(line + std::u16string(login), TempFolder(), input, output, errorSink, tryExitCode);
-      if (started) tryErrors = errorSink.Finish();
+      if (started) {
+        output.Finish();
+        tryErrors = errorSink.Finish();
+      }
       return started;
     };
     bool started = false;

@@ -1,5 +1,6 @@
 #include "commands/RepositoryInfoAction.h"
 
+#include "browser/ReachedUrl.h"
 #include "commands/ActivePane.h"
 #include "commands/InfoUrl.h"
 #include "commands/NumberFormat.h"
@@ -8,6 +9,7 @@
 #include "frame/Desktop.h"
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
+#include "runner/RedirectNotice.h"
 #include "runner/SvnError.h"
 #include "runner/SvnLogin.h"
 
@@ -46,15 +48,20 @@ bool TSVNRepositoryInfoAction::Run() {
     NoteFailedRun(Started, ExitCode, ErrorOutput.View());
     return false;
   }
-  const std::u16string Url = FindRepositoryUrl(UrlInfo.View()).value_or(u"");
+  // Its login is the one for the place svn is sent to, where the repository
+  // moved.
+  const std::u16string Url = ReachedUrl(FindRepositoryUrl(UrlInfo.View()).value_or(u""));
   Started = RunProcessWithLogin(Url, WideView(RecursiveListCommand), Pane.Folder(), Listing, ErrorOutput, ExitCode);
   if (!PlainSuccess(Started, ExitCode)) {
     NoteFailedRun(Started, ExitCode, ErrorOutput.View());
     return false;
   }
-  // A listing cut short gives no figures rather than those of a part.
+  // svn's notice of the redirect is no part of the listing. A listing cut
+  // short gives no figures rather than those of a part.
+  std::u16string Moved;
+  const std::string_view Lines = TakeRedirectNotices(Listing.View(), Url, Moved);
   TListingStatistics Figures;
-  if (!CountListing(Listing.View(), Figures)) {
+  if (!CountListing(Lines, Figures)) {
     NoteFailure(TFailureCause::Unknown, SvnErrorLines(ErrorOutput.View()));
     return false;
   }
