@@ -26,12 +26,8 @@ svn mkdir --quiet -m "trunk" "file://$tmp/alpha/trunk"
 read -r _ tls _ other_tls < <(printf 'alpha alice s3cret-Pw\n' | "$fixtures/serve-httpd.sh" "$tmp/httpd" "$tmp/alpha" "$tmp/beta")
 server=https://127.0.0.1:$tls
 
-cat > "$tmp/bin/svn" <<EOS
-#!/bin/sh
-printf '%s\n' "\$*" >> "$tmp/argv.log"
-exec $(command -v svn) "\$@"
-EOS
-chmod +x "$tmp/bin/svn"
+. "$(dirname "$0")/password-checks.sh"
+record_svn_runs "$tmp/bin" "$tmp/argv.log"
 
 # check NAME EXPECTED-STATUS SCRIPT EXPECTED-LINE...: the script goes on
 # standard input (it may hold a password); every expected line is printed.
@@ -64,14 +60,7 @@ check "a login asks once, naming the realm" 0 "answer no; login alice s3cret-Pw;
 [ "$(grep -cE "^login	$server	[^	]*	Alpha\$" "$tmp/out")" = 1 ] && [ "$(grep -c '^login' "$tmp/out")" = 1 ] ||
   { echo "FAIL the login was not asked once, naming the realm"; failures=$((failures + 1)); }
 
-if grep -qF "s3cret-Pw" "$tmp/argv.log"; then
-  echo "FAIL: the password was on an svn command line"
-  failures=$((failures + 1))
-fi
-if grep -rqF "s3cret-Pw" "$HOME"; then
-  echo "FAIL: a file under HOME holds the password"
-  failures=$((failures + 1))
-fi
+expect_password_nowhere "s3cret-Pw" "$tmp/argv.log"
 # Only the server it was typed for saw it: the other one saw no Authorization.
 if grep "^$other_tls " "$tmp/httpd/seen.log" | grep -q "Basic"; then
   echo "FAIL: the other server received a login"
