@@ -142,7 +142,7 @@ TEST_F(WebFailure, AStepAtTheRootCostsOneRunOnceItsParentIsKnown) {
   EXPECT_EQ(Again->GetCapabilities(), 1);
   // The trunk's listing and the root's: no probe.
   const std::vector<std::string> Runs = TakeRuns();
-  EXPECT_EQ(Runs, (std::vector<std::string>{"ls -v " + Root + "/trunk@", "ls -v " + Root + "@"}))
+  EXPECT_EQ(Runs, (std::vector<std::string>{"ls --xml " + Root + "/trunk@", "ls --xml " + Root + "@"}))
       << testing::PrintToString(Runs);
   EXPECT_TRUE(TakeFailureBoxes().empty());
 }
