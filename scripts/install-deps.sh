@@ -25,7 +25,10 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   need_root "$@"
   export DEBIAN_FRONTEND=noninteractive
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  # Read whole before grep -q, which leaves at its first match: under pipefail
+  # a writer still writing into the pipe it left would fail the check by chance.
+  foreign_archs=$(dpkg --print-foreign-architectures)
+  if ! grep -qx i386 <<<"$foreign_archs"; then
     dpkg --add-architecture i386
   fi
   apt-get update -qq
@@ -34,8 +37,9 @@ fi
 
 # The tests run with a Japanese locale as well as C.UTF-8 (the host's users are
 # Japanese), and with a German one, whose thousands separator is a full stop.
+locales=$(locale -a 2>/dev/null || true)  # read whole, as above
 for loc in ja_JP de_DE; do
-  if ! locale -a 2>/dev/null | grep -qiE "^$loc\.utf-?8\$"; then
+  if ! grep -qiE "^$loc\.utf-?8\$" <<<"$locales"; then
     need_root "$@"
     sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
     grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" >> /etc/locale.gen
