@@ -36,9 +36,11 @@ constexpr int kLoginAttempts = 3;
 // the host's login prompt, at most three times; the password goes to svn on
 // its standard input, never on its command line or into a file.
 void CheckOut(const TAskLogin& AskLogin, const std::string& Url, const std::string& Temp, const std::string& Copy) {
-  // The URL goes to svn in ASCII, as the module's URLs do.
+  // The URL goes to svn in ASCII, as the module's URLs do, with a final "@"
+  // so that an "@" in its last segment is read as part of the name, not as a
+  // peg revision. svn takes the folder (Copy) as written.
   const std::vector<std::string> Command = {"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet",
-                                            WideToUtf8(UrlForCommandLine(Utf8ToWide(Url))), Copy};
+                                            WideToUtf8(UrlForCommandLine(Utf8ToWide(Url))) + "@", Copy};
   std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
   std::string OfferedUser;
   std::string Server = ServerOf(Url, OfferedUser);
