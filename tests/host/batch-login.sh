@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The login prompt in batch mode against svnserve with a password database and
-# anonymous access off: each prompt prints login<TAB>SERVER<TAB>USER and takes
-# what `login` holds; a wrong password is asked again, at most three times; no
-# held answer fails at once. The password is never on an svn command line and
+# anonymous access off: each prompt prints login<TAB>SERVER<TAB>USER<TAB>REALM
+# and takes what `login` holds; one open asks once; a wrong password is said
+# (login-refused) and asked again, at most three times; no held answer fails
+# at once. The password is never on an svn command line and
 # in no file under HOME.
 # Usage: batch-login.sh VANTEL FIXTURES
 set -uo pipefail
@@ -32,12 +33,8 @@ url=$("$fixtures/serve-repo.sh" "$tmp/repo" "$tmp/svnserve.pid")/trunk
 server=${url%/trunk}
 
 # Every svn run's words, for the check that no password is among them.
-cat > "$tmp/bin/svn" <<EOS
-#!/bin/sh
-printf '%s\n' "\$*" >> "$tmp/argv.log"
-exec $(command -v svn) "\$@"
-EOS
-chmod +x "$tmp/bin/svn"
+. "$(dirname "$0")/password-checks.sh"
+record_svn_runs "$tmp/bin" "$tmp/argv.log"
 
 # check NAME EXPECTED-STATUS SCRIPT PROMPTS SAID [NOT-SAID]
 # PROMPTS "+" (at least one) leaves to the plug-in how often it asks after
@@ -63,25 +60,19 @@ check() {
   fi
 }
 
-check "the right login opens the repository" 0 "login alice s3cret-Pw; open $url; pwd; ls" + "" "cannot"
-head -1 "$tmp/out" | grep -qxF "$(printf 'login\t%s\t' "$server")" ||
+# One open asks once: the plug-in takes the answer that the host's checkout was given.
+check "the right login opens the repository" 0 "login alice s3cret-Pw; open $url; pwd; ls" 1 "" "cannot"
+head -1 "$tmp/out" | grep -qxF "$(printf 'login\t%s\t\t' "$server")" ||
   { echo "FAIL the right login: the first prompt offers no user"; failures=$((failures + 1)); }
 grep -qxF "$url" "$tmp/out" || { echo "FAIL the right login: the pane is not at $url"; failures=$((failures + 1)); }
 check "a wrong password is asked three times, then fails" 1 "login alice wrong; open $url; pwd" 3 \
   "Authentication error from server: Password incorrect"
-# The name typed first is offered again.
-[ "$(sed -n 2p "$tmp/out")" = "$(printf 'login\t%s\talice' "$server")" ] ||
+# The refusal is said, and the name typed first is offered again.
+[ "$(sed -n 2,3p "$tmp/out")" = "$(printf 'login-refused\t%s\talice\nlogin\t%s\talice\t' "$server" "$server")" ] ||
   { echo "FAIL the second prompt does not offer alice"; failures=$((failures + 1)); }
 check "no held login fails at the first prompt" 1 "open $url; pwd" 1 "cannot check out $url"
 
-if grep -qF "s3cret-Pw" "$tmp/argv.log"; then
-  echo "FAIL: the password was on an svn command line"
-  failures=$((failures + 1))
-fi
-if grep -rqF "s3cret-Pw" "$HOME"; then
-  echo "FAIL: a file under HOME holds the password: $(grep -rlF "s3cret-Pw" "$HOME")"
-  failures=$((failures + 1))
-fi
+expect_password_nowhere "s3cret-Pw" "$tmp/argv.log"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
