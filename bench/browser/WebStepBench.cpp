@@ -77,6 +77,21 @@ int main() {
         steps.push_back(Seconds([&] { entries = OpenCount(PathOf(step)); }));
         bare.push_back(Seconds([&] { RunBare(bareWords); }));
       }
+      // The server's load: the requests one step makes, against the bare run's.
+      const auto requests = [&] {
+        const std::string log = server.SeenLog();
+        return double(std::count(log.begin(), log.end(), '\n'));
+      };
+      double before = requests();
+      OpenCount(PathOf(step));
+      const double stepRequests = requests() - before;
+      before = requests();
+      RunBare(bareWords);
+      const double bareRequests = requests() - before;
+      char baseline[64];
+      std::snprintf(baseline, sizeof baseline, "bare svn ls -v %.0f requests", bareRequests);
+      Figure((std::string("requests of a step (") + scheme + ")").c_str(), stepRequests, "requests", baseline,
+             stepRequests / bareRequests);
       std::printf("%s: step into %d entries %.1f ms, bare svn ls -v %.1f ms; first open %.1f ms\n", scheme, entries,
                   Median(steps) * 1e3, Median(bare) * 1e3, Median(first) * 1e3);
       Report(std::string("step into a folder (") + scheme + ")", Median(steps), "bare svn ls -v", Median(bare));
