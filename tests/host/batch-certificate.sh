@@ -62,7 +62,11 @@ check "a login asks once, naming the realm" 0 "answer no; login alice s3cret-Pw;
 
 expect_password_nowhere "s3cret-Pw" "$tmp/argv.log"
 # Only the server it was typed for saw it: the other one saw no Authorization.
-if grep "^$other_tls " "$tmp/httpd/seen.log" | grep -q "Basic"; then
+# Its lines are taken whole before grep -q searches them: under pipefail a
+# first grep still writing into the pipe grep -q has left would end the
+# pipeline with a failure, and the check would pass by chance.
+other_seen=$(grep "^$other_tls " "$tmp/httpd/seen.log")
+if grep -q "Basic" <<<"$other_seen"; then
   echo "FAIL: the other server received a login"
   failures=$((failures + 1))
 fi

@@ -40,10 +40,8 @@ trunk="$root/open/trunk"
 
 # svn.exe keeps its configuration and remembered logins under the prefix's
 # APPDATA: this test's prefix is its own, and each locale starts without one.
-forget_svn_config() {
-  rm -rf "${WINEPREFIX:-${QP_WINEPREFIX:-}}"/drive_c/users/*/AppData/Roaming/Subversion
-}
 export WINEPREFIX="${QP_WINEPREFIX:-${TMPDIR:-/tmp}/quillpost-wine-$(id -u)}"
+forget_svn_config() { rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Subversion; }
 
 # A working copy of the trunk, made by the Windows client itself.
 LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 WINEPATH="$(winpath "$svn_dir")" \
