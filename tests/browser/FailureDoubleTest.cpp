@@ -51,10 +51,17 @@ const TOperation kOperations[] = {
     {"open", [](IRepository&, const fs::path&) { EXPECT_FALSE(OpenRepositoryUtf8(std::string(kUrl) + "/sub")->IsListed()); }},
 };
 
-// The one box each operation showed: its text, or a note when there was not exactly one.
+// The one box each operation showed: its text, or, when there was not exactly
+// one, their count and each one's caption and text, so that a failure says
+// which boxes came.
 std::string OnlyBox() {
   const auto& Boxes = qptest::RecordedBoxes();
-  if (Boxes.size() != 1) return std::to_string(Boxes.size()) + " boxes";
+  if (Boxes.size() != 1) {
+    std::string Note = std::to_string(Boxes.size()) + " boxes";
+    for (const qptest::TRecordedBox& Box : Boxes)
+      Note += "\n[" + WideToUtf8(Box.Caption) + "] " + WideToUtf8(Box.Text);
+    return Note;
+  }
   EXPECT_EQ(Boxes[0].Caption, u"Quillpost");
   return WideToUtf8(Boxes[0].Text);
 }
