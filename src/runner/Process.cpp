@@ -54,6 +54,8 @@ TCancelCheck SetCancelCheck(TCancelCheck Check) {
   return Previous;
 }
 
+bool AskCancelCheck() { return CancelNow(); }
+
 bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFolder, std::string_view Input,
                 AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode) {
   AnsiBuilder Out, Err;

@@ -89,6 +89,8 @@ constexpr std::uint32_t kCancelledExitCode = 0xFFFFFFFEu;
 // check restores the default.
 using TCancelCheck = bool (*)();
 TCancelCheck SetCancelCheck(TCancelCheck Check);
+// Asks the check in force once, for a caller that waits without RunProcess.
+bool AskCancelCheck();
 
 // The child started and exited with code 0.
 inline bool PlainSuccess(bool Started, std::uint32_t ExitCode) { return Started && ExitCode == 0; }

@@ -210,6 +210,16 @@ bool RunProcessWithLogin(std::u16string_view Url, std::u16string_view CommandLin
       ErrorOutput, ExitCode, Ask);
 }
 
+void UseHeldLogin(std::u16string_view Url,
+                  const std::function<void(std::u16string_view LoginArguments, std::string_view Input)>& Use) {
+  const std::u16string Server = ServerOfUrl(Url);
+  const TLogin* Held = Server.empty() ? nullptr : FindHeld(Server);
+  if (Held)
+    Use(LoginArguments(Held->User), Held->Input.View());
+  else
+    Use(u"", {});
+}
+
 void ForgetLogins() {
   delete gHeld;  // each password block is wiped as it goes
   gHeld = nullptr;

@@ -71,6 +71,13 @@ bool RunProcessWithLogin(std::u16string_view Url, std::u16string_view CommandLin
                          AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode,
                          TLoginAsk Ask = TLoginAsk::Always);
 
+// For a run that must never ask (a background run): calls Use with the login
+// options (empty, or with a leading blank) and the standard input of the
+// login held for Url's server, or with empty texts when none is held. The
+// input lasts for the call.
+void UseHeldLogin(std::u16string_view Url,
+                  const std::function<void(std::u16string_view LoginArguments, std::string_view Input)>& Use);
+
 // Wipes every held password and forgets every held login (module unload).
 void ForgetLogins();
 
