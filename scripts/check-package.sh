@@ -12,7 +12,8 @@
 # - both text files are UTF-8 with a byte-order mark and CR LF line ends;
 # - the guide is plain text: no Markdown markup, a line break only where a
 #   paragraph, heading or list item ends, the about box's text whole, and each
-#   command named under the caption the host shows for it.
+#   command named under the caption the host shows for it
+#   (scripts/check-guide-text.sh).
 # Prints one line per fault and "package: ok" or "package: N faults"; exits
 # non-zero on any fault.
 set -uo pipefail
@@ -67,25 +68,10 @@ for text in README-ja.txt CHANGELOG.txt; do
     fault "$text: $lines lines, $crlf end in CR LF, $bare_cr carriage returns"
 done
 
-# The guide as plain text: no heading marks, fences, inline code or links,
-# and a line that follows another directly is a list item or indented (a
-# nested item or a code line), never the rest of a broken paragraph.
-guide="$(sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r$//' "$dir/README-ja.txt")"
-markup="$(grep -nE '^#|^```|`|\]\(' <<<"$guide" | head -3)"
-[ -z "$markup" ] || fault "README-ja.txt holds markup: $markup"
-broken="$(awk 'prev != "" && $0 != "" && $0 !~ /^(・|[0-9]+\. | )/ { print NR ": " $0; exit } { prev = $0 }' <<<"$guide")"
-[ -z "$broken" ] || fault "README-ja.txt breaks a paragraph at line $broken"
-about="$(sed -n 's/.*kAboutText\[\] = u"\([^"]*\)";.*/\1/p' "$root/src/frame/SVNExtension.h")"
-[ -n "$about" ] || fault "found no about text in src/frame/SVNExtension.h"
-grep -qF "$about" <<<"$guide" || fault "the guide does not quote the about text $about whole"
-
-# Every caption the commands give the host stands in the guide as it is.
-captions="$(sed -n 's/.*Caption() const override { return u"\([^"]*\)"; }.*/\1/p' "$root"/src/commands/*.h)"
-[ "$(grep -c . <<<"$captions")" -eq 7 ] || fault "found $(grep -c . <<<"$captions") command captions in src/commands, not 7"
-while IFS= read -r caption; do
-  [ -n "$caption" ] || continue
-  grep -qF "$caption" "$dir/README-ja.txt" || fault "the guide does not name the command $caption"
-done <<<"$captions"
+# The guide as plain text, naming the about text and every command.
+while IFS= read -r line; do
+  fault "${line#guide: }"
+done < <(bash "$root/scripts/check-guide-text.sh" "$dir/README-ja.txt")
 
 if [ "$faults" -eq 0 ]; then
   echo "package: ok"

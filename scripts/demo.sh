@@ -2,23 +2,31 @@
 # The demo: installs what is missing, builds the Linux preset, serves a sample
 # repository on 127.0.0.1 and opens the stand-in host in a working copy of it.
 #
-#   scripts/demo.sh [--keep]
+#   scripts/demo.sh [--keep] [--vantel FILE]
 #
 # With a terminal on standard input the host is the interactive shell; without
 # one it reads commands from standard input (batch mode), e.g.
 #   echo 'ls; run SVNToRepository; ls' | scripts/demo.sh
-# The server stops when the host ends; the sample (repository and working
-# copy) is removed then too unless --keep is given.
+# The host runs in the sample's folder (a new folder under $TMPDIR or /tmp,
+# named at the start): the repository, the working copy and whatever is copied
+# to "." are there. The server stops when the host ends; the sample folder is
+# removed then too unless --keep is given. --vantel FILE uses a stand-in host
+# built elsewhere (its plug-in beside it): nothing is installed or built.
 set -euo pipefail
 
 keep=false
-for a in "$@"; do
-  case $a in
+vantel=
+while [ $# -gt 0 ]; do
+  case $1 in
     --keep) keep=true ;;
-    -h|--help) sed -n '2,11s/^# \{0,1\}//p' "$0"; exit 0 ;;
-    *) echo "usage: $0 [--keep]" >&2; exit 2 ;;
+    --vantel) [ $# -ge 2 ] || { echo "usage: $0 [--keep] [--vantel FILE]" >&2; exit 2; }
+              vantel=$2; shift ;;
+    -h|--help) sed -n '2,15s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *) echo "usage: $0 [--keep] [--vantel FILE]" >&2; exit 2 ;;
   esac
+  shift
 done
+[ -z "$vantel" ] || vantel=$(cd "$(dirname "$vantel")" && pwd)/$(basename "$vantel")
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -27,17 +35,20 @@ cd "$root"
 say() { printf '\033[1m==>\033[0m %s\n' "$*" >&2; }
 [ -t 2 ] || say() { printf '==> %s\n' "$*" >&2; }
 
-say "checking the Debian packages"
-scripts/install-deps.sh >&2
+if [ -z "$vantel" ]; then
+  say "checking the Debian packages"
+  scripts/install-deps.sh >&2
 
-build=$root/build/linux
-log=$root/build/demo-build.log
-mkdir -p "$root/build"
-say "building (log: build/demo-build.log)"
-if ! { cmake --preset linux && cmake --build "$build" -j"$(nproc)" --target vantel quillpost; } >"$log" 2>&1; then
-  tail -n 40 "$log" >&2
-  echo "demo: the build failed; the whole log is in $log" >&2
-  exit 1
+  build=$root/build/linux
+  log=$root/build/demo-build.log
+  mkdir -p "$root/build"
+  say "building (log: build/demo-build.log)"
+  if ! { cmake --preset linux && cmake --build "$build" -j"$(nproc)" --target vantel quillpost; } >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "demo: the build failed; the whole log is in $log" >&2
+    exit 1
+  fi
+  vantel=$build/bin/vantel
 fi
 
 sample=$(mktemp -d "${TMPDIR:-/tmp}/quillpost-demo.XXXXXX")
@@ -51,6 +62,7 @@ cleanup() {
     say "the sample stays in $sample"
   else
     rm -rf "$sample"
+    say "removed the sample folder $sample (scripts/demo.sh --keep keeps it)"
   fi
 }
 trap cleanup EXIT
@@ -63,6 +75,11 @@ say "svnserve serves it at $url"
 wc=$sample/作業コピー
 LC_ALL=C.UTF-8 svn checkout --quiet --non-interactive --config-dir "$sample/.svn-config" "$url" "$wc"
 say "working copy: $wc"
+if $keep; then
+  say "the sample folder $sample stays when the host ends (--keep)"
+else
+  say "the sample folder $sample goes when the host ends, with whatever you copy into it; scripts/demo.sh --keep keeps it"
+fi
 
 if [ -t 0 ]; then
   cat <<EOF
@@ -78,7 +95,11 @@ if [ -t 0 ]; then
     open 作業コピー           back to the working copy
     run SVNCommit             the commit line, "MSG" selected: type over it, Enter runs it
     run SVNRepositoryInfo     repository statistics in a box; Enter dismisses it
+    copy README.txt .         a file into the sample folder, where the host runs
     help                      every command; quit or Ctrl-D leaves
+
+  The host runs in the sample folder $sample.
+  $(if $keep; then echo "It stays when the host ends (--keep)."; else echo "It goes when the host ends, with what you copied into it; start the demo with --keep to keep it."; fi)
 
 EOF
 fi
@@ -89,6 +110,6 @@ status=0
 # Ctrl-C belongs to the host's shell while it runs (it clears the line
 # there), so this script must not end on it then.
 trap ':' INT
-(cd "$sample" && "$build/bin/vantel" 作業コピー) || status=$?
+(cd "$sample" && "$vantel" 作業コピー) || status=$?
 trap 'exit 130' INT
 exit "$status"

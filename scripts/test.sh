@@ -5,8 +5,11 @@
 # checked), the memory check over the stand-in host's tests and the fuzzers,
 # and last prints the benchmark table (bench/run.sh; it fails only when a
 # benchmark does not build or run, never on a figure).
-# Prints each runner's summary and ends with one line "N passed, N failed";
-# exits non-zero when anything failed or did not build.
+# Prints each runner's summary, then every test that was skipped with its
+# reason, and ends with one line "N passed, N failed, N skipped"; exits
+# non-zero when anything failed or did not build. A skipped test is neither
+# passed nor failed; a test program that runs whole (the Windows build's)
+# counts each case it skipped as skipped besides its own pass.
 #
 #   scripts/test.sh [STAGE...]     stages: linux asan windows package memcheck fuzz bench
 #
@@ -27,30 +30,69 @@ stages=("$@")
 
 total_pass=0
 total_fail=0
+total_skip=0
 summary=()
+skipped=()  # "stage  name: reason", one per skipped test
 
 note() { printf '\n=== %s\n' "$*"; }
 
 # Adds one runner's figures to the totals and to the summary printed at the end.
-count() {  # stage passed failed
+count() {  # stage passed failed [skipped]
+  local skip="${4:-0}"
   total_pass=$((total_pass + $2))
   total_fail=$((total_fail + $3))
-  summary+=("$(printf '%-9s %5d passed, %d failed' "$1" "$2" "$3")")
+  total_skip=$((total_skip + skip))
+  summary+=("$(printf '%-9s %5d passed, %d failed, %d skipped' "$1" "$2" "$3" "$skip")")
+}
+
+# The skipped GoogleTest cases in ctest's detailed log, one line each:
+# CTEST-NAME<TAB>CASE<TAB>REASON, the reason being what the test gave
+# GTEST_SKIP() (the lines between "FILE:LINE: Skipped" and "[  SKIPPED ]").
+skipped_cases() {  # LastTest.log
+  [ -f "$1" ] || return 0
+  tr -d '\r' <"$1" | awk '
+    /^[0-9]+\/[0-9]+ Testing: / { test = substr($0, index($0, "Testing: ") + 9); grab = 0; next }
+    /: Skipped$/ { grab = 1; reason = ""; next }
+    grab && /^\[  SKIPPED \] .* \([0-9]+ ms\)$/ {
+      name = $0; sub(/^\[  SKIPPED \] /, "", name); sub(/ \([0-9]+ ms\)$/, "", name)
+      print test "\t" name "\t" reason; grab = 0; next
+    }
+    grab { reason = reason (reason == "" ? "" : " ") $0 }'
 }
 
 # Counts from ctest's own summary line in a log ("NN% tests passed, F tests
-# failed out of T"). A log without that line (ctest itself failed) counts as
-# one failure.
-count_ctest_log() {  # stage log
-  local line failed all
+# failed out of T") and its list of tests that did not run; a log without the
+# summary line (ctest itself failed) counts as one failure. Each skipped test
+# is named with its reason from the detailed log of the build folder.
+count_ctest_log() {  # stage log build-dir
+  local line failed all stage="$1" name reason test case
   line="$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$2" | tail -1)"
   if [ -z "$line" ]; then
-    count "$1" 0 1
+    count "$stage" 0 1
     return
   fi
   failed="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")"
   all="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")"
-  count "$1" $((all - failed)) "$failed"
+  local -A reasons=() not_run=()
+  while IFS=$'\t' read -r test case reason; do
+    [ -n "$test" ] && reasons[$test]="${reason:-no reason given}"
+  done < <(skipped_cases "$3/Testing/Temporary/LastTest.log")
+  # "  12 - Name (Skipped)" or "(Disabled)" under "The following tests did not run:".
+  while IFS= read -r name; do
+    not_run[$name]=1
+  done < <(tr -d '\r' <"$2" | sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \((Skipped|Disabled)\)$/\1/p')
+  local skip=0
+  for name in "${!not_run[@]}"; do
+    skip=$((skip + 1))
+    skipped+=("$(printf '%-9s %s: %s' "$stage" "$name" "${reasons[$name]:-no reason given}")")
+  done
+  # Cases skipped inside a test program that ran whole and passed.
+  while IFS=$'\t' read -r test case reason; do
+    [ -n "$test" ] && [ -z "${not_run[$test]:-}" ] || continue
+    skip=$((skip + 1))
+    skipped+=("$(printf '%-9s %s, case %s: %s' "$stage" "$test" "$case" "${reason:-no reason given}")")
+  done < <(skipped_cases "$3/Testing/Temporary/LastTest.log")
+  count "$stage" $((all - failed - ${#not_run[@]})) "$failed" "$skip"
 }
 
 # Runs ctest in a build folder, each test with a time limit, and counts.
@@ -60,7 +102,7 @@ run_ctest() {  # stage build-dir [extra ctest args...]
   local log="$dir/ctest-summary.log"
   ctest --test-dir "$dir" --timeout "$timeout_s" -j "$jobs" --output-on-failure \
         --no-tests=error "$@" 2>&1 | tee "$log"
-  count_ctest_log "$stage" "$log"
+  count_ctest_log "$stage" "$log" "$dir"
 }
 
 # Configures and builds one preset into its own folder; a failure counts once.
@@ -139,7 +181,7 @@ stage_windows() {
       rc=$?
       wineserver -k >/dev/null 2>&1
       exit $rc' windows-tests "$dir" "$timeout_s" "$(( jobs < 4 ? jobs : 4 ))" 2>&1 | tee "$log"
-  count_ctest_log windows "$log"
+  count_ctest_log windows "$log" "$dir"
 }
 
 # The release zip, built twice from scratch in two folders: both runs must give
@@ -249,5 +291,9 @@ done
 
 note "summary"
 printf '%s\n' "${summary[@]}"
-echo "$total_pass passed, $total_fail failed"
+if [ ${#skipped[@]} -gt 0 ]; then
+  echo "skipped:"
+  printf '  %s\n' "${skipped[@]}" | LC_ALL=C sort
+fi
+echo "$total_pass passed, $total_fail failed, $total_skip skipped"
 [ "$total_fail" -eq 0 ]

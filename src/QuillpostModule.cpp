@@ -9,6 +9,7 @@
 #include "frame/SVNExtension.h"
 #include "frame/VantelShareMem.h"
 #include "runner/SvnLogin.h"
+#include "runner/SvnVersion.h"
 
 namespace qp {
 
@@ -38,7 +39,10 @@ void ModuleUnload() {
   ReleaseCommandTexts();
   ReleasePath(EmptyPath);
   ForgetListableUrls();
+  ForgetSvnVersion();
 }
+
+void ModuleEndsWithProcess() { WipeHeldLogins(); }
 
 }  // namespace qp
 

@@ -10,5 +10,8 @@ void ModuleLoad();
 // Wipes the held logins, releases the command texts and the empty path's
 // texts.
 void ModuleUnload();
+// The module's part in the end of the process: the host's heap may be gone
+// by then, so it frees nothing and only wipes the held passwords.
+void ModuleEndsWithProcess();
 
 }  // namespace qp

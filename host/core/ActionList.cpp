@@ -3,17 +3,23 @@
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
 #include "frame/WideString.h"
+#include "host/core/WordMatch.h"
 
 namespace qp::host {
 
 TRef<IAction> TActionList::Named(const std::string& Identifier) {
+  std::size_t i = MatchIgnoringCase(Identifiers(), Identifier);
+  return i == kNoMatch ? TRef<IAction>() : FServices->Actions()[i];
+}
+
+std::vector<std::string> TActionList::Identifiers() {
+  std::vector<std::string> List;
   for (const TRef<IAction>& A : FServices->Actions()) {
     AnsiRef Id = nullptr;
     A->GetIdentifier(&Id);
-    AnsiString Owned = AnsiString::Adopt(Id);
-    if (Owned.View() == Identifier) return A;
+    List.emplace_back(AnsiString::Adopt(Id).View());
   }
-  return {};
+  return List;
 }
 
 std::vector<TActionView> TActionList::Views() {

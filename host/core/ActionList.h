@@ -16,8 +16,11 @@ class TActionList {
   // a module is loaded.
   explicit TActionList(const TRef<TServices>& Services) : FServices(Services) {}
 
-  // The registered command with this identifier, or none.
+  // The registered command with this identifier (spelt exactly, else in
+  // letters of either case), or none.
   TRef<IAction> Named(const std::string& Identifier);
+  // Every registered command's identifier, in registration order.
+  std::vector<std::string> Identifiers();
   // Every registered command in registration order; notifies the observers
   // first, so each answers for the pane as it is now.
   std::vector<TActionView> Views();

@@ -1,8 +1,9 @@
 #include "host/core/CommandTable.h"
 
-#include <algorithm>
 #include <limits>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
@@ -10,6 +11,7 @@
 #include "host/core/HostHeap.h"
 #include "host/core/HostOs.h"
 #include "host/core/PathRecord.h"
+#include "host/core/WordMatch.h"
 #include "host/core/Words.h"
 
 namespace qp::host {
@@ -28,35 +30,23 @@ std::string WithoutTrailingSlash(std::string Url) {
   return Url;
 }
 
-// The number of single-byte edits (insert, delete, replace, swap two
-// neighbours) that turn A into B.
-std::size_t EditDistance(const std::string& A, const std::string& B) {
-  std::vector<std::vector<std::size_t>> D(A.size() + 1, std::vector<std::size_t>(B.size() + 1));
-  for (std::size_t i = 0; i <= A.size(); ++i) D[i][0] = i;
-  for (std::size_t j = 0; j <= B.size(); ++j) D[0][j] = j;
-  for (std::size_t i = 1; i <= A.size(); ++i) {
-    for (std::size_t j = 1; j <= B.size(); ++j) {
-      D[i][j] = std::min({D[i - 1][j] + 1, D[i][j - 1] + 1, D[i - 1][j - 1] + (A[i - 1] == B[j - 1] ? 0 : 1)});
-      if (i > 1 && j > 1 && A[i - 1] == B[j - 2] && A[i - 2] == B[j - 1])
-        D[i][j] = std::min(D[i][j], D[i - 2][j - 2] + 1);
-    }
-  }
-  return D[A.size()][B.size()];
-}
+// Words that other shells use for one of ours, offered when typed here.
+constexpr std::pair<const char*, const char*> kOtherShellsWords[] = {
+    {"cp", "copy"}, {"dir", "ls"}, {"ll", "ls"}, {"type", "cat"}, {"more", "cat"}, {"less", "cat"}, {"chdir", "cd"},
+};
 
 // "unknown command: sl (did you mean ls?)" when a command is near enough.
 std::string UnknownCommand(const std::string& Name) {
-  const char* Nearest = nullptr;
-  std::size_t Best = 3;  // at most two edits away
-  for (const TCommandSpec& C : CommandTable()) {
-    std::size_t D = EditDistance(Name, C.Name);
-    if (D < Best && D < std::string(C.Name).size()) {
-      Best = D;
-      Nearest = C.Name;
-    }
+  std::string Nearest;
+  for (const auto& [Theirs, Ours] : kOtherShellsWords)
+    if (Name == Theirs) Nearest = Ours;
+  if (Nearest.empty()) {
+    std::vector<std::string> Names;
+    for (const TCommandSpec& C : CommandTable()) Names.push_back(C.Name);
+    Nearest = NearestWord(Names, Name);
   }
   std::string Message = "unknown command: " + Name;
-  if (Nearest) Message += std::string(" (did you mean ") + Nearest + "?)";
+  if (!Nearest.empty()) Message += " (did you mean " + Nearest + "?)";
   return Message;
 }
 
@@ -132,12 +122,15 @@ TStatus Up(const TWords&, TPaneNavigation& Pane) {
   return TStatus::Ok;
 }
 
-TStatus Cat(const TWords& W, TPaneNavigation& Pane, std::ostream& Out) {
+TStatus Cat(const TWords& W, TPaneNavigation& Pane, const TFileContentHook& ContentHook, std::ostream& Out) {
   TFileItem& Item = FileEntry(Pane, W[1]);
   AnsiRef Bytes = nullptr;
   Pane.Shown().ReadContent(&Item, &Bytes);
   AnsiString Owned = AnsiString::Adopt(Bytes);
-  Out.write(Owned.View().data(), std::streamsize(Owned.View().size()));
+  if (ContentHook)
+    ContentHook(W[1], Owned.View());
+  else
+    Out.write(Owned.View().data(), std::streamsize(Owned.View().size()));
   return TStatus::Ok;
 }
 
@@ -181,7 +174,10 @@ TStatus Actions(const TWords&, TActionList& Registered, std::ostream& Out) {
 
 TStatus Run(const TWords& W, TActionList& Registered, const TActionResultHook& ResultHook, std::ostream& Out) {
   TRef<IAction> A = Registered.Named(W[1]);
-  if (!A) Fail("no command " + W[1]);
+  if (!A) {
+    std::string Nearest = NearestWord(Registered.Identifiers(), W[1]);
+    Fail("no command " + W[1] + (Nearest.empty() ? std::string() : " (did you mean " + Nearest + "?)"));
+  }
   Registered.NotifyObservers();
   bool Result = A->Execute();
   if (ResultHook)

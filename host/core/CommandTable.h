@@ -12,6 +12,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -30,6 +31,9 @@ using TWords = std::vector<std::string>;
 // Where `run` reports what the command answered when the presenter takes it
 // (empty: it is printed as result<TAB>true|false).
 using TActionResultHook = std::function<void(bool Result)>;
+// Where `cat` hands the bytes it read when the presenter takes them (empty:
+// they are printed as they are).
+using TFileContentHook = std::function<void(const std::string& Name, std::string_view Bytes)>;
 
 // The parts of a session that commands work on, each of its own type.
 using TCommandParts = std::tuple<std::ostream&,            // the command's output
@@ -38,6 +42,7 @@ using TCommandParts = std::tuple<std::ostream&,            // the command's outp
                                  TUrlOpener&,              // `open URL`
                                  TActionList&,             // the module's registered commands
                                  const TActionResultHook&,  // what `run` answered
+                                 const TFileContentHook&,   // what `cat` read
                                  TApplication&,            // the registered extensions
                                  THeldLogin&>;             // the `login` command's login
 

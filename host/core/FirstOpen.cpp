@@ -8,6 +8,7 @@
 #include "host/core/HostOs.h"
 #include "host/core/LocalRepository.h"
 #include "host/core/PathRecord.h"
+#include "host/core/Words.h"
 
 namespace qp::host {
 
@@ -23,17 +24,9 @@ struct TRemoveTree {
 
 // What svn said on standard error, its lines joined into one.
 std::string SvnWords(const std::string& ErrorFile) {
-  std::string Text, Line, Joined;
+  std::string Text;
   os::ReadFile(ErrorFile, Text);
-  for (std::size_t i = 0; i <= Text.size(); ++i) {
-    if (i < Text.size() && Text[i] != '\n' && Text[i] != '\r') {
-      Line += Text[i];
-      continue;
-    }
-    if (!Line.empty()) Joined += (Joined.empty() ? "" : "; ") + Line;
-    Line.clear();
-  }
-  return Joined;
+  return JoinedLines(Text);
 }
 
 constexpr int kLoginAttempts = 3;

@@ -1,8 +1,11 @@
 #include "HostHeap.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_set>
+
+#include "host/core/HostOs.h"
 
 namespace qp::host {
 
@@ -26,8 +29,17 @@ void Remember(void* P) {
   Live().Blocks.insert(P);
 }
 
+// A real host's heap may be gone while the process ends, so a module must
+// free nothing then; this one says so on standard error when one does.
+void CheckNotEnding() {
+  if (!os::ProcessEnding()) return;
+  static const char kSaid[] = "vantel: a block of the host's heap was freed while the process ended\n";
+  std::fwrite(kSaid, 1, sizeof kSaid - 1, stderr);
+}
+
 // True when P was one of ours (and is forgotten now).
 bool Forget(void* P) {
+  CheckNotEnding();
   std::lock_guard<std::mutex> Hold(Live().Lock);
   return Live().Blocks.erase(P) != 0;
 }

@@ -75,4 +75,9 @@ class TLoadedModule {
 // The plug-in module's file name on this system ("quillpost.so", ".dll").
 const char* DefaultModuleName();
 
+// Windows: whether the process is ending (its modules are being told so),
+// when a real host's heap may already be gone. POSIX: always false (the C
+// heap stays until the end).
+bool ProcessEnding();
+
 }  // namespace qp::host::os

@@ -17,6 +17,7 @@
 #include "host/core/HostOs.h"
 #include "host/core/LocalRepository.h"
 #include "host/core/PaneNavigation.h"
+#include "host/core/Words.h"
 
 namespace qp::host {
 
@@ -66,6 +67,25 @@ void PresentPrompt(TSessionState& S, const TPromptCall& Call) {
 
 void PresentBusy(TSessionState& S, bool Busy) {
   if (S.Hooks.BusyChanged) S.Hooks.BusyChanged(Busy);
+}
+
+// What the module said in the first box with a warning or error icon that it
+// showed from box From on, for the host's own message: the lines after the
+// blank line that ends the box's sentence (svn's own words), else its text,
+// joined into one line. Empty when it showed no such box.
+std::string WarnedSince(std::size_t From) {
+  constexpr std::uint32_t kIconMask = 0xF0, kIconError = 0x10, kIconWarning = 0x30;
+  const std::vector<desktop::TShownBox>& Boxes = desktop::ShownBoxes();
+  for (std::size_t i = From; i < Boxes.size(); ++i) {
+    const std::uint32_t Icon = Boxes[i].Style & kIconMask;
+    if (Icon != kIconError && Icon != kIconWarning) continue;
+    const std::string Text = Utf8(Boxes[i].Text);
+    std::size_t Details = Text.find("\n\n");
+    if (Details == std::string::npos) Details = Text.find("\r\n\r\n");
+    const std::string Words = JoinedLines(Details == std::string::npos ? Text : Text.substr(Details));
+    return Words.empty() ? JoinedLines(Text) : Words;
+  }
+  return {};
 }
 
 void ShutdownState(TSessionState& S) {
@@ -157,16 +177,24 @@ TStatus TSession::Run(const std::vector<std::string>& Words) {
   if (Words.empty()) return TStatus::Ok;
   TStatus Status = TStatus::Failed;
   ClearCancel();  // a cancel stops the command under way, never the next one
+  const std::size_t BoxesBefore = desktop::ShownBoxes().size();
   try {
     if (!S.Started) Fail("no module is loaded");
     TStatus Result = RunCommand(TCommandParts(S.Out, S.Navigation, *S.Pane.Get(), S.Urls, S.Registered,
-                                              S.Hooks.ActionResult, *S.Application.Get(), S.HeldLogin),
+                                              S.Hooks.ActionResult, S.Hooks.FileContent, *S.Application.Get(),
+                                              S.HeldLogin),
                                 Words);
     // A cancelled read or copy returns like one that found nothing.
     if (Result == TStatus::Ok && CancelRequested()) Fail("cancelled");
+    // So does a failed one, but the module said so in a box.
+    if (Result == TStatus::Ok) {
+      if (std::string Warned = WarnedSince(BoxesBefore); !Warned.empty()) Fail(Warned);
+    }
     Status = Result;
   } catch (const ECommandError& E) {
-    S.Err << "vantel: " << Words[0] << ": " << E.Message << '\n';
+    // The host's own error ("cannot list URL") keeps the words of the module's box.
+    const std::string Warned = WarnedSince(BoxesBefore);
+    S.Err << "vantel: " << Words[0] << ": " << E.Message << (Warned.empty() ? "" : ": " + Warned) << '\n';
   } catch (const std::exception& E) {
     S.Err << "vantel: " << Words[0] << ": " << E.what() << '\n';
   } catch (...) {

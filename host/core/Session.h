@@ -65,6 +65,9 @@ struct THooks {
   std::function<void(bool Busy)> BusyChanged;
   // What `run` answered; without this hook it prints result<TAB>true|false.
   std::function<void(bool Result)> ActionResult;
+  // What `cat` read from the entry Name; without this hook it prints the
+  // bytes as they are.
+  std::function<void(const std::string& Name, std::string_view Bytes)> FileContent;
   // Asks for a login into Answer; false when it is cancelled. Without this
   // hook the held login answers, else the prompt counts as cancelled.
   std::function<bool(const TLoginRequest& Request, TLogin& Answer)> Login;

@@ -103,6 +103,19 @@ std::string EscapeField(std::string_view Text) {
   return Out;
 }
 
+std::string JoinedLines(std::string_view Text) {
+  std::string Line, Joined;
+  for (std::size_t i = 0; i <= Text.size(); ++i) {
+    if (i < Text.size() && Text[i] != '\n' && Text[i] != '\r') {
+      Line += Text[i];
+      continue;
+    }
+    if (!Line.empty()) Joined += (Joined.empty() ? "" : "; ") + Line;
+    Line.clear();
+  }
+  return Joined;
+}
+
 std::string FormatUtc(std::int64_t UnixSeconds) {
   // Days to civil date (proleptic Gregorian), valid for negative days too.
   std::int64_t Days = UnixSeconds >= 0 ? UnixSeconds / 86400 : -((-UnixSeconds + 86399) / 86400);

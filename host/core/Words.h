@@ -1,5 +1,6 @@
 // Words.h - the command language's words: shell-like splitting of a script
-// into commands, the escaping of batch output's fields, and its times.
+// into commands, the escaping of batch output's fields, lines joined for a
+// message, and its times.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,10 @@ bool SplitCommands(std::string_view Script, std::vector<std::vector<std::string>
 
 // A field of batch output: TAB and line feed written as \t and \n.
 std::string EscapeField(std::string_view Text);
+
+// The lines of Text that are not empty (line ends of any kind), joined by
+// "; " into one line for a message.
+std::string JoinedLines(std::string_view Text);
 
 // Formats a UTC time as YYYY-MM-DDTHH:MM:SSZ.
 std::string FormatUtc(std::int64_t UnixSeconds);

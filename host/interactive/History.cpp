@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/interactive/ShellWords.h"
+
 namespace qp::host::term {
 
 namespace {
@@ -39,7 +41,16 @@ bool LoadHistory(const std::string& File) {
   if (Fd < 0) return false;
   ::close(Fd);  // opened only to make it
   history_truncate_file(File.c_str(), kKeptLines);
-  return read_history(File.c_str()) == 0;
+  if (read_history(File.c_str()) != 0) return false;
+  // A line with a password that an older shell kept goes now, from the file too.
+  bool Dropped = false;
+  for (int i = history_length - 1; i >= 0; --i) {
+    HIST_ENTRY* Entry = history_get(history_base + i);
+    if (!Entry || !HoldsPassword(Entry->line)) continue;
+    free_history_entry(remove_history(i));
+    Dropped = true;
+  }
+  return !Dropped || write_history(File.c_str()) == 0;
 }
 
 void AppendNewestToHistory(const std::string& File) {

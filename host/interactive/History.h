@@ -11,7 +11,9 @@ namespace qp::host::term {
 std::string HistoryFile();
 
 // Makes the file (and its folders) when missing, keeps its last 1000 lines
-// and reads them into readline's history. False when it cannot be had.
+// and reads them into readline's history, without any line that holds a
+// password (see HoldsPassword; such a line leaves the file too). False when
+// it cannot be had.
 bool LoadHistory(const std::string& File);
 
 // Appends readline's newest history entry to the file.

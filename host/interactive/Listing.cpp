@@ -105,18 +105,31 @@ std::vector<std::string> FormatActions(const std::vector<TActionView>& Actions, 
     IdWidth = std::max(IdWidth, DisplayWidth(A.Identifier));
     CaptionWidth = std::max(CaptionWidth, DisplayWidth(A.Caption));
   }
+  // The marker has a column of its own before the descriptions, whose
+  // widths differ, so that the markers line up.
+  const std::string Marker = "(disabled)";
+  bool AnyDisabled = std::any_of(Actions.begin(), Actions.end(), [](const TActionView& A) { return !A.Enabled; });
   std::vector<std::string> Lines;
   for (const TActionView& A : Actions) {
-    std::string Line = "  " + PadRight(A.Identifier, IdWidth) + "  " + PadRight(A.Caption, CaptionWidth) + "  " +
-                       A.Description;
+    std::string Mark = !AnyDisabled ? "" : PadRight(A.Enabled ? "" : Marker, DisplayWidth(Marker)) + "  ";
+    std::string Line =
+        "  " + PadRight(A.Identifier, IdWidth) + "  " + PadRight(A.Caption, CaptionWidth) + "  " + Mark + A.Description;
     if (A.Enabled)
       Lines.push_back(Style.Bold + Line.substr(0, 2 + A.Identifier.size()) + Style.Reset +
                       Line.substr(2 + A.Identifier.size()));
     else
-      Lines.push_back(Style.Dim + Line + "  (disabled)" + Style.Reset);
+      Lines.push_back(Style.Dim + Line + Style.Reset);
   }
   if (Actions.empty()) Lines.push_back(Style.Dim + "(no commands are registered)" + Style.Reset);
   return Lines;
+}
+
+bool LooksBinary(std::string_view Bytes) {
+  for (unsigned char c : Bytes) {
+    bool Text = c >= 0x20 ? c != 0x7F : c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    if (!Text) return true;
+  }
+  return false;
 }
 
 }  // namespace qp::host::term

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/core/Session.h"
@@ -37,7 +38,14 @@ std::vector<std::string> FormatListing(const std::vector<TEntryView>& Entries, c
                                        const TStyle& Style);
 
 // The `actions` of the shell: identifier, caption and description in
-// aligned columns, a disabled command dimmed and marked.
+// aligned columns, a disabled command dimmed and marked "(disabled)" in a
+// column before the description.
 std::vector<std::string> FormatActions(const std::vector<TActionView>& Actions, const TStyle& Style);
+
+// A file's content that a terminal should not be given: it holds a control
+// byte other than TAB, line feed, carriage return and form feed (NUL, ESC,
+// DEL, ...), which would garble the screen or drive the terminal. Text in
+// any 8-bit encoding passes.
+bool LooksBinary(std::string_view Bytes);
 
 }  // namespace qp::host::term

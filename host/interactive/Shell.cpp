@@ -13,11 +13,14 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <optional>
 
 #include "host/core/Cancel.h"
 #include "host/core/HostOs.h"
 #include "host/core/Session.h"
+#include "host/core/WordMatch.h"
 #include "host/interactive/Completion.h"
 #include "host/interactive/History.h"
 #include "host/interactive/Frames.h"
@@ -25,6 +28,7 @@
 #include "host/interactive/Listing.h"
 #include "host/interactive/MessageBoxDialog.h"
 #include "host/interactive/PromptEditor.h"
+#include "host/interactive/ShellWords.h"
 #include "host/interactive/Spinner.h"
 #include "host/interactive/Terminal.h"
 #include "host/interactive/TextWidth.h"
@@ -36,6 +40,33 @@ namespace {
 
 class TShell;
 TShell* gShell = nullptr;
+
+// The words of a command with "~" put for the home folder where the command
+// takes a local folder: `open FOLDER`, `copy NAME FOLDER`, `cd PATH`. Other
+// words, and URLs, stay as typed.
+std::vector<std::string> WithHomeExpanded(std::vector<std::string> Words) {
+  const char* Home = std::getenv("HOME");
+  if (!Home || Words.empty()) return Words;
+  std::size_t Folder = 0;
+  if ((Words[0] == "open" || Words[0] == "cd") && Words.size() == 2) Folder = 1;
+  if (Words[0] == "copy" && Words.size() == 3) Folder = 2;
+  if (Folder != 0) Words[Folder] = ExpandHome(Words[Folder], Home);
+  return Words;
+}
+
+// The regular files of a folder by name, with their sizes.
+std::map<std::string, std::int64_t> FilesIn(const std::string& Folder) {
+  std::map<std::string, std::int64_t> Files;
+  std::error_code Error;
+  for (std::filesystem::directory_iterator It(std::filesystem::u8path(Folder), Error), End; !Error && It != End;
+       It.increment(Error)) {
+    std::error_code SizeError;
+    if (!It->is_regular_file(SizeError)) continue;
+    auto Size = It->file_size(SizeError);
+    if (!SizeError) Files[It->path().filename().u8string()] = std::int64_t(Size);
+  }
+  return Files;
+}
 
 class TShell {
  public:
@@ -73,6 +104,7 @@ class TShell {
   void ChangeFolder(const std::vector<std::string>& Words);
   bool RunsEnabled(const std::string& Identifier);
   void ReportCopy(const std::vector<std::string>& Words);
+  std::function<std::string()> CopyProgressOf(const std::vector<std::string>& Words);
   void EndOutputLine();
   void Print(const std::vector<std::string>& Lines);
 
@@ -80,8 +112,9 @@ class TShell {
   int ShowMessageBox(const TMessageBox& Box);
   void ShowPrompt(const TCommandPrompt& Prompt);
   void ShowActionResult(bool Result);
+  void ShowFileContent(const std::string& Name, std::string_view Bytes);
   bool AskLogin(const TLoginRequest& Request, TLogin& Answer);
-  void BeginWork();
+  void BeginWork(const std::vector<std::string>& Words);
   void ShowSpinner();
   void QuietSpinner();
 
@@ -157,6 +190,9 @@ int TShell::Run() {
   FSession.Hooks().ShowMessage = [this](const TMessageBox& Box) { return ShowMessageBox(Box); };
   FSession.Hooks().Prompt = [this](const TCommandPrompt& Prompt) { ShowPrompt(Prompt); };
   FSession.Hooks().ActionResult = [this](bool Result) { ShowActionResult(Result); };
+  FSession.Hooks().FileContent = [this](const std::string& Name, std::string_view Bytes) {
+    ShowFileContent(Name, Bytes);
+  };
   FSession.Hooks().Login = [this](const TLoginRequest& Request, TLogin& Answer) { return AskLogin(Request, Answer); };
   std::cout << FStyle.Dim << "Type help for the commands; Tab completes; Ctrl-D leaves." << FStyle.Reset << "\n";
   std::cout.flush();
@@ -175,8 +211,9 @@ int TShell::Run() {
       continue;
     }
     if (Line.find_first_not_of(" \t") == std::string::npos) continue;
+    // A line with a password is kept nowhere, not even for the arrow keys.
     HIST_ENTRY* Last = history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
-    if (!Last || Line != Last->line) {
+    if (!HoldsPassword(Line) && (!Last || Line != Last->line)) {
       add_history(Line.c_str());
       AppendNewestToHistory(FHistoryFile);
     }
@@ -211,8 +248,9 @@ void TShell::Execute(const std::string& Line) {
     std::cerr << "vantel: " << Error << "\n";
     return;
   }
-  for (const auto& Words : Commands) {
-    BeginWork();
+  for (const auto& Typed : Commands) {
+    std::vector<std::string> Words = WithHomeExpanded(Typed);
+    BeginWork(Words);
     RunCommand(Words);
     QuietSpinner();
     EndOutputLine();
@@ -258,15 +296,37 @@ void TShell::RunCommand(const std::vector<std::string>& Words) {
 // A person asks for a command only when it is enabled: a disabled one says
 // why and runs nothing. (Batch mode runs it as the host may.)
 bool TShell::RunsEnabled(const std::string& Identifier) {
-  for (const TActionView& A : FSession.Actions()) {
-    if (A.Identifier != Identifier || A.Enabled) continue;
-    std::cout << FStyle.Warning << Identifier << " is disabled: "
+  std::vector<TActionView> Actions = FSession.Actions();
+  std::vector<std::string> Identifiers;
+  for (const TActionView& A : Actions) Identifiers.push_back(A.Identifier);
+  std::size_t i = MatchIgnoringCase(Identifiers, Identifier);
+  if (i != kNoMatch && !Actions[i].Enabled) {
+    std::cout << FStyle.Warning << Actions[i].Identifier << " is disabled: "
               << (FSession.LocationIsLocalFolder() ? "this folder is not in a working copy"
                                                    : "a repository is not a working copy")
               << FStyle.Reset << "\n";
     return false;
   }
   return true;
+}
+
+// While `copy` runs, the spinner says how far it has come: the size of the
+// file that has appeared in the target folder since it began (the copy's
+// temporary file), against the entry's size in the listing.
+std::function<std::string()> TShell::CopyProgressOf(const std::vector<std::string>& Words) {
+  if (Words.size() != 3 || Words[0] != "copy") return {};
+  std::int64_t Total = -1;
+  for (const TEntryView& E : FSession.Entries())
+    if (E.Name == Words[1] && !E.Directory) Total = E.Size;
+  std::string Folder = os::AbsoluteFolder(Words[2]);
+  if (Total < 0 || Folder.empty() || !os::IsFolder(Folder)) return {};
+  auto Before = std::make_shared<const std::map<std::string, std::int64_t>>(FilesIn(Folder));
+  return [Folder, Before, Total] {
+    std::int64_t Written = -1;
+    for (const auto& [Name, Size] : FilesIn(Folder))
+      if (!Before->count(Name)) Written = std::max(Written, Size);
+    return Written < 0 ? std::string() : CopyProgress(Written, Total);
+  };
 }
 
 // `copy` tells where the file went.
@@ -281,7 +341,9 @@ void TShell::ReportCopy(const std::vector<std::string>& Words) {
               << "\n";
 }
 
-// `cd` takes a path of entry names too: "a/b" steps twice, ".." goes up.
+// `cd` takes a path too. A local pane goes to the local folder it names,
+// absolute or from where the pane is; a repository pane steps through entry
+// names ("a/b" steps twice, ".." goes up).
 void TShell::ChangeFolder(const std::vector<std::string>& Words) {
   const std::string& Path = Words[1];
   bool Listed = false;
@@ -290,13 +352,23 @@ void TShell::ChangeFolder(const std::vector<std::string>& Words) {
     FSession.Run(Words);
     return;
   }
-  std::size_t Begin = 0;
-  while (Begin <= Path.size()) {
-    std::size_t End = Path.find('/', Begin);
-    if (End == std::string::npos) End = Path.size();
-    std::string Step = Path.substr(Begin, End - Begin);
-    Begin = End + 1;
-    if (Step.empty() || Step == ".") continue;
+  std::string Where = FSession.Location();
+  bool InRepository = Where.find("://") != std::string::npos;
+  if (!InRepository && (FSession.LocationIsLocalFolder() || Path[0] == '/')) {
+    std::string Target = LocalTarget(FSession.LocationIsLocalFolder() ? Where : "/", Path);
+    if (!os::IsFolder(Target)) {
+      std::cerr << "vantel: cd: not a folder: " << Path << "\n";
+      return;
+    }
+    FSession.Run({"open", Target});
+    return;
+  }
+  if (InRepository && Path[0] == '/') {
+    std::cerr << "vantel: cd: the pane shows a repository and stays there: " << Path
+              << " would be a local folder (open " << Path << " shows it); cd NAME and cd .. move in the repository\n";
+    return;
+  }
+  for (const std::string& Step : PathSteps(Path)) {
     TStatus Status = Step == ".." ? FSession.Run({"up"}) : FSession.Run({"cd", Step});
     if (Status != TStatus::Ok) return;
   }
@@ -311,7 +383,8 @@ void TShell::QuietSpinner() {
 
 // A command may call into the module for a while (a checkout, a listing, a
 // read): the spinner shows once it lasts, and typing waits for the prompt.
-void TShell::BeginWork() {
+void TShell::BeginWork(const std::vector<std::string>& Words) {
+  FSpinner.SetDetail(CopyProgressOf(Words));
   FPrompted = TPrompted::None;
   ClearCancel();  // a Ctrl-C at the prompt was for the line being typed
   ShowSpinner();
@@ -339,21 +412,42 @@ bool TShell::AskLogin(const TLoginRequest& Request, TLogin& Answer) {
   if (Given) {
     Answer.User = User.empty() ? Request.User : User;
     Answer.Password.Assign(Password);
+  } else if (!CancelRequested()) {  // Esc; Ctrl-C cancels the whole command, which says so
+    std::cout << FStyle.Dim << "(login cancelled)" << FStyle.Reset << "\n";
+    std::cout.flush();
   }
   WipeString(Password);
   ShowSpinner();  // the work goes on
   return Given;
 }
 
-// After a prompted line, its exit status says how the command went;
-// `result true` would only say that the line was offered.
+// What `run` did, in words. After a prompted line its exit status says how
+// the command went; `true` would only say that the line was offered. A run
+// that Ctrl-C stopped says nothing here: the command's error says
+// "cancelled".
 void TShell::ShowActionResult(bool Result) {
   if (FPrompted == TPrompted::Ran) {
-    const std::string& Colour = FPromptedStatus == 0 ? FStyle.Dim : FStyle.Warning;
-    std::cout << Colour << "exit status " << FPromptedStatus << FStyle.Reset << "\n";
-  } else if (FPrompted == TPrompted::None) {
-    std::cout << "result\t" << (Result ? "true" : "false") << "\n";
+    bool Done = FPromptedStatus == 0;
+    std::cout << (Done ? FStyle.Dim : FStyle.Warning) << (Done ? "done" : "failed") << " (exit status "
+              << FPromptedStatus << ")" << FStyle.Reset << "\n";
+  } else if (FPrompted == TPrompted::Cancelled) {
+    std::cout << FStyle.Dim << "cancelled" << FStyle.Reset << "\n";
+  } else if (!CancelRequested()) {
+    std::cout << (Result ? FStyle.Dim : FStyle.Warning) << (Result ? "done" : "failed") << FStyle.Reset << "\n";
   }
+}
+
+// A file's bytes go to the terminal as they are, unless they would garble
+// it; then the shell says so and how to have them. Elsewhere (a pipe, a
+// file) they pass whole.
+void TShell::ShowFileContent(const std::string& Name, std::string_view Bytes) {
+  if (OutputIsTerminal() && LooksBinary(Bytes)) {
+    std::cout << FStyle.Warning << Name << " holds binary content (" << HumanSize(std::int64_t(Bytes.size()))
+              << "), not shown here: copy " << QuotedWord(Name) << " FOLDER writes it to a file" << FStyle.Reset
+              << "\n";
+    return;
+  }
+  std::cout.write(Bytes.data(), std::streamsize(Bytes.size()));
 }
 
 int TShell::ShowMessageBox(const TMessageBox& Box) {
@@ -376,9 +470,7 @@ void TShell::ShowPrompt(const TCommandPrompt& Prompt) {
   std::optional<std::string> Line = FEditor.Edit(Text, SelStart, SelEnd, Prompt.Directory, FStyle);
   ClearCancel();  // a Ctrl-C there cancelled the line, not the command
   if (!Line) {
-    FPrompted = TPrompted::Cancelled;
-    std::cout << FStyle.Dim << "(cancelled)" << FStyle.Reset << "\n";
-    std::cout.flush();
+    FPrompted = TPrompted::Cancelled;  // `run` says so
     return;
   }
   std::cout.flush();

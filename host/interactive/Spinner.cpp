@@ -1,15 +1,26 @@
 #include "host/interactive/Spinner.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "host/interactive/Listing.h"
 
 namespace qp::host::term {
 
-std::string SpinnerFrame(std::chrono::milliseconds Elapsed) {
+std::string CopyProgress(std::int64_t Written, std::int64_t Total) {
+  if (Total < 0) return HumanSize(Written);
+  std::string Text = HumanSize(Written) + " of " + HumanSize(Total);
+  if (Total > 0) Text += " (" + std::to_string(std::min<std::int64_t>(Written, Total) * 100 / Total) + "%)";
+  return Text;
+}
+
+std::string SpinnerFrame(std::chrono::milliseconds Elapsed, const std::string& Detail) {
   static const char* const Glyphs[] = {"⠋", "⠙", "⠹", "⠸", "⠼", "⠴", "⠦", "⠧", "⠇", "⠏"};
   long long Tenths = Elapsed.count() / 100;
   char Seconds[32];
   std::snprintf(Seconds, sizeof Seconds, "%lld.%llds", Tenths / 10, Tenths % 10);
-  return std::string(Glyphs[Tenths % 10]) + " working " + Seconds + " · Ctrl-C cancels";
+  return std::string(Glyphs[Tenths % 10]) + " working " + Seconds + (Detail.empty() ? "" : " · " + Detail) +
+         " · Ctrl-C cancels";
 }
 
 TSpinner::TSpinner(std::function<void(const std::string&)> Write, std::chrono::milliseconds Delay)
@@ -41,7 +52,7 @@ void TSpinner::Spin(std::chrono::steady_clock::time_point Begin) {
   auto Next = Begin + FDelay;
   while (!FWake.wait_until(Hold, Next, [this] { return FStop; })) {
     auto Elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Begin);
-    FWrite("\r" + SpinnerFrame(Elapsed) + "\033[K");
+    FWrite("\r" + SpinnerFrame(Elapsed, FDetail ? FDetail() : std::string()) + "\033[K");
     FDrawn = true;
     Next += std::chrono::milliseconds(100);
   }

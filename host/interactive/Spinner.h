@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -16,9 +17,14 @@
 namespace qp::host::term {
 
 // The spinner's line after Elapsed: a glyph that turns every tenth of a
-// second, the seconds with one decimal and the cancel key
-// ("⠋ working 0.4s · Ctrl-C cancels").
-std::string SpinnerFrame(std::chrono::milliseconds Elapsed);
+// second, the seconds with one decimal, what the work has done so far when
+// Detail says it, and the cancel key ("⠋ working 0.4s · Ctrl-C cancels",
+// "⠋ working 2.1s · 3.0 MiB of 12 MiB (25%) · Ctrl-C cancels").
+std::string SpinnerFrame(std::chrono::milliseconds Elapsed, const std::string& Detail = std::string());
+
+// How far a copy has come: "3.0 MiB of 12 MiB (25%)"; the bytes alone when
+// the whole is not known (Total below 0).
+std::string CopyProgress(std::int64_t Written, std::int64_t Total);
 
 class TSpinner {
  public:
@@ -30,6 +36,10 @@ class TSpinner {
   TSpinner(const TSpinner&) = delete;
   TSpinner& operator=(const TSpinner&) = delete;
 
+  // Asked for each frame, from the spinner's thread, for what the work has
+  // done so far (empty: nothing to say). Set while stopped.
+  void SetDetail(std::function<std::string()> Detail) { FDetail = std::move(Detail); }
+
   void Start();  // no effect while running
   // Ends it and clears its line if it drew one (no effect while stopped).
   void Stop();
@@ -39,6 +49,7 @@ class TSpinner {
   void Spin(std::chrono::steady_clock::time_point Begin);
 
   std::function<void(const std::string&)> FWrite;
+  std::function<std::string()> FDetail;
   std::chrono::milliseconds FDelay;
   std::mutex FLock;
   std::condition_variable FWake;

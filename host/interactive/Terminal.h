@@ -35,9 +35,10 @@ TKey ReadKey();
 // end or on an error, -2 when an interrupt came first (see CatchInterrupts).
 int ReadInputByte();
 
-// Writes Prompt and reads one line typed on the terminal, echoed or not (the
-// terminal's own line editing applies). Line holds it without its line end.
-// False on Ctrl-C or at the input's end.
+// Writes Prompt and reads one line typed on the terminal, echoed or not.
+// Backspace and the kill key (Ctrl-U) edit it. Line holds it without its line
+// end. False (Line wiped and empty) on Esc, Ctrl-C, Ctrl-D or at the input's
+// end.
 bool ReadLine(const std::string& Prompt, bool Echo, std::string& Line);
 
 // While it lives, what the user types is not echoed (it stays queued for the

@@ -1,10 +1,14 @@
 #include "browser/ListableUrls.h"
 
+#include <new>
+
 namespace qp {
 namespace {
 
 constexpr std::size_t kCapacity = 4096;
 constexpr std::chrono::minutes kLifetime{10};
+constexpr std::size_t kUnlistableCapacity = 256;
+constexpr std::chrono::minutes kUnlistableLifetime{1};
 
 std::u16string_view KeyOf(std::u16string_view Url) {
   if (Url.size() > 1 && Url.back() == u'/') Url.remove_suffix(1);
@@ -54,13 +58,35 @@ void TListableUrls::Clear() {
   FOrder.clear();
 }
 
+namespace {
+
+// A memory constructed on first use, in the module's own storage, and never
+// destroyed: at the end of the process the host's heap may be gone, so no
+// destructor may free into it then. It allocates nothing until a URL is
+// remembered, and ForgetListableUrls gives back all it holds before the
+// module unloads.
+struct TLastingUrls {
+  TLastingUrls(std::size_t Capacity, TListableUrls::TClock::duration Lifetime)
+      : Urls(new (Storage) TListableUrls(Capacity, Lifetime)) {}
+  alignas(TListableUrls) unsigned char Storage[sizeof(TListableUrls)];
+  TListableUrls* const Urls;
+};
+
+}  // namespace
+
 TListableUrls& KnownListableUrls() {
-  // Constructed on first use; it allocates nothing until a URL is remembered,
-  // and ForgetListableUrls gives back all it holds before the module goes.
-  static TListableUrls urls(kCapacity, kLifetime);
-  return urls;
+  static TLastingUrls urls(kCapacity, kLifetime);
+  return *urls.Urls;
 }
 
-void ForgetListableUrls() { KnownListableUrls().Clear(); }
+TListableUrls& KnownUnlistableUrls() {
+  static TLastingUrls urls(kUnlistableCapacity, kUnlistableLifetime);
+  return *urls.Urls;
+}
+
+void ForgetListableUrls() {
+  KnownListableUrls().Clear();
+  KnownUnlistableUrls().Clear();
+}
 
 }  // namespace qp

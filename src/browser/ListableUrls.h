@@ -1,6 +1,7 @@
 // ListableUrls.h - the repository URLs that a recent run listed with clean
 // success, so that a step into a folder, or up to a folder whose parent was
-// listed, need not probe its parent again.
+// listed, need not probe its parent again; and, for a shorter time, those
+// that the server refused to list.
 //
 // Only the fact "this URL listed" is kept, never a listing: every repository
 // object still lists its own folder.
@@ -51,7 +52,12 @@ class TListableUrls {
 // The module's one memory: a few thousand URLs, ten minutes each. Used on the
 // host's thread only.
 TListableUrls& KnownListableUrls();
-// Empties it; the module calls this at unload, tests before each case.
+// The URLs that the server firmly refused to list a moment ago (no such
+// directory, none for this user: the folder above a repository root), so that
+// a step at the root of a repository need not probe above it again. A minute
+// each: a refusal is not remembered for as long as a listing.
+TListableUrls& KnownUnlistableUrls();
+// Empties both; the module calls this at unload, tests before each case.
 void ForgetListableUrls();
 
 }  // namespace qp

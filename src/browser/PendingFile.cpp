@@ -1,5 +1,10 @@
 #include "browser/PendingFile.h"
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "frame/CodePage.h"
 #include "runner/ShellHelpers.h"
 
@@ -8,17 +13,37 @@ namespace {
 
 // The rules of the system's file names beyond the portable ones.
 bool SystemAcceptsName(std::u16string_view Name);
+// The name as the system will store it (POSIX: read back from the locale's
+// codeset; Windows: itself, the calls take UTF-16).
+std::u16string NameAsSystemSees(std::u16string_view Name);
+
+// Folder in the form the file calls below take, with a separator at its end,
+// leaving room for names up to LongestName units; false when the system
+// cannot name it exactly.
+bool SystemFolder(std::u16string_view Folder, std::size_t LongestName, std::u16string& Out);
+// Whether the system can name Path (a SystemFolder and a name) exactly.
+bool SystemCanName(const std::u16string& Path);
 
 // Creates a file that did not exist (exclusive); -1 when it cannot.
-std::intptr_t CreateNewFile(const std::string& Path);
+std::intptr_t CreateNewFile(const std::u16string& Path);
 bool WriteAll(std::intptr_t Handle, const char* Bytes, std::size_t Length);
 bool CloseFile(std::intptr_t Handle);
-bool MoveOverTarget(const std::string& From, const std::string& To);
+// Puts From in place of To; a file To that exists keeps what the user set on
+// it where the system can keep it (Windows: attributes, security, streams).
+bool MoveOverTarget(const std::u16string& From, const std::u16string& To);
 // After a failed CreateNewFile: the name was taken, another may do.
 bool TempNameTaken();
-void RemoveFile(const std::string& Path);
+void RemoveFile(const std::u16string& Path);
 // A number that differs between processes, for temporary names.
 unsigned long ProcessNumber();
+// Whether a process of that number may still run (a process the system
+// cannot tell about counts as running).
+bool ProcessRuns(unsigned long Number);
+// Calls Visit with the name of each plain file in Folder (a SystemFolder)
+// whose name starts with Prefix and ends with Suffix (the system may match
+// them without regard to case).
+void ForEachFileLike(const std::u16string& Folder, std::u16string_view Prefix, std::u16string_view Suffix,
+                     const std::function<void(std::u16string_view)>& Visit);
 
 }  // namespace
 }  // namespace qp
@@ -32,6 +57,59 @@ unsigned long ProcessNumber();
 namespace qp {
 namespace {
 
+constexpr std::u16string_view kTempPrefix = u"~qp";
+constexpr std::u16string_view kTempSuffix = u".tmp";
+// "~qp" + a 32-bit process number + "-" + a 32-bit counter + ".tmp".
+constexpr std::size_t kLongestTempName = 3 + 10 + 1 + 10 + 4;
+
+std::u16string TempName(unsigned long Process, unsigned long Number) {
+  std::u16string Name(kTempPrefix);
+  for (unsigned long Part : {Process, Number}) {
+    const std::string Digits = std::to_string(Part);
+    Name.append(Digits.begin(), Digits.end());
+    Name += Part == Process ? u"-" : kTempSuffix;
+  }
+  return Name;
+}
+
+// Reads a decimal number of 1 to 10 digits, no leading zero, that fits 32
+// bits; false otherwise.
+bool ReadNumber(std::u16string_view Digits, unsigned long& Number) {
+  if (Digits.empty() || Digits.size() > 10 || (Digits[0] == u'0' && Digits.size() > 1)) return false;
+  unsigned long long Value = 0;
+  for (char16_t c : Digits) {
+    if (c < u'0' || c > u'9') return false;
+    Value = Value * 10 + (c - u'0');
+  }
+  if (Value > 0xFFFFFFFFull) return false;
+  Number = static_cast<unsigned long>(Value);
+  return true;
+}
+
+// The process number in a name of exactly the temporary files' form.
+bool TempNameProcess(std::u16string_view Name, unsigned long& Process) {
+  if (Name.size() <= kTempPrefix.size() + kTempSuffix.size() || Name.substr(0, kTempPrefix.size()) != kTempPrefix ||
+      Name.substr(Name.size() - kTempSuffix.size()) != kTempSuffix)
+    return false;
+  const std::u16string_view Middle =
+      Name.substr(kTempPrefix.size(), Name.size() - kTempPrefix.size() - kTempSuffix.size());
+  const std::size_t Dash = Middle.find(u'-');
+  unsigned long Counter = 0;
+  return Dash != std::u16string_view::npos && ReadNumber(Middle.substr(0, Dash), Process) &&
+         ReadNumber(Middle.substr(Dash + 1), Counter);
+}
+
+// Removes the temporary files that a process left in Folder when it ended
+// during a copy. Files of a running process (this one too) stay.
+void RemoveStaleTempFiles(const std::u16string& Folder) {
+  std::vector<std::u16string> Stale;
+  ForEachFileLike(Folder, kTempPrefix, kTempSuffix, [&](std::u16string_view Name) {
+    unsigned long Process = 0;
+    if (TempNameProcess(Name, Process) && !ProcessRuns(Process)) Stale.emplace_back(Name);
+  });
+  for (const std::u16string& Name : Stale) RemoveFile(Folder + Name);
+}
+
 bool PortableAcceptsName(std::u16string_view Name) {
   if (Name.empty() || Name == u"." || Name == u"..") return false;
   for (char16_t c : Name)
@@ -39,21 +117,12 @@ bool PortableAcceptsName(std::u16string_view Name) {
   return SystemAcceptsName(Name);
 }
 
-// Text in the ANSI code page that reads back as exactly Text.
-bool AnsiRoundTrip(std::u16string_view Text, std::string& Ansi) {
-  Ansi = WideToAnsi(Text);
-  if (Ansi.find('\0') != std::string::npos) return false;
-  return AnsiToWide(Ansi) == Text;
-}
-
 }  // namespace
 
 bool IsWritableEntryName(std::u16string_view Name) {
-  if (!PortableAcceptsName(Name)) return false;
-  // Best-fit conversion may change a character into another ("¥" into "\" in
-  // code page 932); the name the system will see must pass as well.
-  const std::u16string back = AnsiToWide(WideToAnsi(Name));
-  return PortableAcceptsName(back);
+  // A conversion may change a character into another (POSIX: a codeset that
+  // cannot hold it); the name the system will see must pass as well.
+  return PortableAcceptsName(Name) && PortableAcceptsName(NameAsSystemSees(Name));
 }
 
 TPendingFile::~TPendingFile() { Discard(); }
@@ -63,21 +132,21 @@ bool TPendingFile::Open(std::u16string_view Folder, std::u16string_view Name) {
   FFailed = false;
   // No folder is no place: the separator alone would name the root.
   if (Folder.empty() || !IsWritableEntryName(Name)) return false;
-  const std::u16string folder = WithTrailingBackslash(Folder);
-  std::string ansiFolder, ansiTarget;
-  // A folder or name that the ANSI code page cannot carry would be created
-  // somewhere else, or under another name.
-  if (!AnsiRoundTrip(folder, ansiFolder) || !AnsiRoundTrip(folder + std::u16string(Name), ansiTarget)) return false;
+  std::u16string SysFolder;
+  if (!SystemFolder(Folder, std::max(Name.size(), kLongestTempName), SysFolder)) return false;
+  // A target that the system cannot name would be created under another name.
+  std::u16string Target = SysFolder + std::u16string(Name);
+  if (!SystemCanName(Target)) return false;
+  RemoveStaleTempFiles(SysFolder);
 
   static unsigned long counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp =
-        ansiFolder + "~qp" + std::to_string(ProcessNumber()) + "-" + std::to_string(++counter) + ".tmp";
-    const std::intptr_t handle = CreateNewFile(temp);
+    std::u16string Temp = SysFolder + TempName(ProcessNumber(), ++counter);
+    const std::intptr_t handle = CreateNewFile(Temp);
     if (handle != -1) {
       FHandle = handle;
-      FTempName = temp;
-      FTargetName = ansiTarget;
+      FTempName = std::move(Temp);
+      FTargetName = std::move(Target);
       return true;
     }
     if (!TempNameTaken()) return false;

@@ -3,7 +3,9 @@
 // The bytes go to a temporary file in the target folder; Commit puts it in
 // place of the target (replacing a file of that name) in one step, and a
 // pending file that is never committed is removed, so a failed or interrupted
-// copy leaves the folder as it was.
+// copy leaves the folder as it was. The temporary file is named
+// "~qp<process id>-<number>.tmp"; such a file whose process no longer runs (a
+// host killed during a copy) is removed by the next Open in its folder.
 #pragma once
 
 #include <cstddef>
@@ -14,11 +16,12 @@
 namespace qp {
 
 // True when Name may be written directly inside a folder: not empty, not "."
-// or "..", no "/" or "\" or zero unit, on Windows also no ":" (or another
-// character the system refuses), no reserved device name (CON, NUL, COM1...)
-// and no final dot or blank, which the system would drop. The name's form in
-// the ANSI code page must pass the same test once read back, so a character
-// that best-fit conversion turns into a separator is refused too.
+// or "..", no "/" or "\" or zero unit. On Windows also no control character
+// or one of <>:"|?*, no final dot or blank (the system would drop them), and
+// no device name (CON, NUL, COM1..., with any extension, and with the blanks
+// the system drops before the dot: "NUL .txt"). On POSIX the name's form in
+// the locale's codeset must pass the same test once read back, so a character
+// that conversion turns into a separator is refused too.
 bool IsWritableEntryName(std::u16string_view Name);
 
 class TPendingFile {
@@ -30,8 +33,9 @@ class TPendingFile {
 
   // Creates the temporary file in Folder for the target Folder + Name. False,
   // with nothing created, when Folder is empty, Name is not writable
-  // (IsWritableEntryName), the folder's or the target's ANSI form does not
-  // read back as itself, or the file cannot be created.
+  // (IsWritableEntryName), the system cannot name the target exactly (POSIX:
+  // its form in the locale's codeset does not read back as itself), or the
+  // file cannot be created. Windows takes any UTF-16 folder, long ones too.
   bool Open(std::u16string_view Folder, std::u16string_view Name);
   // Appends bytes; false once a write has failed (later writes do nothing).
   bool Write(const char* Bytes, std::size_t Length);
@@ -42,8 +46,8 @@ class TPendingFile {
   void Discard();
 
  private:
-  std::string FTempName;    // ANSI path of the temporary file; empty when none
-  std::string FTargetName;  // ANSI path of the target
+  std::u16string FTempName;    // path of the temporary file as the system calls take it; empty when none
+  std::u16string FTargetName;  // path of the target, in the same form
   std::intptr_t FHandle = -1;  // the open temporary file; closed by Commit/Discard
   bool FFailed = false;
 };

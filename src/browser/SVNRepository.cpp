@@ -12,8 +12,10 @@
 #include "frame/CommandTexts.h"
 #include "frame/Desktop.h"
 #include "frame/WideString.h"
+#include "runner/FailureScope.h"
 #include "runner/Process.h"
 #include "runner/ShellHelpers.h"
+#include "runner/SvnError.h"
 #include "runner/SvnLogin.h"
 
 namespace qp {
@@ -68,39 +70,72 @@ class TFileSink final : public TOutputSink {
   TPendingFile& FFile;
 };
 
-// One run with empty input in the temporary folder; true on clean success.
+// How one run ended.
+struct TRunEnd {
+  bool Clean = false;
+  bool Started = false;
+  std::uint32_t ExitCode = 0;
+  AnsiString Errors;
+};
+
+// One run with empty input in the temporary folder.
+TRunEnd RunOnce(std::u16string_view Command, std::u16string_view Url, AnsiString& Output, TLoginAsk ask) {
+  TRunEnd end;
+  end.Started = RunProcessWithLogin(Url, SvnCommandLine(Command, Url), TempFolder(), Output, end.Errors, end.ExitCode, ask);
+  end.Clean = CleanSuccess(end.Started, end.ExitCode, end.Errors.Length());
+  return end;
+}
+
+// One run of the operation under way; true on clean success. A failure is
+// noted for the operation's box.
 bool RunClean(std::u16string_view Command, std::u16string_view Url, AnsiString& Output,
               TLoginAsk ask = TLoginAsk::Always) {
-  AnsiString errors;
-  std::uint32_t exitCode = 0;
-  const bool started =
-      RunProcessWithLogin(Url, SvnCommandLine(Command, Url), TempFolder(), Output, errors, exitCode, ask);
-  return CleanSuccess(started, exitCode, errors.Length());
+  const TRunEnd end = RunOnce(Command, Url, Output, ask);
+  if (!end.Clean) NoteFailedRun(end.Started, end.ExitCode, end.Errors.View());
+  return end.Clean;
 }
 
 // Notes how a listing of Url ended, for later probes.
 void NoteListing(std::u16string_view Url, bool Listed) {
-  if (Listed)
-    KnownListableUrls().Remember(Url, TListableUrls::TClock::now());
-  else
+  const auto now = TListableUrls::TClock::now();
+  if (Listed) {
+    KnownListableUrls().Remember(Url, now);
+    KnownUnlistableUrls().Forget(Url);
+  } else {
     KnownListableUrls().Forget(Url);
+  }
 }
 
 }  // namespace
 
 TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
   FPath.Get().Provider = ProviderTag;
-  TLoginScope login;  // probe and listing: one cancelled prompt asks no more
-  // A parent that a recent run listed lists still: no probe for it.
-  const std::u16string parent = ParentUrl(FPath.VirtualPath());
-  FParentListable = KnownListableUrls().Knows(parent, TListableUrls::TClock::now());
-  if (!FParentListable) {
-    AnsiString ignored;
-    FParentListable = RunClean(WideView(ParentListCommand), parent, ignored, TLoginAsk::UnlessHeldRefused);
-    NoteListing(parent, FParentListable);
-  }
+  TFailureScope failures;  // one box for the listing, none for the probe
+  TLoginScope login;       // probe and listing: one cancelled prompt asks no more
+  ProbeParent();
   TWaitCursor busy;
   LoadListing();
+}
+
+void TSVNRepository::ProbeParent() {
+  // A parent that a recent run listed lists still, and one that the server
+  // firmly refused a moment ago is refused still: no probe for them.
+  const std::u16string parent = ParentUrl(FPath.VirtualPath());
+  const auto now = TListableUrls::TClock::now();
+  FParentListable = KnownListableUrls().Knows(parent, now);
+  FParentSettled = FParentListable || KnownUnlistableUrls().Knows(parent, now);
+  if (FParentSettled) return;
+  AnsiString ignored;
+  const TRunEnd probe = RunOnce(WideView(ParentListCommand), parent, ignored, TLoginAsk::UnlessHeldRefused);
+  // A parent that does not list is no failure: there is none to go up to.
+  NoteSideRun(probe.Started, probe.ExitCode);
+  FParentListable = probe.Clean;
+  // Only the server's firm answer stands; a probe that could not ask it (no
+  // connection, no login, no svn, a cancel) is made again at a refresh.
+  FParentSettled = probe.Clean || (probe.Started && probe.ExitCode != kCancelledExitCode &&
+                                   NamesNoDirectory(probe.Errors.View()));
+  NoteListing(parent, FParentListable);
+  if (!FParentListable && FParentSettled) KnownUnlistableUrls().Remember(parent, now);
 }
 
 void TSVNRepository::LoadListing() {
@@ -183,7 +218,11 @@ std::uint8_t TSVNRepository::GetCapabilities() {
 
 void TSVNRepository::Refresh() {
   Guarded([&] {
-    if (!FListed) return;
+    TFailureScope failures;
+    TLoginScope login;
+    // A repository whose listing or probe failed tries again: the server may
+    // be back, or the login given now.
+    if (!FParentSettled) ProbeParent();
     // Keeps the entries that the host holds addresses into until the
     // observers have seen the new ones.
     const TFileArray kept = FItems;
@@ -243,8 +282,12 @@ void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
     const std::u16string line = SvnCommandLine(WideView(ReadCommand), ChildUrl(FPath.VirtualPath(), NameOf(*Item)));
     // Only a run that exited with 0 delivered the file: a cut connection, a
     // cancel or a failed start answers empty text, never the bytes that arrived.
+    TFailureScope failures;
     const bool started = RunProcessWithLogin(FPath.VirtualPath(), line, TempFolder(), output, errors, exitCode);
-    if (!PlainSuccess(started, exitCode)) output = AnsiString();
+    if (!PlainSuccess(started, exitCode)) {
+      output = AnsiString();
+      NoteFailedRun(started, exitCode, errors.View());
+    }
     output.AssignTo(Result);
   });
 }
@@ -253,8 +296,9 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
   Guarded([&] {
     if (!Item) return;
     const std::u16string_view name = NameOf(*Item);
+    TFailureScope failures;
     TPendingFile file;
-    if (!file.Open(WideView(Folder), name)) return;
+    if (!file.Open(WideView(Folder), name)) return NoteFailure(TFailureCause::CannotWrite);
     const std::u16string line = SvnCommandLine(WideView(CopyCommand), ChildUrl(FPath.VirtualPath(), name));
     AnsiString errors;
     std::uint32_t exitCode = 0;
@@ -263,7 +307,10 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
                               std::uint32_t& tryExitCode) {
       // A try after a refused one starts on a fresh pending file; Open
       // removes the previous one first.
-      if (!fresh && !file.Open(WideView(Folder), name)) return false;
+      if (!fresh && !file.Open(WideView(Folder), name)) {
+        NoteFailure(TFailureCause::CannotWrite);
+        return false;
+      }
       fresh = false;
       TFileSink output(file);
       TErrorSink errorSink;
@@ -275,11 +322,12 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
     try {
       started = RunWithLogin(FPath.VirtualPath(), copyOnce, errors, exitCode);
     } catch (const EWriteFailed&) {
-      return;  // the pending file is removed as it goes
+      return NoteFailure(TFailureCause::CannotWrite);  // the pending file is removed as it goes
     }
     // Only a clean run puts the copy in place; anything else leaves the
     // folder, and a file of that name, as they were.
-    if (CleanSuccess(started, exitCode, errors.Length())) file.Commit();
+    if (!CleanSuccess(started, exitCode, errors.Length())) return NoteFailedRun(started, exitCode, errors.View());
+    if (!file.Commit()) NoteFailure(TFailureCause::CannotWrite);
   });
 }
 

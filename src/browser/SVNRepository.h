@@ -51,12 +51,16 @@ class TSVNRepository final : public TInterfacedObject<IRepository> {
 
  private:
   ~TSVNRepository() override = default;
+  // Sets FParentListable, and FParentSettled when the answer stands: the
+  // parent listed, or the server firmly said it does not.
+  void ProbeParent();
 
   TOwnedPath FPath;
   TFileArray FItems;
   std::vector<TRef<IObserver>> FObservers;
   bool FListed = false;
   bool FParentListable = false;
+  bool FParentSettled = false;
 };
 
 }  // namespace qp

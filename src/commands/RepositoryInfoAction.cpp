@@ -6,6 +6,7 @@
 #include "frame/CodePage.h"
 #include "frame/CommandTexts.h"
 #include "frame/Desktop.h"
+#include "runner/FailureScope.h"
 #include "runner/Process.h"
 #include "runner/SvnLogin.h"
 
@@ -31,12 +32,18 @@ bool TSVNRepositoryInfoAction::Run() {
   AnsiString Info, Listing, ErrorOutput;
   std::uint32_t ExitCode = 0;
   bool Started = RunProcess(WideView(RepositoryInfoCommand), Pane.Folder(), {}, Info, ErrorOutput, ExitCode);
-  if (!PlainSuccess(Started, ExitCode)) return false;
+  if (!PlainSuccess(Started, ExitCode)) {
+    NoteFailedRun(Started, ExitCode, ErrorOutput.View());
+    return false;
+  }
   // "svn info" reads the working copy alone; the listing reaches the server
   // of the working copy's URL, which may want a login.
   const std::u16string Url = FindRepositoryUrl(Info.View()).value_or(u"");
   Started = RunProcessWithLogin(Url, WideView(RecursiveListCommand), Pane.Folder(), Listing, ErrorOutput, ExitCode);
-  if (!PlainSuccess(Started, ExitCode)) return false;
+  if (!PlainSuccess(Started, ExitCode)) {
+    NoteFailedRun(Started, ExitCode, ErrorOutput.View());
+    return false;
+  }
 
   const std::u16string Text = RepositoryInfoText(Info.View(), CountListing(Listing.View()));
   // Shown as wide text, so the caption reads the same whatever the system's

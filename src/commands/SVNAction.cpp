@@ -11,6 +11,7 @@
 #include "frame/Boundary.h"
 #include "frame/HostServices.h"
 #include "frame/WideString.h"
+#include "runner/FailureScope.h"
 
 namespace qp {
 
@@ -31,7 +32,10 @@ void T0SVNAction::GetExtraObject(IInterface** Result) {
 }
 
 bool T0SVNAction::Execute() {
-  return Guarded(false, [this] { return Run(); });
+  return Guarded(false, [this] {
+    TFailureScope Failures;  // one box for the command and what it opens
+    return Run();
+  });
 }
 
 void T0SVNAction::GetIdentifier(AnsiRef* Result) {

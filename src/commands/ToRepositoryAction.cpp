@@ -5,7 +5,9 @@
 #include "frame/CommandTexts.h"
 #include "frame/ExtensionParts.h"
 #include "frame/UrlEscapes.h"
+#include "runner/FailureScope.h"
 #include "runner/Process.h"
+#include "runner/SvnError.h"
 
 namespace qp {
 
@@ -16,11 +18,17 @@ bool TSVNToRepositoryAction::Run() {
   std::uint32_t ExitCode = 0;
   const bool Started = RunProcess(WideView(ToRepositoryInfoCommand), Pane.Folder(), {}, Output, ErrorOutput, ExitCode);
   // Warnings on standard error do not matter here.
-  if (!PlainSuccess(Started, ExitCode)) return false;
+  if (!PlainSuccess(Started, ExitCode)) {
+    NoteFailedRun(Started, ExitCode, ErrorOutput.View());
+    return false;
+  }
 
   // Without a URL there is nothing to open.
   std::optional<std::u16string> Url = FindRepositoryUrl(Output.View());
-  if (!Url) return false;
+  if (!Url) {
+    NoteFailure(TFailureCause::Unknown, SvnErrorLines(ErrorOutput.View()));
+    return false;
+  }
 
   // svn writes the URL escaped; the pane shows it as people read it.
   TOwnedPath Path;

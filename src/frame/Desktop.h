@@ -25,6 +25,7 @@ struct TPoint {
 
 constexpr std::uint32_t kOk = 0x0;               // MB_OK
 constexpr std::uint32_t kIconError = 0x10;       // MB_ICONHAND
+constexpr std::uint32_t kIconWarning = 0x30;     // MB_ICONWARNING
 constexpr std::uint32_t kIconInformation = 0x40; // MB_ICONINFORMATION
 constexpr std::int32_t kIdcWait = 32514;         // IDC_WAIT
 constexpr std::uint32_t kWmSetCursor = 0x0020;
@@ -48,9 +49,11 @@ std::intptr_t SendWindowMessage(HWND Window, std::uint32_t Message, std::uintptr
 // shell; its owner is whoever receives it (the module never frees it).
 PItemIdList DesktopItemIdList();
 
-// True once the user asked to stop the operation under way (Windows: the Esc
-// key while one of this process's windows is in the foreground; elsewhere the
-// host's answer). The runner polls it while a child runs.
+// True once the user asked to stop the operation under way (Windows: an Esc
+// press typed into one of the calling thread's windows, taken out of its
+// queue, or the Esc key held while one of this process's windows is in the
+// foreground; elsewhere the host's answer). The runner polls it while a child
+// runs.
 bool CancelRequested();
 
 // Asks the user for a login for Server ("scheme://host:port"). User holds on

@@ -50,8 +50,9 @@ class TOutputSink {
 //     of its own, no controlling terminal, default signal actions and an empty
 //     signal mask; on Linux it is killed when the host's calling thread ends
 //     (the host dying, even by SIGKILL). Windows: every inheritable handle of
-//     the host, its environment and start-up record (window minimized), and a
-//     job object that ends it with the host.
+//     the host, its environment and start-up record (window minimized, a
+//     console without a window), and a job object that ends it with the host
+//     and at once when it crashes (its exit code the exception's code).
 //   - A grandchild that keeps the pipes open (a daemon the child left behind)
 //     does not hold the run: it ends at the child's end with what the pipes
 //     held then. Whatever the grandchild writes later is lost.

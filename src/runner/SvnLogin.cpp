@@ -8,8 +8,10 @@
 #include "frame/Platform.h"
 #include "frame/SvnServer.h"
 #include "runner/CommandLine.h"
+#include "runner/FailureScope.h"
 #include "runner/Process.h"
 #include "runner/SecretBytes.h"
+#include "runner/SvnVersion.h"
 
 namespace qp {
 // The line end that svn's --password-from-stdin reads up to (it reads one
@@ -68,6 +70,7 @@ void Hold(std::u16string_view Server, TLogin&& Login) {
 struct TOperationServer {
   std::u16string Server;
   bool Closed = false;
+  std::string OldClient;  // the version of an svn too old to log in, when that closed it
   bool HasLast = false;
   TLogin Last;
 };
@@ -139,6 +142,11 @@ bool Refused(bool Started, std::uint32_t ExitCode, const AnsiString& ErrorOutput
   return Started && ExitCode != 0 && ExitCode != kCancelledExitCode && NeedsLogin(ErrorOutput.View());
 }
 
+// The run just made failed for want of a login that this svn cannot take.
+void HintOldClient(const std::string& Version) {
+  HintNextFailure(TFailureCause::SvnTooOld, "svn --version --quiet: " + Version);
+}
+
 }  // namespace
 
 TLoginScope::TLoginScope() : FOutermost(gOperation == nullptr) {
@@ -172,8 +180,19 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
     return Started;
   };
   if (!Refused(Started, ExitCode, ErrorOutput)) return Taken();
-  if (Here.Closed) return Started;
+  if (Here.Closed) {
+    // Each run of the operation that an svn too old to log in fails says so.
+    if (!Here.OldClient.empty()) HintOldClient(Here.OldClient);
+    return Started;
+  }
   if (First && !Here.HasLast && Ask == TLoginAsk::UnlessHeldRefused) return Started;
+  // An svn that cannot take the answer is not worth a prompt.
+  if (std::string Version; !SvnTakesPasswordFromStdin(Version)) {
+    Here.OldClient = Version.empty() ? std::string("?") : Version;
+    HintOldClient(Here.OldClient);
+    Here.Closed = true;
+    return Started;
+  }
 
   std::u16string Offer = First ? First->User : std::u16string();  // the name refused last
   bool Again = First != nullptr;
@@ -223,6 +242,13 @@ void UseHeldLogin(std::u16string_view Url,
 void ForgetLogins() {
   delete gHeld;  // each password block is wiped as it goes
   gHeld = nullptr;
+}
+
+void WipeHeldLogins() {
+  if (gHeld)
+    for (THeldLogin& Held : *gHeld) Held.Login.Input.Wipe();
+  if (gOperation)
+    for (auto& Entry : *gOperation) Entry->Last.Input.Wipe();
 }
 
 }  // namespace qp

@@ -80,5 +80,9 @@ void UseHeldLogin(std::u16string_view Url,
 
 // Wipes every held password and forgets every held login (module unload).
 void ForgetLogins();
+// Wipes every password held, and those of the operation under way, where
+// they lie, and frees nothing: for the end of the process, when the heap
+// the blocks came from may be gone.
+void WipeHeldLogins();
 
 }  // namespace qp

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace qp {
@@ -16,6 +17,11 @@ struct TLineCase {
   const char* Date;
   const char* Name;
 };
+
+// A case shows as what it is about ("fixed dir, CR"), in the test's name and
+// its messages, not as its bytes, which would make each name hundreds of
+// characters long.
+void PrintTo(const TLineCase& c, std::ostream* out) { *out << c.What; }
 
 class ListingLineLayouts : public testing::TestWithParam<TLineCase> {};
 

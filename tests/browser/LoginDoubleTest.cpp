@@ -11,11 +11,14 @@
 #include "BrowserTestSupport.h"
 #include "browser/ListableUrls.h"
 #include "frame/AnsiString.h"
+#include "frame/FailureTexts.h"
 #include "frame/Platform.h"
 #include "frame/WideString.h"
 #include "runner/Process.h"
 #include "runner/SvnLogin.h"
+#include "runner/SvnVersion.h"
 #include "support/LoginPrompts.h"
+#include "support/MessageBoxes.h"
 #include "support/SvnDouble.h"
 
 namespace qp {
@@ -33,9 +36,10 @@ const char kRefused[] =
     "err svn: E170013: Unable to connect to a repository at URL 'svn://server/repo'\\n"
     "svn: E170001: Authentication error from server: Password incorrect\\n\nexit 1\n";
 
-// Listing, probe, read and copy succeed for alice and are refused for anyone else.
+// Listing, probe, read and copy succeed for alice and are refused for anyone
+// else; the client is new enough for logins.
 std::string Scenario() {
-  return std::string("when ls -v") + kLogin + "out       7 alice             12 Jan  2  2024 a.txt\\n\n" +
+  return std::string("when --version\nout 1.14.2\\n\n") + "when ls -v" + kLogin + "out       7 alice             12 Jan  2  2024 a.txt\\n\n" +
          "when ls" + kLogin + "out trunk/\\n\n" +
          "when cat" + kLogin + "out whole\n" +
          "when cat\nout partial\n" + kRefused + "when\n" + kRefused;
@@ -65,6 +69,7 @@ class LoginDouble : public testing::Test {
  protected:
   void SetUp() override {
     ForgetLogins();
+    ForgetSvnVersion();  // the first login of each case asks for it, as a fresh module does
     Svn.Scenario(Scenario());
   }
   void TearDown() override { ForgetLogins(); }
@@ -85,10 +90,12 @@ TEST_F(LoginDouble, ARightLoginListsAndIsHeldForTheServer) {
   EXPECT_NE(Prompts.Prompts[0].Server.find(kServer), std::u16string::npos) << WideToUtf8(Prompts.Prompts[0].Server);
   EXPECT_EQ(Prompts.Prompts[0].Offered, u"");
   const auto Calls = Svn.Calls();
-  EXPECT_EQ(Lines(Calls), (std::vector<std::string>{"ls U", "ls U --username alice --password-from-stdin",
+  // Before the first prompt the client is asked whether it can take a login.
+  EXPECT_EQ(Lines(Calls), (std::vector<std::string>{"ls U", "--version --quiet",
+                                                     "ls U --username alice --password-from-stdin",
                                                      "ls -v U --username alice --password-from-stdin"}));
   EXPECT_FALSE(Calls[0].ReadInput);
-  for (std::size_t i = 1; i < Calls.size(); ++i) EXPECT_EQ(Calls[i].Input, "s\xC3\xA9" "cret" + kLineEnd);
+  for (std::size_t i = 2; i < Calls.size(); ++i) EXPECT_EQ(Calls[i].Input, "s\xC3\xA9" "cret" + kLineEnd);
   EXPECT_FALSE(Contains(Calls, "cret"));
 
   // Reading, copying and a repository of the same server (another case of
@@ -121,6 +128,25 @@ TEST_F(LoginDouble, ARightLoginListsAndIsHeldForTheServer) {
   EXPECT_FALSE(Repo->IsListed());
 }
 
+// At the end of the process the passwords are wiped where they lie and
+// nothing is freed: the login stays held, its password bytes are gone.
+TEST_F(LoginDouble, WipingAtTheEndOfTheProcessLeavesNoPasswordBytes) {
+  Prompts.Answer(u"alice", u"s\u00e9cret");
+  TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+  ASSERT_TRUE(Repo->IsListed());
+  WipeHeldLogins();
+  Svn.ClearCalls();
+  TFileItem Item = ItemNamed(u"a.txt");
+  AnsiRef Content = nullptr;
+  Repo->ReadContent(&Item, &Content);
+  AnsiRelease(Content);
+  const auto Calls = Svn.Calls();
+  ASSERT_EQ(Calls.size(), 1u);
+  EXPECT_EQ(Lines(Calls)[0], "cat U --username alice --password-from-stdin");
+  EXPECT_EQ(Calls[0].Input, "");
+  EXPECT_EQ(Prompts.Prompts.size(), 1u);
+}
+
 TEST_F(LoginDouble, RefusedOrCancelledPromptsEndTheOperation) {
   struct TCase {
     const char* Name;
@@ -133,23 +159,31 @@ TEST_F(LoginDouble, RefusedOrCancelledPromptsEndTheOperation) {
   const TCase Cases[] = {
       // The listing of the same construction asks no more; it tries the
       // answer given last.
-      {"cancelled at once", 0, 1, {"ls U", "ls -v U"}},
-      {"refused, then cancelled", 1, 2, {"ls U", Bob, ListBob}},
-      {"refused three times", 3, 3, {"ls U", Bob, Bob, Bob, ListBob}},
+      {"cancelled at once", 0, 1, {"ls U", "--version --quiet", "ls -v U"}},
+      {"refused, then cancelled", 1, 2, {"ls U", "--version --quiet", Bob, ListBob}},
+      {"refused three times", 3, 3, {"ls U", "--version --quiet", Bob, Bob, Bob, ListBob}},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     ForgetLogins();
+    ForgetSvnVersion();
     Prompts.Prompts.clear();
     Svn.ClearCalls();
     for (int i = 0; i < C.Refusals; ++i) Prompts.Answer(u"bob", u"wrong");
     if (C.Refusals < kMaxLoginPrompts) Prompts.Cancel();
     Prompts.Answer(u"alice", u"secret");  // for the next operation
+    qptest::RecordedBoxes().clear();
     TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
     EXPECT_FALSE(Repo->IsListed());
     EXPECT_EQ(Repo->GetCapabilities(), 1);
     EXPECT_EQ(Prompts.Prompts.size(), C.Prompts);
     EXPECT_EQ(Lines(Svn.Calls()), C.Calls);
+    // One box for the construction, with svn's own words after the sentence.
+    ASSERT_EQ(qptest::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(qptest::RecordedBoxes()[0].Caption, u"Quillpost");
+    EXPECT_EQ(WideToUtf8(qptest::RecordedBoxes()[0].Text).find(WideToUtf8(FailureSentence(TFailureCause::LoginFailed))),
+              0u);
+    EXPECT_NE(WideToUtf8(qptest::RecordedBoxes()[0].Text).find("svn: E170001: "), std::string::npos);
     // The refused name is offered again.
     if (C.Prompts > 1) {
       EXPECT_EQ(Prompts.Prompts[1].Offered, u"bob");
@@ -159,7 +193,9 @@ TEST_F(LoginDouble, RefusedOrCancelledPromptsEndTheOperation) {
     AnsiRef Content = nullptr;
     Repo->ReadContent(&Item, &Content);
     EXPECT_EQ(Prompts.Prompts.size(), C.Prompts + 1);
+    EXPECT_EQ(AnsiView(Content), "whole");
     AnsiRelease(Content);
+    EXPECT_EQ(qptest::RecordedBoxes().size(), 1u);  // the read worked: no box
   }
 }
 

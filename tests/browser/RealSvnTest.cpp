@@ -308,8 +308,9 @@ TEST_F(RealSvn, MissingPathsAndAbsentServersAreUnlisted) {
     EXPECT_EQ(repo->GetCount(), 0) << url;
     TRef<TTestObserver> observer(new TTestObserver);
     repo->AddObserver(observer.Get());
-    repo->Refresh();
-    EXPECT_EQ(observer->Calls, 0) << url;
+    repo->Refresh();  // tries again, and fails again
+    EXPECT_EQ(observer->Calls, 1) << url;
+    EXPECT_FALSE(repo->IsListed()) << url;
     const TFileItem item = ItemNamed(u"a b.txt");
     AnsiRef content = nullptr;
     repo->ReadContent(&item, &content);

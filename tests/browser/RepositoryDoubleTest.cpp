@@ -191,16 +191,16 @@ TEST(RepositoryListing, RunsThatAreNotACleanSuccessLeaveItUnlisted) {
     ASSERT_TRUE(repo);
     EXPECT_FALSE(repo->IsListed()) << failure;
     EXPECT_EQ(repo->GetCount(), 0) << failure;
-    // An unlisted repository ignores refresh for good: no run, no notice.
+    // A refresh tries again: the parent listed, so the listing alone runs.
     TRef<TTestObserver> observer(new TTestObserver);
     repo->AddObserver(observer.Get());
     svn.ClearCalls();
     svn.Scenario(ListingScenario("      1 root                3 Dec 22 03:05 a.txt\\n"));
     repo->Refresh();
-    repo->Refresh();
-    EXPECT_TRUE(svn.Calls().empty()) << failure;
-    EXPECT_EQ(observer->Calls, 0) << failure;
-    EXPECT_FALSE(repo->IsListed());
+    EXPECT_EQ(svn.CallLines(), (std::vector<std::string>{std::string("ls -v ") + kUrl + "@"})) << failure;
+    EXPECT_EQ(observer->Calls, 1) << failure;
+    EXPECT_TRUE(repo->IsListed()) << failure;
+    EXPECT_EQ(repo->GetCount(), 1) << failure;
   }
 }
 
@@ -248,7 +248,7 @@ TEST(RepositoryRefresh, OldAddressesReadOldEntriesDuringTheNotification) {
   EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", "-v", std::string(kUrl) + "@"}));
 }
 
-TEST(RepositoryRefresh, AFailedRunKeepsTheEntriesAndEndsTheRefreshes) {
+TEST(RepositoryRefresh, AFailedRunKeepsTheEntriesAndTheNextRefreshListsAgain) {
   qptest::TSvnDouble svn;
   svn.Scenario(ListingScenario("      1 root                3 Dec 22 03:05 kept.txt\\n"));
   TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
@@ -264,10 +264,15 @@ TEST(RepositoryRefresh, AFailedRunKeepsTheEntriesAndEndsTheRefreshes) {
   EXPECT_EQ(repo->GetItem(0), before);
   EXPECT_EQ(NameUtf8(*before), "kept.txt");
 
+  // Once the server is back, the next refresh lists again.
   svn.ClearCalls();
+  svn.Scenario(ListingScenario("      2 root                3 Dec 22 03:05 new.txt\\n"));
   repo->Refresh();
-  EXPECT_TRUE(svn.Calls().empty());
-  EXPECT_EQ(observer->Calls, 1);
+  EXPECT_EQ(svn.CallLines(), (std::vector<std::string>{std::string("ls -v ") + kUrl + "@"}));
+  EXPECT_EQ(observer->Calls, 2);
+  EXPECT_TRUE(repo->IsListed());
+  ASSERT_EQ(repo->GetCount(), 1);
+  EXPECT_EQ(NameUtf8(*repo->GetItem(0)), "new.txt");
 }
 
 TEST(RepositoryObservers, NotificationStaysRightWhileObserversChange) {
@@ -454,7 +459,7 @@ TEST(RepositoryCopy, NamesThatWouldLeadElsewhereWriteNothing) {
   EXPECT_TRUE(svn.Calls().empty());
 }
 
-TEST(RepositoryCopy, CodePage932NamesAreWrittenAndBestFitSeparatorsWriteNothing) {
+TEST(RepositoryCopy, CodePage932NamesAreWrittenAsThemselves) {
   QP_NEED_CODE_PAGE_932();
   qptest::TSvnDouble svn;
   svn.Scenario("when ls -v\nwhen ls\nwhen cat\nout data\n");
@@ -464,10 +469,12 @@ TEST(RepositoryCopy, CodePage932NamesAreWrittenAndBestFitSeparatorsWriteNothing)
   const TFileItem table = ItemNamed(u"\u8868.txt");
   repo->CopyFileTo(&table, folders.TargetText(false).Get());
   EXPECT_EQ(ReadWholeFile(folders.Target / u"\u8868.txt"), "data");
-  // U+00A5 becomes "\" in the ANSI form: nothing is written anywhere.
+  // U+00A5 would become "\" in the ANSI form; the copy is named in UTF-16
+  // and stays in the folder under its own name.
   const TFileItem yen = ItemNamed(u"..\u00A5up.txt");
   repo->CopyFileTo(&yen, folders.TargetText(false).Get());
-  EXPECT_EQ(FilesIn(folders.Target).size(), 1u);
+  EXPECT_EQ(ReadWholeFile(folders.Target / u"..\u00A5up.txt"), "data");
+  EXPECT_EQ(FilesIn(folders.Target).size(), 2u);
   EXPECT_EQ(FilesIn(folders.Parent).size(), 1u);
 }
 

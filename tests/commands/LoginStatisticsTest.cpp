@@ -11,6 +11,7 @@
 #include "commands/RepositoryInfoAction.h"
 #include "commands/SVNObserver.h"
 #include "frame/CodePage.h"
+#include "frame/FailureTexts.h"
 #include "runner/SvnLogin.h"
 #include "support/LoginPrompts.h"
 #include "support/SvnRepo.h"
@@ -46,11 +47,14 @@ TEST(LoginStatistics, TheRecursiveListingLogsIn) {
     return Action->Execute();
   };
   qptest::TLoginPrompts Prompts;
-  // Cancelled: nothing shown. Refused, then right: the figures, and the
-  // answer is held for the next run.
+  // Cancelled: one box that says the login failed. Refused, then right: the
+  // figures, and the answer is held for the next run.
   Prompts.Cancel();
   EXPECT_FALSE(Execute());
-  EXPECT_TRUE(Host.Boxes.empty());
+  ASSERT_EQ(Host.Boxes.size(), 1u);
+  EXPECT_EQ(Host.Boxes[0].Style, 0x30u);
+  EXPECT_EQ(Utf8(Host.Boxes[0].Text).find(qp::WideToUtf8(qp::FailureSentence(qp::TFailureCause::LoginFailed))), 0u)
+      << Utf8(Host.Boxes[0].Text);
   Prompts.Answer(u"alice", u"wrong");
   Prompts.Answer(u"alice", u"right");
   EXPECT_TRUE(Execute());

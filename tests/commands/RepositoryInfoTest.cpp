@@ -10,6 +10,7 @@
 #include "commands/RepositoryInfoAction.h"
 #include "commands/SVNObserver.h"
 #include "frame/CodePage.h"
+#include "frame/FailureTexts.h"
 #include "runner/Process.h"
 
 namespace cmdtest {
@@ -57,13 +58,17 @@ struct TRunCase {
   std::string ErrorOutput;
   bool Result;
   std::vector<std::string> Calls;
+  qp::TFailureCause Cause;  // of the warning box, when the result is false
 };
 
-TEST_F(RepositoryInfoTest, AFailedRunShowsNothing) {
+TEST_F(RepositoryInfoTest, AFailedRunSaysWhyInOneBox) {
   const TRunCase Cases[] = {
-      {"info fails: no second run", 1, 0, "svn: E155007: not a working copy\n", false, {"info"}},
-      {"list fails", 0, 1, "svn: E170000: no such path\n", false, {"info", "list -v -R"}},
-      {"warnings with exit code 0", 0, 0, "svn: warning: W155010\n", true, {"info", "list -v -R"}},
+      {"info fails: no second run", 1, 0, "svn: E155007: not a working copy\n", false, {"info"},
+       qp::TFailureCause::Unknown},
+      {"list fails", 0, 1, "svn: E170000: no such path\n", false, {"info", "list -v -R"},
+       qp::TFailureCause::NoSuchPath},
+      {"warnings with exit code 0", 0, 0, "svn: warning: W155010\n", true, {"info", "list -v -R"},
+       qp::TFailureCause::Unknown},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -72,21 +77,29 @@ TEST_F(RepositoryInfoTest, AFailedRunShowsNothing) {
     Svn.Scenario(DoubleCase("info", kInfo, C.InfoCode, C.ErrorOutput) +
                  DoubleCase("list -v -R", "", C.ListCode, C.ErrorOutput));
     EXPECT_EQ(Execute("/tmp"), C.Result);
-    EXPECT_EQ(Host.Boxes.size(), C.Result ? 1u : 0u);
+    ASSERT_EQ(Host.Boxes.size(), 1u);
     EXPECT_EQ(Svn.CallLines(), C.Calls);
     if (C.Result) {
       EXPECT_EQ(Utf8(Host.Boxes[0].Text), std::string(kInfo) + "Files: 0\r\nDirectories: 0\r\nTotal Size: 0\r\n");
+    } else {
+      // The cause's sentence, then svn's own lines.
+      EXPECT_EQ(Host.Boxes[0].Text, qp::FailureText(C.Cause, C.ErrorOutput));
+      EXPECT_EQ(Host.Boxes[0].Caption, u"Quillpost");
+      EXPECT_EQ(Host.Boxes[0].Style, 0x30u);
+      EXPECT_EQ(Host.Boxes[0].Owner, Host.ActiveWindow);
     }
   }
 }
 
-TEST_F(RepositoryInfoTest, NoSvnOnThePathShowsNothing) {
+TEST_F(RepositoryInfoTest, NoSvnOnThePathSaysWhereItWasLookedFor) {
   const char* Saved = getenv("PATH");
   const std::string Path = Saved ? Saved : "";
   setenv("PATH", "/nonexistent", 1);
   EXPECT_FALSE(Execute("/tmp"));
   setenv("PATH", Path.c_str(), 1);
-  EXPECT_TRUE(Host.Boxes.empty());
+  ASSERT_EQ(Host.Boxes.size(), 1u);
+  EXPECT_EQ(Host.Boxes[0].Text, qp::FailureSentence(qp::TFailureCause::SvnMissing));
+  EXPECT_NE(Utf8(Host.Boxes[0].Text).find("PATH"), std::string::npos);
 }
 
 // A cancel while the recursive listing stalls (the double leaves a mark and

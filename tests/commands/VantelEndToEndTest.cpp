@@ -8,6 +8,7 @@
 
 #include "SvnTree.h"
 #include "frame/CodePage.h"
+#include "frame/FailureTexts.h"
 #include "runner/CommandLine.h"
 #include "runner/Process.h"
 
@@ -169,11 +170,20 @@ TEST_F(VantelEndToEndTest, StatisticsOfTheTreeMatchTheXmlListing) {
   }
 }
 
-TEST_F(VantelEndToEndTest, OutsideAWorkingCopyTheSvnCommandsDoNothing) {
+TEST_F(VantelEndToEndTest, OutsideAWorkingCopyTheSvnCommandsSayWhyAndDoNothing) {
   const std::string Plain = std::filesystem::temp_directory_path().string();
   const TBatch B = RunVantel("run SVNRepositoryInfo; run SVNToRepository; pwd", Plain);
   ASSERT_TRUE(B.Started);
-  EXPECT_EQ(Lines(B.Output), (std::vector<std::string>{"result\tfalse", "result\tfalse", Plain}));
+  // Each command shows one warning box: the sentence, then svn's own line.
+  const std::vector<std::string> Box = {"message\tQuillpost\t48",
+                                        qp::WideToUtf8(qp::FailureSentence(qp::TFailureCause::Unknown)), "",
+                                        "svn: E155007: '" + Plain + "' is not a working copy", "end"};
+  std::vector<std::string> Expected = Box;
+  Expected.push_back("result\tfalse");
+  Expected.insert(Expected.end(), Box.begin(), Box.end());
+  Expected.push_back("result\tfalse");
+  Expected.push_back(Plain);
+  EXPECT_EQ(Lines(B.Output), Expected);
 }
 
 }  // namespace

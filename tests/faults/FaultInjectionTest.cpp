@@ -332,7 +332,7 @@ TEST(Faults, CopyIsWrittenWholeByteForByte) {
 
 // The commands, through the stand-in host in batch mode, in a working copy
 // where every svn run meets the fault: the host ends by itself, the command
-// that goes to the repository fails, and nothing is shown for a failed run.
+// that goes to the repository fails, and each failed command shows one box.
 TEST(Faults, CommandsInTheHostFailAndTheHostEnds) {
   for (const TFault& Fault : kFaults) {
     qptest::TSvnDouble Svn;
@@ -353,8 +353,14 @@ TEST(Faults, CommandsInTheHostFailAndTheHostEnds) {
     EXPECT_LE(ExitCode, 1u) << Fault.Name << "\n" << Text(Errors);
     const std::string Out = Text(Output);
     EXPECT_NE(Out.find("result\tfalse\n"), std::string::npos) << Fault.Name << "\n" << Out;
-    // Only a clean run (streams closed early, exit 0) gets as far as the statistics box.
-    EXPECT_EQ(Out.find("message\t") != std::string::npos, Fault.ExitCode == 0) << Fault.Name << "\n" << Out;
+    // Only a clean run (streams closed early, exit 0) gets as far as the
+    // statistics box; every command that fails says why in one warning box.
+    EXPECT_EQ(Out.find("message\t\xE3\x83\xAA") != std::string::npos, Fault.ExitCode == 0) << Fault.Name << "\n" << Out;
+    std::size_t Warnings = 0;
+    for (std::size_t At = Out.find("message\tQuillpost\t48\n"); At != std::string::npos;
+         At = Out.find("message\tQuillpost\t48\n", At + 1))
+      ++Warnings;
+    EXPECT_EQ(Warnings, Fault.ExitCode == 0 ? 1u : 2u) << Fault.Name << "\n" << Out;
     EXPECT_NE(Out.find("wc\n"), std::string::npos) << Fault.Name << "\n" << Out;  // pwd: still the working copy
     Before.ExpectNone(Fault.Name);
   }

@@ -119,7 +119,9 @@ TEST_F(BrowseTest, ARefreshThatCannotListIsAnErrorAndStaysOnTheRepository) {
   Repo.Commit("gone");
   Err.str("");
   Run("refresh", TStatus::Failed);
-  EXPECT_EQ(Err.str(), "vantel: refresh: cannot list " + Sub + "\n");
+  // svn's words from the module's box follow the host's own.
+  EXPECT_EQ(Err.str(), "vantel: refresh: cannot list " + Sub + ": svn: warning: W160013: Path '/trunk/sub' not found; "
+                       "svn: E200009: Could not list all targets because some targets don't exist\n");
   EXPECT_EQ(Run("pwd; listed"), Sub + "\nfalse\n");
 }
 
@@ -162,8 +164,11 @@ TEST(BrowseProgram, FailedNavigationIsAnErrorAndThePaneStaysWhereItWas) {
       {"open " + Missing + "; pwd", Local.Utf8() + "\n",
        "vantel: open: cannot check out " + Missing + ": svn: E170000: URL '" + Missing + "' doesn't exist"},
       {"open svn://127.0.0.1:1/x; pwd", Local.Utf8() + "\n", "Can't connect to host '127.0.0.1': Connection refused"},
-      {"open " + Trunk + "; open " + Trunk + "/missing; pwd", Trunk + "\n",
-       "vantel: open: cannot list " + Trunk + "/missing\n"},
+      // The module says why in a warning box: its sentence, then svn's lines.
+      {"open " + Trunk + "; open " + Trunk + "/missing; pwd",
+       "\nsvn: warning: W160013: Path '/trunk/missing' not found\n"
+       "svn: E200009: Could not list all targets because some targets don't exist\nend\n" + Trunk + "\n",
+       "vantel: open: cannot list " + Trunk + "/missing"},
       {"open " + Trunk + "; cd bytes.bin; pwd", Trunk + "\n", "vantel: cd: not a folder: bytes.bin\n"},
   };
   for (const auto& C : Cases) {
@@ -172,7 +177,11 @@ TEST(BrowseProgram, FailedNavigationIsAnErrorAndThePaneStaysWhereItWas) {
     int Status = VantelMain({"--plugin", hosttest::PluginFile(), "-c", C.Script, Local.Utf8()}, In, ProgramOut,
                             ProgramErr, false);
     EXPECT_EQ(Status, 1) << C.Script;
-    EXPECT_EQ(ProgramOut.str(), C.Out) << C.Script;
+    // What follows the box's header and sentence.
+    const std::string Out = ProgramOut.str();
+    const std::size_t Box = Out.find("message\tQuillpost\t48\n");
+    const std::size_t Sentence = Box == std::string::npos ? 0 : Out.find('\n', Box + 21);
+    EXPECT_EQ(Out.substr(Box == std::string::npos ? 0 : Sentence + 1), C.Out) << C.Script;
     EXPECT_NE(ProgramErr.str().find(C.Said), std::string::npos) << C.Script << "\n" << ProgramErr.str();
   }
 }

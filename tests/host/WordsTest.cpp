@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/core/Session.h"
+#include "host/core/WordMatch.h"
 
 using qp::host::EscapeField;
 using qp::host::FormatUtc;
@@ -72,6 +73,42 @@ TEST(FormatUtc, WritesCivilDatesAcrossTheRange) {
       {4102444800, "2100-01-01T00:00:00Z"},
   };
   for (const auto& C : Cases) EXPECT_EQ(FormatUtc(C.Seconds), C.Text) << C.Seconds;
+}
+
+// Looking a typed word up among the module's identifiers and the command
+// names, and the suggestion for a near miss.
+TEST(WordMatch, ExactFirstThenAnyCaseAndNeverAGuessBetweenTwo) {
+  using qp::host::kNoMatch;
+  using qp::host::MatchIgnoringCase;
+  const std::vector<std::string> Ids = {"SVNCommit", "SVNDiff", "Twin", "TWIN"};
+  EXPECT_EQ(MatchIgnoringCase(Ids, "SVNCommit"), 0u);
+  EXPECT_EQ(MatchIgnoringCase(Ids, "svncommit"), 0u);
+  EXPECT_EQ(MatchIgnoringCase(Ids, "SvnDiff"), 1u);
+  EXPECT_EQ(MatchIgnoringCase(Ids, "TWIN"), 3u);     // spelt exactly
+  EXPECT_EQ(MatchIgnoringCase(Ids, "twin"), kNoMatch);  // two differ only in case
+  EXPECT_EQ(MatchIgnoringCase(Ids, "SVNCommi"), kNoMatch);
+  EXPECT_EQ(MatchIgnoringCase({}, "x"), kNoMatch);
+}
+
+TEST(WordMatch, NearestWithinTwoEditsElseTheOneThatHoldsIt) {
+  using qp::host::NearestWord;
+  const std::vector<std::string> Ids = {"SVNToRepository", "SVNRepositoryInfo", "SVNCommit", "SVNDiff"};
+  struct {
+    const char* Typed;
+    const char* Nearest;
+  } Cases[] = {
+      {"SVNComit", "SVNCommit"},        // one edit
+      {"svndifff", "SVNDiff"},          // case aside
+      {"SVNCmomit", "SVNCommit"},       // two neighbours swapped
+      {"commit", "SVNCommit"},          // held in it
+      {"svnto", "SVNToRepository"},     // held in it
+      {"repository", ""},               // held in two: no guess
+      {"xy", ""},                       // too short to be held
+      {"frobnicate", ""},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(NearestWord(Ids, C.Typed), C.Nearest) << C.Typed;
+  EXPECT_EQ(NearestWord({"ls", "cd", "cat"}, "sl"), "ls");
+  EXPECT_EQ(NearestWord({"ls", "cd"}, "x"), "");  // two edits: as many as each word has
 }
 
 }  // namespace

@@ -35,6 +35,18 @@ about=$'Quillpost\nmessage\tQuillpost\t64\nこのブリッジはsvn.exeを間接
 check "a box's Japanese text, bytes as sent" 0       "$about"         -c 'name; about'
 check "a usage error prints nothing"         2       ""               --interface-version nine
 
+# The program under another name, with the module beside it: the module finds
+# the host by its exports, not by its file name, and registers.
+renamed=$(mktemp -d)
+trap 'rm -rf "$renamed"' EXIT
+program_dir=$(dirname "$vantel")
+case "$vantel" in
+  *.exe) cp "$vantel" "$renamed/Vantel2.exe"; cp "$program_dir/quillpost.dll" "$renamed/"; copy="$renamed/Vantel2.exe" ;;
+  *)     cp "$vantel" "$renamed/vantel2"; cp "$program_dir/quillpost.so" "$renamed/"; copy="$renamed/vantel2" ;;
+esac
+vantel=$copy
+check "renamed, the module still registers"  0       "$about"         -c 'name; about'
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
   exit 1

@@ -1,5 +1,6 @@
 // The interactive shell's layouts: widths of Japanese text, the listing's
-// columns, framed boxes, the selection of a prompted line, the spinner.
+// columns, framed boxes, the selection of a prompted line, the spinner, and
+// what the shell makes of typed words.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include "host/interactive/Frames.h"
 #include "host/interactive/Help.h"
 #include "host/interactive/Listing.h"
+#include "host/interactive/ShellWords.h"
 #include "host/interactive/Spinner.h"
 #include "host/interactive/TextWidth.h"
 
@@ -202,6 +204,93 @@ TEST(SpinnerTest, FrameTurnsAndCountsTenths) {
   EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(0)), "⠋ working 0.0s · Ctrl-C cancels");
   EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(1234)), "⠹ working 1.2s · Ctrl-C cancels");
   EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(61999)), "⠏ working 61.9s · Ctrl-C cancels");
+}
+
+TEST(SpinnerTest, FrameSaysHowFarACopyHasCome) {
+  EXPECT_EQ(SpinnerFrame(std::chrono::milliseconds(2100), CopyProgress(3 << 20, 12 << 20)),
+            "⠙ working 2.1s · 3.0 MiB of 12 MiB (25%) · Ctrl-C cancels");
+  EXPECT_EQ(CopyProgress(0, 0), "0 B of 0 B");
+  EXPECT_EQ(CopyProgress(150, 100), "150 B of 100 B (100%)");  // grown past the listing's size
+  EXPECT_EQ(CopyProgress(2048, -1), "2.0 KiB");                // the whole not known
+}
+
+TEST(ListingTest, DisabledMarkersLineUpWhateverTheDescriptions) {
+  std::vector<TActionView> Actions = {
+      {"SVNToRepository", false, "リポジトリへ移動", "Subversionリポジトリへ移動します"},
+      {"SVNInfo", true, "情報...", "短い"},
+      {"SVNDelete", false, "削除...", "作業ファイルの削除とリポジトリからの削除予約を行います"},
+  };
+  std::vector<std::string> Lines = FormatActions(Actions, TStyle::Plain());
+  ASSERT_EQ(Lines.size(), 3u);
+  auto MarkerColumn = [](const std::string& Line) {
+    std::size_t At = Line.find("(disabled)");
+    return At == std::string::npos ? -1 : DisplayWidth(Line.substr(0, At));
+  };
+  EXPECT_EQ(MarkerColumn(Lines[0]), MarkerColumn(Lines[2]));
+  EXPECT_EQ(MarkerColumn(Lines[1]), -1);
+  // The descriptions start in one column too, marked or not.
+  EXPECT_EQ(DisplayWidth(Lines[0].substr(0, Lines[0].find("Subversion"))),
+            DisplayWidth(Lines[1].substr(0, Lines[1].find("短い"))));
+  // No disabled command: no marker column.
+  Actions.erase(Actions.begin());
+  Actions.pop_back();
+  EXPECT_EQ(FormatActions(Actions, TStyle::Plain())[0], "  SVNInfo  情報...  短い");
+}
+
+TEST(ListingTest, ContentWithControlBytesIsBinaryAnyTextIsNot) {
+  struct {
+    std::string Bytes;
+    bool Binary;
+  } Cases[] = {
+      {"", false},
+      {"plain\ttext\r\n", false},
+      {"はじめに\n", false},                          // UTF-8
+      {"\x82\xCD\x82\xB6\x82\xDF\x82\xC9\n", false},  // Shift_JIS
+      {"page\fbreak", false},
+      {std::string("a\0b", 3), true},
+      {"\x1B[2J", true},  // a terminal's escape
+      {"\x89PNG\r\n\x1A\n", true},
+      {"del\x7F", true},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(LooksBinary(C.Bytes), C.Binary) << C.Bytes;
+}
+
+TEST(ShellWordsTest, ALineWithALoginIsKeptOutOfTheHistory) {
+  struct {
+    const char* Line;
+    bool Holds;
+  } Cases[] = {
+      {"login alice pw", true},
+      {"ls; login alice pw", true},
+      {"open x\nlogin alice pw", true},
+      {"login alice 'unterminated", true},  // does not split: the word decides
+      {"ls 'login", true},
+      {"ls", false},
+      {"cat login.txt", false},
+      {"cd 'login'", false},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(HoldsPassword(C.Line), C.Holds) << C.Line;
+}
+
+TEST(ShellWordsTest, HomeAndLocalPaths) {
+  EXPECT_EQ(ExpandHome("~", "/home/a"), "/home/a");
+  EXPECT_EQ(ExpandHome("~/x/y", "/home/a/"), "/home/a/x/y");
+  EXPECT_EQ(ExpandHome("~bob", "/home/a"), "~bob");
+  EXPECT_EQ(ExpandHome("a~", "/home/a"), "a~");
+  EXPECT_EQ(ExpandHome("~", ""), "~");
+  struct {
+    const char* Folder;
+    const char* Path;
+    const char* Target;
+  } Cases[] = {
+      {"/a/b/c", "/", "/"},           {"/a/b/c", "/x/./y/", "/x/y"}, {"/a/b/c", "../..", "/a"},
+      {"/a/b/c", "../../../..", "/"}, {"/a/b", "d/e", "/a/b/d/e"},   {"/a/b", "./d/../e", "/a/b/e"},
+      {"/", "..", "/"},               {"/a", "x y", "/a/x y"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(LocalTarget(C.Folder, C.Path), C.Target) << C.Folder << " " << C.Path;
+  EXPECT_EQ(QuotedWord("a.txt"), "a.txt");
+  EXPECT_EQ(QuotedWord("a b.txt"), "\"a b.txt\"");
+  EXPECT_EQ(QuotedWord("say \"hi\""), "\"say \\\"hi\\\"\"");
 }
 
 struct TCapture {

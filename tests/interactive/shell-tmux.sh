@@ -48,16 +48,44 @@ if grep -q $'\e\|┌\|selected:\|working ' "$tmp/batch.out"; then
   exit 1
 fi
 
-# An svn that takes its time while $tmp/slow exists, to see the spinner, and
-# never answers while $tmp/stall exists.
+# The demo says at the start and at the end where its sample folder is, and
+# that it goes with what was copied into it unless --keep keeps it.
+demo=$fixtures/../../scripts/demo.sh
+printf 'copy README.txt .\n' | "$demo" --vantel "$vantel" >/dev/null 2>"$tmp/demo.err" ||
+  { cat "$tmp/demo.err" >&2; echo "FAIL: the demo in batch mode" >&2; exit 1; }
+sample=$(sed -n 's/^==> the sample folder \(.*\) goes when the host ends, with whatever you copy into it; scripts\/demo.sh --keep keeps it$/\1/p' "$tmp/demo.err")
+{ [ -n "$sample" ] && grep -qxF "==> removed the sample folder $sample (scripts/demo.sh --keep keeps it)" "$tmp/demo.err" &&
+  [ ! -e "$sample" ]; } || { cat "$tmp/demo.err" >&2; echo "FAIL: the demo's sample folder, named and gone" >&2; exit 1; }
+printf 'copy README.txt .\n' | "$demo" --keep --vantel "$vantel" >/dev/null 2>"$tmp/demo.err" ||
+  { cat "$tmp/demo.err" >&2; echo "FAIL: the demo with --keep" >&2; exit 1; }
+sample=$(sed -n 's/^==> the sample stays in \(.*\)$/\1/p' "$tmp/demo.err")
+{ [ -n "$sample" ] && grep -qxF "==> the sample folder $sample stays when the host ends (--keep)" "$tmp/demo.err" &&
+  [ -f "$sample/README.txt" ]; } || { cat "$tmp/demo.err" >&2; echo "FAIL: the demo's sample kept by --keep" >&2; exit 1; }
+rm -rf "$sample"
+
+# An svn that takes its time while $tmp/slow exists, to see the spinner;
+# never answers while $tmp/stall exists; fails while $tmp/fail exists; and
+# while $tmp/slowcat exists writes a file's first 64 KiB, then the rest two
+# seconds later.
 mkdir "$tmp/bin"
 cat > "$tmp/bin/svn" <<EOF
 #!/bin/sh
 [ -e "$tmp/stall" ] && exec sleep 60
 [ -e "$tmp/slow" ] && sleep 1.5
+[ -e "$tmp/fail" ] && { echo "svn: E155007: the test says no" >&2; exit 1; }
+if [ -e "$tmp/slowcat" ]; then
+  case " \$* " in
+    *" cat "*) $(command -v svn) "\$@" | { dd bs=65536 count=1 iflag=fullblock status=none; sleep 2; cat; }; exit 0 ;;
+  esac
+fi
 exec $(command -v svn) "\$@"
 EOF
 chmod +x "$tmp/bin/svn"
+
+# A history from an older shell that kept a password: it goes at the start.
+history=$tmp/home/.local/state/vantel/history
+mkdir -p "$(dirname "$history")"
+printf 'login bob old-Secret\nls\n' > "$history"
 
 # A private server, a fixed size, no user settings, local time in UTC.
 session="env -i PATH='$tmp/bin:$PATH' HOME='$tmp/home' TERM=xterm-256color LC_ALL=C.UTF-8 TZ=UTC INPUTRC=/dev/null \
@@ -156,6 +184,29 @@ wait_for_line "$wc"
 last_prompt_line="Password:"
 step
 
+# Esc at the password cancels the login: the open fails with svn's words.
+enter "open $locked_url"
+wait_for "User for ${locked_url}:"
+type_ "alice"
+tmux_ send-keys Enter
+wait_for "Password:"
+type_ "not-this"
+tmux_ send-keys Escape
+wait_for "(login cancelled)"
+wait_for "vantel: open: cannot check out $locked_url"
+enter "pwd"
+wait_for_line "$wc"
+last_prompt_line="(login cancelled)"
+step
+
+# A line with a password is kept in no history: the arrow key skips it.
+enter "login alice s3cret-Pw"
+sleep 0.2
+tmux_ send-keys Up
+wait_for "vantel $wc > pwd"
+tmux_ send-keys C-u
+wait_gone "vantel $wc > pwd"
+
 # The listing: aligned columns, human sizes, directories marked.
 enter "ls"
 wait_for "folders, 1 file (95 B)"
@@ -176,6 +227,33 @@ enter "copy README.txt '$tmp/copies'"
 wait_for "wrote $tmp/copies/README.txt (95 B)"
 enter "sl"
 wait_for "unknown command: sl (did you mean ls?)"
+enter "cp"
+wait_for "unknown command: cp (did you mean copy?)"
+enter "dir"
+wait_for "unknown command: dir (did you mean ls?)"
+
+# "~" is the home folder where a command takes a local folder.
+last_prompt_line="did you mean ls?"
+step
+enter "copy README.txt ~"
+wait_for "wrote $tmp/home/README.txt (95 B)"
+mkdir "$tmp/home/got"
+enter "copy README.txt ~/got"
+wait_for "wrote $tmp/home/got/README.txt (95 B)"
+
+# A local pane's cd takes absolute and relative local paths.
+last_prompt_line="wrote $tmp/home/got/README.txt"
+step
+enter "cd /"
+wait_for "vantel / >"
+enter "cd $wc/docs"
+wait_for "vantel $wc/docs >"
+enter "cd ../.."
+wait_for "vantel $tmp >"
+enter "cd ~/got"
+wait_for "vantel ~/got >"
+enter "open '$wc'"
+wait_for "vantel $wc >"
 
 # Go to the repository, completing the command's identifier with Tab.
 last_prompt_line="did you mean ls?"
@@ -185,6 +263,7 @@ tmux_ send-keys Tab
 wait_for "run SVNToRepository"
 tmux_ send-keys Enter
 wait_for "vantel $url >"
+wait_for_line "done"
 enter "ls"
 wait_for "5 folders, 1 file (95 B)"
 shows "REV"
@@ -194,10 +273,26 @@ screen_ | grep -qE -- '- +1 +2026-01-15 [0-9:]+  空のフォルダ/' || fail "�
 [ "$(screen_ | grep -nE '  (README\.txt|空のフォルダ/)$' | cut -d: -f2- | sed 's/.*  //' | tr '\n' ' ')" = "空のフォルダ/ README.txt " ] ||
   fail "the repository's folders are not listed first"
 
-# A command that is disabled here says why and runs nothing.
-enter "run SVNCommit"
+# A command that is disabled here says why and runs nothing; identifiers
+# match in any case, and a near one is suggested.
+enter "run svncommit"
 wait_for "SVNCommit is disabled: a repository is not a working copy"
 screen_ | grep -q "コミット" && fail "the disabled command ran"
+enter "run svnto"
+wait_for "vantel: run: no command svnto (did you mean SVNToRepository?)"
+# cd / in a repository pane says that it stays.
+enter "cd /"
+wait_for "vantel: cd: the pane shows a repository and stays there: / would be a local folder (open / shows it)"
+
+# The disabled markers of actions line up, whatever the descriptions' widths.
+last_prompt_line="vantel: cd: the pane shows a repository"
+step
+enter "actions"
+wait_for "SVNDelete"
+[ "$(screen_ | grep -cF "(disabled)")" -eq 7 ] || fail "not every command is marked disabled"
+columns=$(screen_ | python3 -c 'import sys, unicodedata as u
+print(len({sum(2 if u.east_asian_width(c) in "WF" else 1 for c in l[:l.index("(disabled)")]) for l in sys.stdin if "(disabled)" in l}))')
+[ "$columns" -eq 1 ] || fail "the (disabled) markers start in $columns columns"
 
 # Step into a directory (its Japanese name completed) and back.
 last_prompt_line="5 folders, 1 file"
@@ -248,6 +343,15 @@ wait_for "vantel $url/docs >"
 rm "$tmp/slow"
 wait_gone "working"
 
+# A long copy shows in the spinner how far it has come, against the size.
+touch "$tmp/slowcat"
+enter "copy manual.txt '$tmp/copies'"
+wait_for "64 KiB of 137 KiB (46%)"
+wait_for "wrote $tmp/copies/manual.txt (137 KiB)"
+rm "$tmp/slowcat"
+cmp -s "$tmp/copies/manual.txt" <(svn cat --non-interactive --config-dir "$tmp/.svn-config" "$url/docs/manual.txt") ||
+  fail "the slow copy is not the file"
+
 # Back to the working copy, a change to commit, and the commit line.
 enter "open '$wc'"
 wait_for "vantel $wc >"
@@ -279,18 +383,18 @@ type_ "見本を更新"
 wait_for '$ svn commit -m "見本を更新"'
 tmux_ send-keys Enter
 wait_for "Committed revision 6."
-# The prompted line's own exit status, not the command's "result true".
-wait_for_line "exit status 0"
+# The prompted line's own exit status, not only that the line was offered.
+wait_for_line "done (exit status 0)"
 svn log --non-interactive --config-dir "$tmp/.svn-config" -r 6 "$url" | grep -qF "見本を更新" ||
   fail "the repository has no revision 6 with the typed message"
 
 # Escape cancels a prompted line without running it.
 last_prompt_line="Committed revision 6."
 step
-enter "run SVNDiff"
+enter "run svndiff"
 wait_for '$ svn diff'
 tmux_ send-keys Escape
-wait_for "(cancelled)"
+wait_for_line "cancelled"
 shows '$ svn diff'
 
 # Ctrl-C drops the line being typed, and the host carries on.
@@ -314,13 +418,37 @@ shows "└──"
 sleep 0.3
 screen_ | grep -qF "result" && fail "the box did not wait for Enter"
 tmux_ send-keys Enter
-wait_for "result  true"
+wait_for_line "done"
+
+# A command that fails says why in the module's warning box, then says so.
+last_prompt_line="Total Size"
+step
+touch "$tmp/fail"
+enter "run SVNRepositoryInfo"
+wait_for "[ OK ]"
+shows "┌─ (!) Quillpost"
+shows "svn: E155007: the test says no"
+tmux_ send-keys Enter
+wait_for_line "failed"
+rm "$tmp/fail"
+
+# Binary content is not written to the terminal; batch output is unchanged.
+printf '\211PNG\r\n\032\n\000\000\033[2J' > "$tmp/blob.bin"
+svn import --quiet --non-interactive --config-dir "$tmp/.svn-config" -m "a blob" "$tmp/blob.bin" "$url/blob.bin"
+last_prompt_line="failed"
+step
+enter "open $url"
+wait_for "vantel $url >"
+enter "cat blob.bin"
+wait_for "blob.bin holds binary content (14 B), not shown here: copy blob.bin FOLDER writes it to a file"
+"$vantel" -c "open $url; cat blob.bin" > "$tmp/blob.out" 2>"$tmp/blob.err" || fail "batch cat: $(cat "$tmp/blob.err")"
+cmp -s "$tmp/blob.out" "$tmp/blob.bin" || fail "batch cat changed the bytes"
 
 # Leaving ends the host; the history stays for the next session.
 enter "quit"
 wait_for "[vantel ended: 0]"
-grep -qxF "run SVNRepositoryInfo" "$tmp/home/.local/state/vantel/history" ||
-  fail "the history file does not hold the session's commands"
+grep -qxF "run SVNRepositoryInfo" "$history" || fail "the history file does not hold the session's commands"
+grep -q "login\|s3cret-Pw\|old-Secret" "$history" && fail "the history file holds a password"
 
 # A new session recalls the last one's commands; SIGTERM ends it with 143.
 tmux_ respawn-pane -k "$session"

@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "frame/CodePage.h"
@@ -40,6 +42,28 @@ TEST(RunProcessPosix, ChildGetsNoDescriptorButItsThreeStreams) {
   ::close(Stray);
   ASSERT_TRUE(Started);
   EXPECT_EQ(Out.View(), "0\n1\n2\n");
+}
+
+// A descriptor opened while the soft limit was higher stays open above it
+// when the limit goes down (as a host may raise it, open descriptors and
+// lower it again): it must not reach the child either.
+TEST(RunProcessPosix, ADescriptorAboveTheSoftLimitDoesNotReachTheChild) {
+  rlimit Limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &Limit), 0);
+  const rlim_t Soft = Limit.rlim_cur == RLIM_INFINITY ? rlim_t(1) << 20 : Limit.rlim_cur;
+  if (Soft < 128) GTEST_SKIP() << "a soft limit of " << Soft << " descriptors leaves no room to lower it";
+  const int High = ::dup2(STDERR_FILENO, int(std::min<rlim_t>(Soft - 1, 1000)));  // not close-on-exec
+  ASSERT_GE(High, 0);
+  rlimit Lowered = Limit;
+  Lowered.rlim_cur = rlim_t(High) - 16;  // room below for the run's own pipes
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &Lowered), 0);
+  AnsiString Out, Err;
+  std::uint32_t Code = 77;
+  bool Started = RunProcess(u"sh -c \"ls /proc/$$/fd\"", u"/", "", Out, Err, Code);
+  ::setrlimit(RLIMIT_NOFILE, &Limit);
+  ::close(High);
+  ASSERT_TRUE(Started);
+  EXPECT_EQ(Out.View(), "0\n1\n2\n") << "descriptor " << High << " lies above the soft limit " << Lowered.rlim_cur;
 }
 
 TEST(RunProcessPosix, InputTheChildRefusesRaisesNoSigpipe) {

@@ -1,6 +1,7 @@
 // The runner on Windows (under Wine in the build): which svn.exe runs, which
 // of our handles the child gets, the job that ends the child with the host,
-// a cancel, and the Esc key as the desktop layer reads it.
+// a cancel, and the Esc key as the desktop layer reads it (its state, and
+// presses in the thread's queue).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -117,12 +118,13 @@ TEST(WindowsRunner, PlantedSvnNeverRuns) {
 
 // Starts Program in Folder and waits for its end; its exit code, or -1 when
 // it did not start or end within a minute.
-long RunProgramIn(const std::string& Program, const std::string& Folder) {
+long RunProgramIn(const std::string& Program, const std::string& Folder, DWORD Flags = 0) {
   std::wstring Line = L"\"" + Wide(Program) + L"\"";
   STARTUPINFOW Startup{};
   Startup.cb = sizeof Startup;
   PROCESS_INFORMATION Info{};
-  if (!CreateProcessW(nullptr, &Line[0], nullptr, nullptr, FALSE, 0, nullptr, Wide(Folder).c_str(), &Startup, &Info))
+  if (!CreateProcessW(nullptr, &Line[0], nullptr, nullptr, FALSE, Flags, nullptr, Wide(Folder).c_str(), &Startup,
+                      &Info))
     return -1;
   THandle Process(Info.hProcess), Thread(Info.hThread);
   DWORD Code = 0;
@@ -149,6 +151,40 @@ TEST(WindowsRunner, SvnBesideTheHostsProgramRunsBeforePath) {
   EXPECT_TRUE(fs::exists(Portable + "\\planted-ran")) << "the svn.exe beside the host did not run";
   EXPECT_TRUE(Svn.Calls().empty());
   EXPECT_FALSE(fs::exists(Browsed + "\\planted-ran")) << "the current folder's svn.exe ran";
+}
+
+// svn is a console program: started plainly it would get a console window
+// of its own (a taskbar button on every run). Ours sees none, whether the
+// host has a console or not; and its job ends it at once when it crashes,
+// with no error box that waits for a person.
+TEST(WindowsRunner, TheChildHasNoConsoleWindowAndEndsAtItsCrash) {
+  const TRun R = RunIn(u"\"" + qp::Utf8ToWide(QP_CHILD_PROBE) + u"\"", "");
+  ASSERT_TRUE(R.Started);
+  // Wine keeps a job's limits but reads them back as none, and ends a
+  // crashed process itself when its debugger is off (as in these tests).
+  const bool UnderWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  if (UnderWine) {
+    EXPECT_TRUE(R.Out.View() == "no-window die-on-crash" || R.Out.View() == "no-window waits-on-crash") << R.Out.View();
+  } else {
+    EXPECT_EQ(R.Out.View(), "no-window die-on-crash");
+  }
+
+  // From a host without a console: the small host, detached, runs the probe
+  // as the svn.exe beside it and ends with its exit code. (Under Wine a
+  // console gets a window only on Wine's desktop: the test runs there too.)
+  TSvnDouble Svn;
+  const std::string Portable = Svn.PathIn("portable");
+  fs::create_directory(Portable);
+  fs::copy_file(QP_RUNNER_HOST, Portable + "\\host.exe");
+  fs::copy_file(QP_CHILD_PROBE, Portable + "\\svn.exe");
+  EXPECT_EQ(RunProgramIn(Portable + "\\host.exe", Portable, DETACHED_PROCESS), 0);
+
+  // A crash ends the run with the exception's code.
+  Svn.Scenario("when\nout partial\ncrash\n");
+  const TRun Crashed = RunIn(u"svn ls", Svn.Folder());
+  ASSERT_TRUE(Crashed.Started);
+  EXPECT_EQ(Crashed.Code, std::uint32_t(EXCEPTION_ACCESS_VIOLATION));
+  EXPECT_EQ(Crashed.Out.View(), "partial");
 }
 
 // Starts the double as a plain program that inherits every inheritable
@@ -353,6 +389,117 @@ TEST(WindowsRunner, EscapeCancelsOnlyWhileOurWindowIsInFront) {
   gKeyState = 0x8000;
   R = RunIn(u"svn info", Svn.Folder());
   EXPECT_EQ(R.Code, 3u);
+  EXPECT_TRUE(Within(2s, [] { return faulttest::DoubleProcesses().empty(); }));
+}
+
+// A window of the test's thread standing in for the host's: it counts the
+// key messages it receives once the run has returned and the host's loop
+// handles its queue again.
+struct TKeyProbe {
+  static inline int EscapeDowns = 0, OtherDowns = 0, EscapeUps = 0;
+  HWND Window = nullptr;
+  static LRESULT CALLBACK Procedure(HWND Window, UINT Message, WPARAM W, LPARAM L) {
+    if (Message == WM_KEYDOWN) ++(W == VK_ESCAPE ? EscapeDowns : OtherDowns);
+    if (Message == WM_KEYUP && W == VK_ESCAPE) ++EscapeUps;
+    return DefWindowProcW(Window, Message, W, L);
+  }
+  explicit TKeyProbe(bool Visible) {
+    WNDCLASSW Class = {};
+    Class.lpfnWndProc = Procedure;
+    Class.hInstance = GetModuleHandleW(nullptr);
+    Class.lpszClassName = L"QpKeyProbe";
+    RegisterClassW(&Class);  // already registered by an earlier probe: fine
+    Window = CreateWindowExW(0, L"QpKeyProbe", L"probe", Visible ? WS_OVERLAPPEDWINDOW | WS_VISIBLE : 0, 0, 0, 200,
+                             100, nullptr, nullptr, Class.hInstance, nullptr);
+    EscapeDowns = OtherDowns = EscapeUps = 0;
+  }
+  ~TKeyProbe() { DestroyWindow(Window); }
+  // The host's message loop after the run: everything waiting is handled.
+  void Pump() {
+    MSG Message;
+    while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&Message);
+      DispatchMessageW(&Message);
+    }
+  }
+};
+
+// A 20 ms tap of Esc during a stalled run cancels it, however the poll falls,
+// and the host sees no Esc press afterwards; another key typed during a run
+// stays for the host and cancels nothing.
+TEST(WindowsRunner, AShortEscapeTapCancelsAndIsUsedUp) {
+  TSvnDouble Svn;
+  TCancelCheckScope Default(nullptr);
+  TKeyReadingsScope Keys;  // the key state says nothing: only the queue speaks
+  gOurs = true;
+  gKeyState = 0;
+  gKeyDownAfter = -1;
+  // Stalled for long enough; a tap that is missed ends it with 5.
+  Svn.Scenario("when ls\nout partial\nsleep 4000\nexit 5\nwhen info\nsleep 600\nexit 3\n");
+  TKeyProbe Probe(false);
+  ASSERT_NE(Probe.Window, nullptr);
+  for (int Tap = 0; Tap < 3; ++Tap) {
+    std::thread Typist([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150 + 17 * Tap));
+      PostMessageW(Probe.Window, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+      std::this_thread::sleep_for(20ms);
+      PostMessageW(Probe.Window, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+    });
+    const auto Start = std::chrono::steady_clock::now();
+    TRun R = RunIn(u"svn ls", Svn.Folder());
+    Typist.join();
+    EXPECT_EQ(R.Code, qp::kCancelledExitCode) << Tap;
+    EXPECT_EQ(R.Out.View(), "partial");
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, 5s);
+    Probe.Pump();
+    EXPECT_EQ(TKeyProbe::EscapeDowns, 0) << Tap;
+  }
+  EXPECT_EQ(TKeyProbe::EscapeUps, 3);
+
+  std::thread Typist([&] {
+    std::this_thread::sleep_for(100ms);
+    PostMessageW(Probe.Window, WM_KEYDOWN, 'A', 0x001E0001);
+  });
+  TRun R = RunIn(u"svn info", Svn.Folder());
+  Typist.join();
+  EXPECT_EQ(R.Code, 3u);
+  Probe.Pump();
+  EXPECT_EQ(TKeyProbe::OtherDowns, 1);
+  EXPECT_EQ(TKeyProbe::EscapeDowns, 0);
+  EXPECT_TRUE(Within(2s, [] { return faulttest::DoubleProcesses().empty(); }));
+}
+
+// The same tap typed on the keyboard (the system's input, down and up 20 ms
+// apart) into the host's window in front.
+TEST(WindowsRunner, AShortEscapeTapOnTheKeyboardCancels) {
+  TSvnDouble Svn;
+  TCancelCheckScope Default(nullptr);
+  Svn.Scenario("when ls\nout partial\nsleep 4000\nexit 5\n");
+  TKeyProbe Probe(true);
+  ASSERT_NE(Probe.Window, nullptr);
+  SetForegroundWindow(Probe.Window);
+  SetFocus(Probe.Window);
+  Probe.Pump();
+  if (GetForegroundWindow() != Probe.Window) GTEST_SKIP() << "the probe window did not come to the front";
+  std::thread Typist([] {
+    std::this_thread::sleep_for(150ms);
+    INPUT Keys[1] = {};
+    Keys[0].type = INPUT_KEYBOARD;
+    Keys[0].ki.wVk = VK_ESCAPE;
+    SendInput(1, Keys, sizeof(INPUT));
+    std::this_thread::sleep_for(20ms);
+    Keys[0].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, Keys, sizeof(INPUT));
+  });
+  TRun R = RunIn(u"svn ls", Svn.Folder());
+  Typist.join();
+  // Tests run side by side under one window system: another's window may
+  // have taken the keyboard meanwhile.
+  if (R.Code != qp::kCancelledExitCode && GetForegroundWindow() != Probe.Window)
+    GTEST_SKIP() << "another window came to the front during the run";
+  EXPECT_EQ(R.Code, qp::kCancelledExitCode);
+  Probe.Pump();
+  EXPECT_EQ(TKeyProbe::EscapeDowns, 0);
   EXPECT_TRUE(Within(2s, [] { return faulttest::DoubleProcesses().empty(); }));
 }
 

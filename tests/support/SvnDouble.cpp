@@ -66,7 +66,7 @@ TSvnDouble::TSvnDouble() {
   FHadPath = GetVariable("PATH", FOldPath);
   FHadScenario = GetVariable("QP_SVN_DOUBLE_SCENARIO", FOldScenario);
   FHadLog = GetVariable("QP_SVN_DOUBLE_LOG", FOldLog);
-  SetVariable("PATH", ProgramFolder() + kPathListSeparator + FOldPath);
+  WithSvn();
   SetVariable("QP_SVN_DOUBLE_SCENARIO", FScenario);
   SetVariable("QP_SVN_DOUBLE_LOG", FLog);
 }
@@ -80,6 +80,14 @@ TSvnDouble::~TSvnDouble() {
 }
 
 void TSvnDouble::Scenario(std::string_view Text) { WriteWhole(FScenario, Text); }
+
+void TSvnDouble::WithoutSvn() {
+  std::error_code Ec;
+  std::filesystem::create_directories(PathIn("no-svn"), Ec);
+  SetVariable("PATH", PathIn("no-svn"));
+}
+
+void TSvnDouble::WithSvn() { SetVariable("PATH", ProgramFolder() + kPathListSeparator + FOldPath); }
 
 void TSvnDouble::ClearCalls() { WriteWhole(FLog, ""); }
 

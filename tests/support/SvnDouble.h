@@ -39,6 +39,11 @@ class TSvnDouble {
   std::vector<std::string> CallLines() const;
   void ClearCalls();
 
+  // Leaves no svn on the search path (PATH names an empty folder) until the
+  // double's own PATH is back (WithSvn) or the double goes.
+  void WithoutSvn();
+  void WithSvn();
+
   // The fresh folder (tests may put their own files there) and a path in it.
   const std::string& Folder() const { return FFolder; }
   std::string PathIn(std::string_view Name) const;

@@ -276,7 +276,9 @@ void TSvnRepo::CheckOut(const std::string& Url, const std::string& Folder, std::
 
 std::string TSvnRepo::ServeUrl() {
   if (FServerPid > 0) return FServeUrl;
-  const int port = FreePort();
+  // After StopServing the same URL serves again, as a restarted server does.
+  const int port = FPort > 0 ? FPort : FreePort();
+  FPort = port;
   FServerPid = Spawn({"svnserve", "-d", "--foreground", "--listen-host", "127.0.0.1", "--listen-port",
                       std::to_string(port), "-r", FRepoPath},
                      -1, -1, {});

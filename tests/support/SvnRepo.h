@@ -53,7 +53,8 @@ class TSvnRepo {
   void CheckOut(const std::string& Url, const std::string& Folder, std::string_view User, std::string_view Password);
 
   // Starts svnserve on 127.0.0.1 at a free port (once) and answers the
-  // svn:// URL of the root; waits until it accepts connections.
+  // svn:// URL of the root; waits until it accepts connections. After
+  // StopServing it starts again on the same port: the same URL.
   std::string ServeUrl();
   void StopServing();
 
@@ -69,6 +70,7 @@ class TSvnRepo {
 
   std::string FFolder, FRepoPath, FWorkingCopy, FConfig, FFileUrl;
   int FServerPid = -1;
+  int FPort = 0;  // the port served on, kept when the server stops
   std::string FServeUrl;
 };
 

@@ -1,8 +1,11 @@
-// CancelKey.h - how the desktop layer on Windows reads a cancel: the Esc key
-// down while one of this process's windows is the foreground window.
+// CancelKey.h - how the desktop layer on Windows reads a cancel: an Esc press
+// waiting in the calling thread's queue (taken out, so that the host does not
+// act on it too), or the Esc key down while one of this process's windows is
+// the foreground window.
 //
-// The two readings go through replaceable functions, so that a test can stand
-// in for the keyboard and the window system.
+// The two key readings go through replaceable functions, so that a test can
+// stand in for the keyboard and the window system; the queue is the thread's
+// own, which a test fills by posting to a window of its thread.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,32 @@
+// FailureTexts.h - why an operation failed, as the user is told: the causes
+// the module tells apart and the Japanese sentence that explains each.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qp {
+
+enum class TFailureCause {
+  Unknown,        // svn failed for a reason not told apart below
+  SvnMissing,     // no svn program could be started
+  SvnTooOld,      // the svn found lacks what the operation needs
+  CannotConnect,  // the server could not be reached
+  LoginFailed,    // the server refused the login, or the login was cancelled
+  NoSuchPath,     // the path does not exist (moved or deleted)
+  AccessDenied,   // the server does not let this user read the path
+  Certificate,    // the server's certificate was not accepted
+  CannotWrite,    // the copy could not be written into the folder
+};
+
+// The sentence for Cause: what happened and what the user can do.
+std::u16string_view FailureSentence(TFailureCause Cause);
+
+// The caption of the box that explains a failure.
+constexpr std::u16string_view kFailureCaption = u"Quillpost";
+
+// The box's text: the sentence, then Details (svn's own lines, converted from
+// the ANSI code page, line ends as CR LF) after a blank line when there are any.
+std::u16string FailureText(TFailureCause Cause, std::string_view Details);
+
+}  // namespace qp

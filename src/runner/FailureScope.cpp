@@ -1,0 +1,86 @@
+#include "runner/FailureScope.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "frame/Desktop.h"
+#include "runner/Process.h"
+#include "runner/SvnError.h"
+
+namespace qp {
+namespace {
+
+TFailureScope* gInnermost = nullptr;
+
+struct THint {
+  TFailureCause Cause = TFailureCause::Unknown;
+  std::string Details;
+};
+// Made by HintNextFailure, freed when a run takes it or the outermost scope
+// ends, so that nothing of it is left for the end of the process, when the
+// host's heap may be gone.
+THint* gHint = nullptr;
+
+void DropHint() {
+  delete gHint;
+  gHint = nullptr;
+}
+
+// Takes the hint: it serves one failed run.
+std::unique_ptr<THint> TakeHint() { return std::unique_ptr<THint>(std::exchange(gHint, nullptr)); }
+
+}  // namespace
+
+TFailureScope::TFailureScope(TMode Mode) : FOuter(gInnermost), FTarget(this), FMode(Mode) {
+  if (FOuter && Mode == TMode::Show) FTarget = FOuter->FTarget;
+  gInnermost = this;
+}
+
+TFailureScope::~TFailureScope() {
+  gInnermost = FOuter;
+  if (!FOuter) DropHint();
+  // Only a scope that keeps its own notes and shows them shows a box: the
+  // outermost showing one, or one that a silent scope does not swallow.
+  if (FTarget != this || FMode != TMode::Show || !FFailed || FCancelled) return;
+  if (std::uncaught_exceptions() > 0) return;
+  try {
+    desktop::ShowMessageBox(desktop::ActiveWindow(), FailureText(FCause, FDetails), kFailureCaption,
+                            desktop::kOk | desktop::kIconWarning);
+  } catch (...) {
+    // Out of memory for the text: the operation has failed all the same.
+  }
+}
+
+void NoteFailure(TFailureCause Cause, std::string_view Details) {
+  if (!gInnermost) return;
+  TFailureScope& Target = *gInnermost->FTarget;
+  if (Target.FFailed) return;
+  Target.FFailed = true;
+  Target.FCause = Cause;
+  Target.FDetails.assign(Details);
+}
+
+void NoteCancelled() {
+  if (gInnermost) gInnermost->FTarget->FCancelled = true;
+}
+
+void NoteFailedRun(bool Started, std::uint32_t ExitCode, std::string_view ErrorOutput) {
+  const std::unique_ptr<THint> Hint = TakeHint();
+  if (Started && ExitCode == kCancelledExitCode) return NoteCancelled();
+  if (Hint) return NoteFailure(Hint->Cause, Hint->Details);
+  if (!Started) return NoteFailure(TFailureCause::SvnMissing);
+  NoteFailure(CauseOfSvnError(ErrorOutput), SvnErrorLines(ErrorOutput));
+}
+
+void NoteSideRun(bool Started, std::uint32_t ExitCode) {
+  TakeHint();
+  if (Started && ExitCode == kCancelledExitCode) NoteCancelled();
+}
+
+void HintNextFailure(TFailureCause Cause, std::string Details) {
+  DropHint();
+  gHint = new THint{Cause, std::move(Details)};
+}
+
+}  // namespace qp

@@ -1,0 +1,32 @@
+// SvnError.h - what svn's standard error says about a failed run, read by its
+// error codes ("svn: E170013: ...", "svn: warning: W160013: ..."), never by
+// its texts, which svn translates.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "frame/FailureTexts.h"
+
+namespace qp {
+
+// The cause that svn's error lines name. The most telling code decides: svn
+// writes the outer error first ("Unable to connect", E170013) and its cause
+// after it ("Connection refused", E000111). Unknown when no code is known.
+TFailureCause CauseOfSvnError(std::string_view ErrorOutput);
+
+// True when svn's error lines say that the URL names no directory that this
+// user can list: no such path, no repository there, no repository server, or
+// a folder closed to the user (an HTTP server answers 403 for the folder above
+// its repositories), or no URL at all (the parent of a server's root). A firm
+// answer, unlike a connection or a login that failed.
+bool NamesNoDirectory(std::string_view ErrorOutput);
+
+// svn's first lines that carry an error or warning code, as svn wrote them,
+// at most MaxLines, each ended by CR LF. A line of svn's that goes on without
+// a code (the rest of its message) stays with the line before it. Without any
+// coded line, the first MaxLines lines that are not empty.
+std::string SvnErrorLines(std::string_view ErrorOutput, std::size_t MaxLines = 4);
+
+}  // namespace qp

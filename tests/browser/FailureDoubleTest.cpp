@@ -1,0 +1,130 @@
+// The failure box of each repository operation against the svn test double,
+// on both systems (POSIX: the program's export table records the boxes;
+// Windows: a hook records the real ones): the errors the Windows client
+// writes, a missing svn, and a cancel, which shows none.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "BrowserTestSupport.h"
+#include "frame/AnsiString.h"
+#include "frame/CodePage.h"
+#include "frame/FailureTexts.h"
+#include "frame/WideString.h"
+#include "runner/Process.h"
+#include "support/MessageBoxes.h"
+#include "support/SvnDouble.h"
+
+namespace qp {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ItemNamed;
+using test::OpenRepositoryUtf8;
+
+const char kUrl[] = "svn://server/repo/trunk";
+const char kListing[] = "when ls -v\nout       7 alice   12 Jan  2  2024 a.txt\\n\nwhen ls\nout trunk/\\n\n";
+
+// Each operation on a repository that listed while the server answered.
+struct TOperation {
+  const char* Name;
+  void (*Run)(IRepository& Repo, const fs::path& Folder);
+};
+const TOperation kOperations[] = {
+    {"refresh", [](IRepository& Repo, const fs::path&) { Repo.Refresh(); }},
+    {"read",
+     [](IRepository& Repo, const fs::path&) {
+       const TFileItem Item = ItemNamed(u"a.txt");
+       AnsiRef Content = nullptr;
+       Repo.ReadContent(&Item, &Content);
+       EXPECT_EQ(AnsiLength(Content), 0u);
+       AnsiRelease(Content);
+     }},
+    {"copy",
+     [](IRepository& Repo, const fs::path& Folder) {
+       const TFileItem Item = ItemNamed(u"a.txt");
+       Repo.CopyFileTo(&Item, WideString(Folder.u16string()).Get());
+       EXPECT_TRUE(fs::is_empty(Folder));
+     }},
+    {"open", [](IRepository&, const fs::path&) { EXPECT_FALSE(OpenRepositoryUtf8(std::string(kUrl) + "/sub")->IsListed()); }},
+};
+
+// The one box each operation showed: its text, or a note when there was not exactly one.
+std::string OnlyBox() {
+  const auto& Boxes = qptest::RecordedBoxes();
+  if (Boxes.size() != 1) return std::to_string(Boxes.size()) + " boxes";
+  EXPECT_EQ(Boxes[0].Caption, u"Quillpost");
+  return WideToUtf8(Boxes[0].Text);
+}
+
+TEST(FailureDouble, EachOperationShowsOneBoxWithTheCauseAndSvnsLines) {
+  const struct {
+    const char* Name;
+    const char* Errors;  // what every failing run writes; empty: svn is not found
+    TFailureCause Cause;
+  } Causes[] = {
+      {"Windows: connection refused",
+       "svn: E170013: Unable to connect to a repository at URL 'svn://server/repo'\\r\\n"
+       "svn: E730061: Can't connect to host 'server': No connection could be made\\r\\n",
+       TFailureCause::CannotConnect},
+      {"Windows: unknown host",
+       "svn: E170013: Unable to connect to a repository at URL 'svn://server/repo'\\r\\n"
+       "svn: E731001: No such host is known.\\r\\n",
+       TFailureCause::CannotConnect},
+      {"moved or deleted",
+       "svn: warning: W160013: Path '/trunk/a.txt' not found\\r\\n"
+       "svn: E200009: Could not cat all targets because some targets don't exist\\r\\n",
+       TFailureCause::NoSuchPath},
+      {"no svn", "", TFailureCause::SvnMissing},
+  };
+  for (const auto& C : Causes) {
+    for (const TOperation& Op : kOperations) {
+      SCOPED_TRACE(std::string(C.Name) + ": " + Op.Name);
+      qptest::TSvnDouble Svn;
+      Svn.Scenario(kListing);
+      TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+      ASSERT_TRUE(Repo->IsListed());
+      const fs::path Folder = fs::u8path(Svn.PathIn("copies"));
+      fs::create_directories(Folder);
+      qptest::RecordedBoxes().clear();
+      if (*C.Errors) {
+        Svn.Scenario(std::string("when\nerr ") + C.Errors + "\nexit 1\n");
+      } else {
+        Svn.WithoutSvn();
+      }
+      Op.Run(*Repo.Get(), Folder);
+      Svn.WithSvn();
+      const std::string Text = OnlyBox();
+      EXPECT_EQ(Text.find(WideToUtf8(FailureSentence(C.Cause))), 0u) << Text;
+      if (*C.Errors) {
+        EXPECT_NE(Text.find("\r\n\r\nsvn: "), std::string::npos) << Text;
+      }
+    }
+  }
+}
+
+std::string gMark;
+bool MarkExists() { return fs::exists(fs::u8path(gMark)); }
+
+TEST(FailureDouble, ACancelledOperationShowsNoBox) {
+  qptest::TSvnDouble Svn;
+  Svn.Scenario(kListing);
+  TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+  gMark = Svn.PathIn("stalled");
+  Svn.Scenario("when\nerr svn: E170013: Unable to connect\\n\nmark " + gMark + "\nhang\n");
+  const TCancelCheck Previous = SetCancelCheck(MarkExists);
+  for (const TOperation& Op : kOperations) {
+    SCOPED_TRACE(Op.Name);
+    fs::remove(fs::u8path(gMark));
+    qptest::RecordedBoxes().clear();
+    const fs::path Folder = fs::u8path(Svn.PathIn("copies"));
+    fs::create_directories(Folder);
+    Op.Run(*Repo.Get(), Folder);
+    EXPECT_TRUE(qptest::RecordedBoxes().empty());
+  }
+  SetCancelCheck(Previous);
+}
+
+}  // namespace
+}  // namespace qp
