@@ -14,7 +14,9 @@ need_root() {
 native=(cmake g++ make ninja-build googletest libgtest-dev libgmock-dev subversion
         locales tmux libreadline-dev valgrind clang libclang-rt-14-dev
         g++-mingw-w64-i686 mingw-w64-i686-dev xvfb xauth procps
-        zip unzip python3)  # the last three: the release zip and its check
+        zip unzip python3   # the release zip and its check
+        dpkg-dev autoconf automake libtool tcl perl  # scripts/build-svn-win32.sh
+        apache2 apache2-utils libapache2-mod-svn openssl)  # the tests' own web server (http, https)
 foreign=(wine wine32:i386)
 
 missing=()
@@ -32,9 +34,29 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# scripts/build-svn-win32.sh builds from Debian's source packages: apt needs
+# deb-src entries, here the machine's own Debian deb entries as deb-src.
+if ! apt-cache showsrc subversion 2>/dev/null | grep -q '^Version:'; then
+  need_root "$@"
+  src_list=/etc/apt/sources.list.d/quillpost-deb-src
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$src_list.sources" ] || continue
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         /(^|\n)Types:[^\n]*deb/ && /URIs:[^\n]*debian/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
+  done >"$src_list.sources"
+  [ -s "$src_list.sources" ] || rm -f "$src_list.sources"
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*debian.*\)/deb-src \1/p' /etc/apt/sources.list >"$src_list.list"
+    [ -s "$src_list.list" ] || rm -f "$src_list.list"
+  fi
+  apt-get update -qq
+fi
+
 # The tests run with a Japanese locale as well as C.UTF-8 (the host's users are
 # Japanese), and with a German one, whose thousands separator is a full stop.
-for loc in ja_JP de_DE; do
+# The real-client tests run Wine under English and Japanese locales (Wine takes
+# its code page from them, and its file names' bytes from the Linux locale).
+for loc in ja_JP de_DE en_US; do
   if ! locale -a 2>/dev/null | grep -qiE "^$loc\.utf-?8\$"; then
     need_root "$@"
     sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen

@@ -1,6 +1,7 @@
 #include "QuillpostModule.h"
 
 #include "browser/ListableUrls.h"
+#include "browser/ReachedUrl.h"
 #include "commands/NumberFormat.h"
 #include "frame/Boundary.h"
 #include "frame/CommandTexts.h"
@@ -8,6 +9,7 @@
 #include "frame/Paths.h"
 #include "frame/SVNExtension.h"
 #include "frame/VantelShareMem.h"
+#include "runner/SvnCertificate.h"
 #include "runner/SvnLogin.h"
 #include "runner/SvnVersion.h"
 
@@ -39,6 +41,8 @@ void ModuleUnload() {
   ReleaseCommandTexts();
   ReleasePath(EmptyPath);
   ForgetListableUrls();
+  ForgetReachedUrls();
+  ForgetTrustedCertificates();  // what the user accepted for this session ends with it
   ForgetSvnVersion();
 }
 

@@ -15,6 +15,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "frame/CodePage.h"
+#include "frame/ExtensionParts.h"
+#include "frame/InterfacePtr.h"
+
 extern char** environ;
 
 namespace qpbench {
@@ -206,6 +210,19 @@ long PeakResidentKiB() {
   rusage u{};
   ::getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
+}
+
+qp::TOwnedPath PathOf(const std::string& Url) {
+  qp::TOwnedPath path;
+  path.SetVirtualPath(qp::Utf8ToWide(Url));
+  path.Get().Provider = qp::ProviderTag;
+  return path;
+}
+
+int OpenCount(const qp::TOwnedPath& Path) {
+  qp::TRef<qp::IRepository> r;
+  qp::CreateSvnRepository(Path.Get(), r.Put());
+  return r->GetCount();
 }
 
 }  // namespace qpbench

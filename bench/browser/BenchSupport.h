@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BenchFigures.h"
+#include "frame/Paths.h"
 
 namespace qpbench {
 
@@ -30,6 +31,12 @@ double Median(int Runs, const std::function<void()>& Body);
 // Runs a program from PATH with empty input, reading its standard output and
 // error to their ends; answers the bytes of standard output.
 std::uint64_t RunBare(const std::vector<std::string>& Args);
+
+// A path of the module's provider for Url, and the entry count of the
+// repository that the module's factory makes for it (its construction: probe
+// and listing).
+qp::TOwnedPath PathOf(const std::string& Url);
+int OpenCount(const qp::TOwnedPath& Path);
 
 // The process's peak resident set so far, in KiB.
 long PeakResidentKiB();

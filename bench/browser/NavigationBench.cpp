@@ -22,19 +22,6 @@ using namespace qpbench;
 
 constexpr int kStepEntries = 100;
 
-qp::TOwnedPath PathOf(const std::string& Url) {
-  qp::TOwnedPath path;
-  path.SetVirtualPath(qp::Utf8ToWide(Url));
-  path.Get().Provider = qp::ProviderTag;
-  return path;
-}
-
-int OpenCount(const qp::TOwnedPath& Path) {
-  qp::TRef<qp::IRepository> r;
-  qp::CreateSvnRepository(Path.Get(), r.Put());
-  return r->GetCount();
-}
-
 // Medians of Runs interleaved timings of A and B, so that a busy moment of
 // the machine falls on both alike.
 std::pair<double, double> InterleavedMedians(int Runs, const std::function<void()>& A,

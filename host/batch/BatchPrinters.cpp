@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/core/Answers.h"
+
 namespace qp::host {
 
 namespace {
@@ -33,8 +35,14 @@ void InstallBatchPrinters(THooks& Hooks, std::ostream& Out) {
     Out << "message\t" << EscapeField(Box.Caption) << '\t' << Box.Style << '\n';
     for (const std::string& Line : LinesOf(Box.Text)) Out << Line << '\n';
     Out << "end\n";
+    // A box that asks takes the answer held for it, else its safest button.
+    int Button = 1;  // IDOK
+    if (AsksQuestion(Box.Style)) {
+      Button = Box.HeldAnswer ? Box.HeldAnswer : SafestButton(Box.Style);
+      Out << "answer\t" << WordOfButton(Button) << '\n';
+    }
     Out.flush();
-    return 1;  // IDOK
+    return Button;
   };
   Hooks.Prompt = [&Out](const TCommandPrompt& Prompt) {
     Out << "prompt\t" << EscapeField(Prompt.Caption) << '\t' << EscapeField(Prompt.Directory) << '\t'
@@ -44,7 +52,9 @@ void InstallBatchPrinters(THooks& Hooks, std::ostream& Out) {
   // Answered with the login that an earlier `login` command holds, else
   // cancelled: nobody is there to type one.
   Hooks.Login = [&Out](const TLoginRequest& Request, TLogin& Answer) {
-    Out << "login\t" << EscapeField(Request.Server) << '\t' << EscapeField(Request.User) << '\n';
+    if (Request.Refused) Out << "login-refused\t" << EscapeField(Request.Server) << '\t' << EscapeField(Request.User) << '\n';
+    Out << "login\t" << EscapeField(Request.Server) << '\t' << EscapeField(Request.User) << '\t'
+        << EscapeField(Request.Realm) << '\n';
     Out.flush();
     if (!Request.Held) return false;
     Answer.User = Request.Held->User;

@@ -211,6 +211,15 @@ TStatus Login(const TWords& W, THeldLogin& Held) {
   return TStatus::Ok;
 }
 
+// Held for the question boxes that follow, one each in order, until the
+// session ends.
+TStatus Answer(const TWords& W, THeldAnswers& Held) {
+  for (std::size_t i = 1; i < W.size(); ++i)
+    if (!ButtonOfWord(W[i])) Fail("unknown button '" + W[i] + "' (ok, cancel, yes, no, retry, ignore, abort)");
+  for (std::size_t i = 1; i < W.size(); ++i) Held.Hold(ButtonOfWord(W[i]));
+  return TStatus::Ok;
+}
+
 TStatus Quit(const TWords&) { return TStatus::Quit; }
 
 // A handler as the table keeps it: the parts that Handler names, taken from
@@ -248,6 +257,7 @@ const std::vector<TCommandSpec>& CommandTable() {
       {"about", 0, 0, "about", nullptr, Bound<About>},
       {"heap", 0, 0, "heap", nullptr, Bound<Heap>},
       {"login", 2, 2, "login USER PASSWORD", nullptr, Bound<Login>},
+      {"answer", 1, kAny, "answer BUTTON ...", nullptr, Bound<Answer>},
       {"quit", 0, 0, "quit", nullptr, Bound<Quit>},
   };
   return Table;

@@ -4,7 +4,7 @@
 //
 // A handler takes the words and only the parts of the session it works on,
 // named in its signature: the pane's navigation, its selection, the output,
-// the registered commands, the extensions, the held login. The session
+// the registered commands, the extensions, the held login and answers. The session
 // hands every part to RunCommand, which gives each handler its own.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/core/ActionList.h"
+#include "host/core/Answers.h"
 #include "host/core/CommandError.h"
 #include "host/core/FileView.h"
 #include "host/core/FirstOpen.h"
@@ -44,7 +45,8 @@ using TCommandParts = std::tuple<std::ostream&,            // the command's outp
                                  const TActionResultHook&,  // what `run` answered
                                  const TFileContentHook&,   // what `cat` read
                                  TApplication&,            // the registered extensions
-                                 THeldLogin&>;             // the `login` command's login
+                                 THeldLogin&,              // the `login` command's login
+                                 THeldAnswers&>;           // the `answer` command's answers
 
 struct TCommandSpec {
   const char* Name;

@@ -30,8 +30,8 @@ struct TShownBox {
 struct TDesktopHandlers {
   std::function<int(const TShownBox&)> ShowBox;  // answers the button (IDOK = 1)
   std::function<void(bool Busy)> BusyChanged;
-  // A login for Server, User offered (UTF-8); false: cancelled.
-  std::function<bool(const std::string& Server, const std::string& User, TLogin& Answer)> Login;
+  // A login (texts in UTF-8); false: cancelled.
+  TAskLogin Login;
 };
 
 // Starts and ends the host's use of the window system on the calling thread

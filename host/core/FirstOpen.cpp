@@ -22,11 +22,12 @@ struct TRemoveTree {
   ~TRemoveTree() { os::RemoveTree(Folder); }
 };
 
-// What svn said on standard error, its lines joined into one.
+// What svn said on standard error, its lines joined into one, in UTF-8
+// (svn writes in its console code page).
 std::string SvnWords(const std::string& ErrorFile) {
-  std::string Text;
-  os::ReadFile(ErrorFile, Text);
-  return JoinedLines(Text);
+  std::string Bytes;
+  os::ReadFile(ErrorFile, Bytes);
+  return JoinedLines(WideToUtf8(ChildTextToWide(Bytes)));
 }
 
 constexpr int kLoginAttempts = 3;
@@ -34,28 +35,33 @@ constexpr int kLoginAttempts = 3;
 // The empty checkout. A server that wants a login is asked for one through
 // the host's login prompt, at most three times; the password goes to svn on
 // its standard input, never on its command line or into a file.
-void CheckOut(const TAskLogin& AskLogin, const std::string& Url, const std::string& Temp, const std::string& Copy) {
-  // The URL goes to svn in ASCII, as the module's URLs do.
+// Answers the question that the given login answered, or null.
+const TLoginQuestion* CheckOut(const TAskLogin& AskLogin, const std::string& Url, const std::string& Temp,
+                               const std::string& Copy, TLoginQuestion& Question, TLogin& Login) {
+  // The URL goes to svn in ASCII, as the module's URLs do, with a final "@"
+  // so that an "@" in its last segment is read as part of the name, not as a
+  // peg revision. svn takes the folder (Copy) as written.
   const std::vector<std::string> Command = {"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet",
-                                            WideToUtf8(UrlForCommandLine(Utf8ToWide(Url))), Copy};
+                                            WideToUtf8(UrlForCommandLine(Utf8ToWide(Url))) + "@", Copy};
   std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
   std::string OfferedUser;
   std::string Server = ServerOf(Url, OfferedUser);
-  TLogin Login;
   for (int Attempt = 0;; ++Attempt) {
     std::vector<std::string> Words = Command;
     std::string Input;
     if (Attempt > 0) {
-      Words.insert(Words.begin() + 2, {"--username", Login.User, "--password-from-stdin"});
+      Words.insert(Words.begin() + 2, {"--username", Login.User, "--password-from-stdin", "--no-auth-cache"});
       Input.assign(Login.Password.View());
     }
     os::TChildEnd End = os::RunChild(Words, Temp, Input, Errors, CancelRequested);
     WipeString(Input);
     if (End.Cancelled) Fail("cancelled");
-    if (End.ExitCode == 0) return;
-    std::string Said = SvnWords(Errors);
-    if (Attempt < kLoginAttempts && NeedsLogin(Said)) {
-      if (AskLogin(Server, Attempt > 0 ? Login.User : OfferedUser, Login)) continue;
+    if (End.ExitCode == 0) return Attempt > 0 ? &Question : nullptr;
+    std::string Said = SvnWords(Errors), Raw;
+    os::ReadFile(Errors, Raw);  // svn's error lines as they stand: only a line's start counts
+    if (Attempt < kLoginAttempts && NeedsLogin(Raw)) {
+      Question = {Server, Attempt > 0 ? Login.User : OfferedUser, {}, Attempt > 0};
+      if (AskLogin(Question, Login)) continue;
       if (CancelRequested()) Fail("cancelled");
     }
     Fail("cannot check out " + Url + (Said.empty() ? std::string(": svn could not run") : ": " + Said));
@@ -80,7 +86,13 @@ void TUrlOpener::OpenThroughWorkingCopy(const std::string& Url) {
   if (Temp.empty()) Fail("cannot make a temporary folder");
   TRemoveTree Remove{Temp};
   std::string Copy = os::JoinPath(Temp, "wc");
-  CheckOut(FAskLogin, Url, Temp, Copy);
+  TLoginQuestion Question;
+  TLogin Login;
+  FPrime(CheckOut(FAskLogin, Url, Temp, Copy, Question, Login), &Login);
+  struct TUnprime {
+    const TPrimeLogin& Prime;
+    ~TUnprime() { Prime(nullptr, nullptr); }
+  } Unprime{FPrime};
 
   TRef<TFileView> Scratch(new TFileView());
   Scratch->Show(TRef<IRepository>(new TLocalRepository(Copy)).Get());

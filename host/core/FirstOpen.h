@@ -23,9 +23,18 @@ class TUrlOpener {
   // The thread context and the pane stay the session's and outlive this
   // object, as do the registered commands and the navigation; AskLogin asks
   // for a login when the checkout's server wants one.
+  // Prime hands the login that the checkout was given to the module's
+  // prompts while the module opens the same URL, and takes it back (nulls)
+  // when the open is over, so that one open asks once.
+  using TPrimeLogin = std::function<void(const TLoginQuestion* Question, const TLogin* Login)>;
   TUrlOpener(const TRef<TThreadContext>& Thread, const TRef<TFileView>& Pane, TActionList& Actions,
-             TPaneNavigation& Navigation, TAskLogin AskLogin)
-      : FThread(Thread), FPane(Pane), FActions(Actions), FNavigation(Navigation), FAskLogin(std::move(AskLogin)) {}
+             TPaneNavigation& Navigation, TAskLogin AskLogin, TPrimeLogin Prime)
+      : FThread(Thread),
+        FPane(Pane),
+        FActions(Actions),
+        FNavigation(Navigation),
+        FAskLogin(std::move(AskLogin)),
+        FPrime(std::move(Prime)) {}
 
   // Shows Url in the pane: through the factories once the module's tag is
   // known, else through a working copy. An error (the pane unchanged) when
@@ -43,6 +52,7 @@ class TUrlOpener {
   TActionList& FActions;
   TPaneNavigation& FNavigation;
   TAskLogin FAskLogin;
+  TPrimeLogin FPrime;
   const void* FPluginTag = nullptr;  // learnt from the module's first repository
 };
 

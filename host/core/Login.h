@@ -17,9 +17,16 @@ struct TLogin {
   TSecret Password;  // wiped when it goes
 };
 
-// Asks for a login for Server (User offered, empty when none) into Answer;
-// false when the prompt is cancelled.
-using TAskLogin = std::function<bool(const std::string& Server, const std::string& User, TLogin& Answer)>;
+// A login prompt as the module (or the host's own checkout) asks it.
+struct TLoginQuestion {
+  std::string Server;    // "scheme://host:port"
+  std::string User;      // the name offered; empty when none
+  std::string Realm;     // as the server names it; empty when unknown
+  bool Refused = false;  // the server refused the answer given before
+};
+
+// Asks for a login into Answer; false when the prompt is cancelled.
+using TAskLogin = std::function<bool(const TLoginQuestion& Question, TLogin& Answer)>;
 
 // What the `login` command holds for the login prompts that follow, until
 // the session ends.

@@ -37,16 +37,22 @@ struct TSessionState {
   TPaneNavigation Navigation{Application, Pane};
   TActionList Registered{Services};
   TUrlOpener Urls{Thread, Pane, Registered, Navigation,
-                  [this](const std::string& Server, const std::string& User, TLogin& Answer) {
-                    return AskLogin(Server, User, Answer);
-                  }};
+                  [this](const TLoginQuestion& Question, TLogin& Answer) { return AskLogin(Question, Answer); },
+                  [this](const TLoginQuestion* Question, const TLogin* Login) { Prime(Question, Login); }};
   THeldLogin HeldLogin;  // wiped with the session
+  THeldAnswers HeldAnswers;
   bool Started = false;
   bool Failed = false;
 
-  // A login for Server (User offered), from the hook or the held one; false
-  // when the prompt is cancelled.
-  bool AskLogin(const std::string& Server, const std::string& User, TLogin& Answer);
+  // The answer that the host's own checkout was given, for the module's
+  // first prompt for the same server during the same open: one open asks once.
+  TLogin Primed;
+  std::string PrimedServer;  // empty: none
+
+  // A login, from the primed answer, the hook or the held one; false when
+  // the prompt is cancelled.
+  bool AskLogin(const TLoginQuestion& Question, TLogin& Answer);
+  void Prime(const TLoginQuestion* Question, const TLogin* Login);
 };
 
 namespace {
@@ -57,7 +63,8 @@ std::string Utf8(std::u16string_view Text) { return WideToUtf8(Text); }
 // answered with OK and a prompt as dropped.
 int PresentBox(TSessionState& S, const desktop::TShownBox& Shown) {
   if (!S.Hooks.ShowMessage) return 1;  // IDOK
-  return S.Hooks.ShowMessage({Shown.Owner, Utf8(Shown.Caption), Utf8(Shown.Text), Shown.Style});
+  const int Held = AsksQuestion(Shown.Style) ? S.HeldAnswers.Take() : 0;
+  return S.Hooks.ShowMessage({Shown.Owner, Utf8(Shown.Caption), Utf8(Shown.Text), Shown.Style, Held});
 }
 
 void PresentPrompt(TSessionState& S, const TPromptCall& Call) {
@@ -104,19 +111,35 @@ void ShutdownState(TSessionState& S) {
   S.Thread.Reset();
   S.Application.Reset();
   S.HeldLogin.Wipe();
+  S.HeldAnswers.Clear();
   S.Started = false;
 }
 
 }  // namespace
 
-bool TSessionState::AskLogin(const std::string& Server, const std::string& User, TLogin& Answer) {
+bool TSessionState::AskLogin(const TLoginQuestion& Question, TLogin& Answer) {
+  if (!PrimedServer.empty() && Question.Server == PrimedServer && !Question.Refused) {
+    Answer.User = Primed.User;
+    Answer.Password.Assign(Primed.Password.View());
+    Prime(nullptr, nullptr);  // once: a refusal asks the person
+    return true;
+  }
   const TLogin* Held = HeldLogin.Held();
-  TLoginRequest Request{Server, User, Held};
+  TLoginRequest Request{Question.Server, Question.User, Held, Question.Realm, Question.Refused};
   if (Hooks.Login) return Hooks.Login(Request, Answer);
   if (!Held) return false;
   Answer.User = Held->User;
   Answer.Password.Assign(Held->Password.View());
   return true;
+}
+
+void TSessionState::Prime(const TLoginQuestion* Question, const TLogin* Login) {
+  Primed.Password.Wipe();
+  PrimedServer.clear();
+  if (!Question || !Login) return;
+  Primed.User = Login->User;
+  Primed.Password.Assign(Login->Password.View());
+  PrimedServer = Question->Server;
 }
 
 TSession::TSession(std::ostream& Out, std::ostream& Err) : FState(std::make_unique<TSessionState>(Out, Err)) {
@@ -151,9 +174,7 @@ bool TSession::Start(const TSessionOptions& Options) {
   SetHostObjects(static_cast<IExtensionHost*>(S.Application.Get()), S.Thread.Get());
   desktop::Begin({[&S](const desktop::TShownBox& Box) { return PresentBox(S, Box); },
                   [&S](bool Busy) { PresentBusy(S, Busy); },
-                  [&S](const std::string& Server, const std::string& User, TLogin& Answer) {
-                    return S.AskLogin(Server, User, Answer);
-                  }});
+                  [&S](const TLoginQuestion& Question, TLogin& Answer) { return S.AskLogin(Question, Answer); }});
 
   std::string Plugin = Options.PluginFile.empty() ? os::JoinPath(os::ExecutableFolder(), os::DefaultModuleName())
                                                   : Options.PluginFile;
@@ -182,7 +203,7 @@ TStatus TSession::Run(const std::vector<std::string>& Words) {
     if (!S.Started) Fail("no module is loaded");
     TStatus Result = RunCommand(TCommandParts(S.Out, S.Navigation, *S.Pane.Get(), S.Urls, S.Registered,
                                               S.Hooks.ActionResult, S.Hooks.FileContent, *S.Application.Get(),
-                                              S.HeldLogin),
+                                              S.HeldLogin, S.HeldAnswers),
                                 Words);
     // A cancelled read or copy returns like one that found nothing.
     if (Result == TStatus::Ok && CancelRequested()) Fail("cancelled");

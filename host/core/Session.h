@@ -33,6 +33,9 @@ struct TMessageBox {
   std::string Caption;
   std::string Text;
   std::uint32_t Style = 0;
+  // For a box that asks a question: the answer that the `answer` command
+  // held for it, 0 when none.
+  int HeldAnswer = 0;
 };
 
 // The host's command-line prompt as the module asked for it (UTF-8 texts;
@@ -47,9 +50,11 @@ struct TCommandPrompt {
 
 // A login prompt as the module (or the host's own checkout) asked for it.
 struct TLoginRequest {
-  std::string Server;          // "scheme://host:port"
-  std::string User;            // the name offered; empty when none
+  std::string Server;            // "scheme://host:port"
+  std::string User;              // the name offered; empty when none
   const TLogin* Held = nullptr;  // what an earlier `login` command holds, if any
+  std::string Realm;             // as the server names it; empty when unknown
+  bool Refused = false;          // the server refused the answer given before
 };
 
 // What a person would see. Each hook may be replaced on its own. Without one

@@ -37,6 +37,7 @@ const THelpEntry kHelp[] = {
     {"heap", "heap", "live blocks on the host's heap"},
     {"login", "login USER PASSWORD",
      "hold a login for the prompts that follow (the shell asks otherwise; never kept in the history)"},
+    {"answer", "answer BUTTON ...", "hold answers for the question boxes that follow (ok cancel yes no retry ignore abort)"},
     {"help", "help [COMMAND]", "this text, or one command's"},
     {"quit", "quit", "leave (exit and Ctrl-D too)"},
 };

@@ -407,7 +407,9 @@ bool TShell::AskLogin(const TLoginRequest& Request, TLogin& Answer) {
   std::string User, Password;
   Password.reserve(1024);  // typed in place: no copy left behind by growth
   std::string Offered = Request.User.empty() ? "" : " [" + Request.User + "]";
-  bool Given = ReadLine("User for " + Request.Server + Offered + ": ", true, User) &&
+  std::string Realm = Request.Realm.empty() ? "" : " (" + Request.Realm + ")";
+  if (Request.Refused) std::cout << "The server refused that login.\n" << std::flush;
+  bool Given = ReadLine("User for " + Request.Server + Realm + Offered + ": ", true, User) &&
                ReadLine("Password: ", false, Password);
   if (Given) {
     Answer.User = User.empty() ? Request.User : User;
@@ -453,6 +455,7 @@ void TShell::ShowFileContent(const std::string& Name, std::string_view Bytes) {
 int TShell::ShowMessageBox(const TMessageBox& Box) {
   QuietSpinner();
   EndOutputLine();
+  if (Box.HeldAnswer) return Box.HeldAnswer;  // the `answer` command chose already
   return RunMessageBox(Box, FStyle);
 }
 

@@ -6,14 +6,17 @@
 #include "browser/ListableUrls.h"
 #include "browser/ListingParse.h"
 #include "browser/PendingFile.h"
+#include "browser/ReachedUrl.h"
 #include "browser/RepositoryUrl.h"
 #include "frame/AnsiString.h"
 #include "frame/Boundary.h"
+#include "frame/CodePage.h"
 #include "frame/CommandTexts.h"
 #include "frame/Desktop.h"
 #include "frame/WideString.h"
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
+#include "runner/RedirectNotice.h"
 #include "runner/ShellHelpers.h"
 #include "runner/SvnError.h"
 #include "runner/SvnLogin.h"
@@ -70,6 +73,45 @@ class TFileSink final : public TOutputSink {
   TPendingFile& FFile;
 };
 
+// Hands a copy's bytes on without the redirect notices that svn writes before
+// them: the bytes up to the first line end are held until it is known
+// whether they are a notice.
+class TNoticeFilter final : public TOutputSink {
+ public:
+  TNoticeFilter(TOutputSink& Next, std::u16string Asked) : FNext(Next), FAsked(std::move(Asked)) {}
+  void Write(const char* Bytes, std::size_t Length) override {
+    if (FPassing) return FNext.Write(Bytes, Length);
+    FHead.append(Bytes, Length);
+    for (;;) {
+      const std::size_t end = FHead.find('\n');
+      if (end == std::string::npos) {
+        if (FHead.size() > kLongestNotice) Pass();
+        return;
+      }
+      const std::string url = NoticedUrl(std::string_view(FHead).substr(0, end));
+      if (url.empty() || Utf8ToWide(url) == FAsked) return Pass();
+      FHead.erase(0, end + 1);
+    }
+  }
+  // The run ended: what is still held is content.
+  void Finish() {
+    if (!FPassing) Pass();
+  }
+
+ private:
+  static constexpr std::size_t kLongestNotice = 16 * 1024;
+  void Pass() {
+    FPassing = true;
+    std::string held;
+    held.swap(FHead);
+    if (!held.empty()) FNext.Write(held.data(), held.size());
+  }
+  TOutputSink& FNext;
+  std::u16string FAsked;
+  std::string FHead;
+  bool FPassing = false;
+};
+
 // How one run ended.
 struct TRunEnd {
   bool Clean = false;
@@ -112,6 +154,9 @@ TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
   FPath.Get().Provider = ProviderTag;
   TFailureScope failures;  // one box for the listing, none for the probe
   TLoginScope login;       // probe and listing: one cancelled prompt asks no more
+  // A repository that moved is shown, and reached, at its new place.
+  const std::u16string reached = ReachedUrl(FPath.VirtualPath());
+  if (reached != FPath.VirtualPath()) FPath.SetVirtualPath(reached);
   ProbeParent();
   TWaitCursor busy;
   LoadListing();
@@ -143,10 +188,14 @@ void TSVNRepository::LoadListing() {
   FListed = RunClean(WideView(ListCommand), FPath.VirtualPath(), output);
   NoteListing(FPath.VirtualPath(), FListed);
   if (!FListed) return;
+  // A server that moved the repository since: svn's notice is no entry.
+  std::u16string moved;
+  const std::string_view listing = TakeRedirectNotices(output.View(), FPath.VirtualPath(), moved);
+  if (moved.empty()) NoteReachedUrl(FPath.VirtualPath());
   // Built into an array of its own, so that a failure midway, or a holder of
   // the previous array, sees the previous entries unchanged.
   TFileArray fresh = FItems;
-  ParseListing(output.View(), fresh);
+  ParseListing(listing, fresh);
   FItems = std::move(fresh);
 }
 
@@ -279,7 +328,8 @@ void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
     if (!Item || !Result) return;
     AnsiString output, errors;
     std::uint32_t exitCode = 0;
-    const std::u16string line = SvnCommandLine(WideView(ReadCommand), ChildUrl(FPath.VirtualPath(), NameOf(*Item)));
+    const std::u16string url = ChildUrl(FPath.VirtualPath(), NameOf(*Item));
+    const std::u16string line = SvnCommandLine(WideView(ReadCommand), url);
     // Only a run that exited with 0 delivered the file: a cut connection, a
     // cancel or a failed start answers empty text, never the bytes that arrived.
     TFailureScope failures;
@@ -288,6 +338,9 @@ void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
       output = AnsiString();
       NoteFailedRun(started, exitCode, errors.View());
     }
+    std::u16string moved;
+    const std::string_view content = TakeRedirectNotices(output.View(), url, moved);
+    if (!moved.empty()) output = AnsiString(content);  // the file's bytes without svn's notice
     output.AssignTo(Result);
   });
 }
@@ -299,7 +352,8 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
     TFailureScope failures;
     TPendingFile file;
     if (!file.Open(WideView(Folder), name)) return NoteFailure(TFailureCause::CannotWrite);
-    const std::u16string line = SvnCommandLine(WideView(CopyCommand), ChildUrl(FPath.VirtualPath(), name));
+    const std::u16string url = ChildUrl(FPath.VirtualPath(), name);
+    const std::u16string line = SvnCommandLine(WideView(CopyCommand), url);
     AnsiString errors;
     std::uint32_t exitCode = 0;
     bool fresh = true;  // the file opened above serves the first try
@@ -312,10 +366,14 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
         return false;
       }
       fresh = false;
-      TFileSink output(file);
+      TFileSink fileSink(file);
+      TNoticeFilter output(fileSink, url);
       TErrorSink errorSink;
       const bool started = RunProcess(line + std::u16string(login), TempFolder(), input, output, errorSink, tryExitCode);
-      if (started) tryErrors = errorSink.Finish();
+      if (started) {
+        output.Finish();
+        tryErrors = errorSink.Finish();
+      }
       return started;
     };
     bool started = false;

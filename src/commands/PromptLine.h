@@ -15,18 +15,32 @@ namespace qp {
 // POSIX: single quotes, a quote inside written '\'').
 std::u16string PromptWord(std::u16string_view Name);
 
+// How the svn command of a line reads the names after it.
+enum class TNameRule {
+  PegTarget,    // a final "@..." is a peg revision (add, commit, delete, move's sources)
+  LiteralPath,  // each name is the path as written (diff, move's destination)
+};
+
+// Name as svn must be given it to read the working-copy entry of that name:
+// under PegTarget a name holding "@" gets a final "@" (an empty peg revision,
+// which svn takes off), and a name starting with "-" is written as a path in
+// the current folder ("./-x", on Windows ".\-x"), which svn reads as that
+// entry and never as an option. Every other name stays as it is.
+std::u16string SvnPathName(std::u16string_view Name, TNameRule Rule);
+
 struct TPromptLine {
   std::u16string Text;
   std::int32_t SelStart = 0;  // UTF-16 units
   std::int32_t SelLength = 0;
 };
 
-// CommandText, then one blank and the word of each name in turn. When
-// SelectLastName holds, or the line is shorter than SelStart, one blank and
-// the last name's word follow (an empty word when SelectLastName does not
-// hold) and the selection covers that word, its quotes included; otherwise
-// SelStart and SelLength stay as given.
+// CommandText, then one blank and the word of each name in turn, written by
+// Rule (SvnPathName). When SelectLastName holds, or the line is shorter than
+// SelStart, one blank and the last name's word follow (an empty word when
+// SelectLastName does not hold), written as a LiteralPath since it stands for
+// a destination, and the selection covers that word, its quotes included;
+// otherwise SelStart and SelLength stay as given.
 TPromptLine ComposePromptLine(std::u16string_view CommandText, const std::vector<std::u16string_view>& Names,
-                              std::int32_t SelStart, std::int32_t SelLength, bool SelectLastName);
+                              std::int32_t SelStart, std::int32_t SelLength, bool SelectLastName, TNameRule Rule);
 
 }  // namespace qp

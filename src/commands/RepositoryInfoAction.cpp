@@ -1,5 +1,6 @@
 #include "commands/RepositoryInfoAction.h"
 
+#include "browser/ReachedUrl.h"
 #include "commands/ActivePane.h"
 #include "commands/InfoUrl.h"
 #include "commands/NumberFormat.h"
@@ -8,6 +9,7 @@
 #include "frame/Desktop.h"
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
+#include "runner/RedirectNotice.h"
 #include "runner/SvnLogin.h"
 
 namespace qp {
@@ -38,14 +40,19 @@ bool TSVNRepositoryInfoAction::Run() {
   }
   // "svn info" reads the working copy alone; the listing reaches the server
   // of the working copy's URL, which may want a login.
-  const std::u16string Url = FindRepositoryUrl(Info.View()).value_or(u"");
+  // Its login is the one for the place svn is sent to, where the repository
+  // moved.
+  const std::u16string Url = ReachedUrl(FindRepositoryUrl(Info.View()).value_or(u""));
   Started = RunProcessWithLogin(Url, WideView(RecursiveListCommand), Pane.Folder(), Listing, ErrorOutput, ExitCode);
   if (!PlainSuccess(Started, ExitCode)) {
     NoteFailedRun(Started, ExitCode, ErrorOutput.View());
     return false;
   }
+  // svn's notice of the redirect is no line of the listing.
+  std::u16string Moved;
+  const std::string_view Lines = TakeRedirectNotices(Listing.View(), Url, Moved);
 
-  const std::u16string Text = RepositoryInfoText(Info.View(), CountListing(Listing.View()));
+  const std::u16string Text = RepositoryInfoText(Info.View(), CountListing(Lines));
   // Shown as wide text, so the caption reads the same whatever the system's
   // ANSI code page.
   desktop::ShowMessageBox(desktop::ActiveWindow(), Text, u"リポジトリの情報",

@@ -65,7 +65,8 @@ std::u16string_view ItemName(const TFileItem& Item) {
 }  // namespace
 
 void T0SVNAction::PromptCommandLine(std::u16string_view Caption, std::u16string_view CommandText,
-                                    std::int32_t SelStart, std::int32_t SelLength, bool SelectLastName) {
+                                    std::int32_t SelStart, std::int32_t SelLength, bool SelectLastName,
+                                    TNameRule Rule) {
   TActivePane Pane = ActivePane();
   IFileView& View = *Pane.View.Get();
 
@@ -84,7 +85,7 @@ void T0SVNAction::PromptCommandLine(std::u16string_view Caption, std::u16string_
       }
     }
   }
-  const TPromptLine Line = ComposePromptLine(CommandText, Names, SelStart, SelLength, LastNameCase);
+  const TPromptLine Line = ComposePromptLine(CommandText, Names, SelStart, SelLength, LastNameCase, Rule);
 
   TRef<ICommandLineHost> Host = Convert<ICommandLineHost>(HostApplication().Get());
   WideString CaptionText(Caption), LineText(Line.Text);

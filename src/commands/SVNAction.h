@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "commands/PromptLine.h"
 #include "frame/InterfacedObject.h"
 
 namespace qp {
@@ -41,12 +42,13 @@ class T0SVNAction : public TInterfacedObject<IAction> {
   // Opens the host's command-line prompt titled Caption, prefilled with
   // CommandText and the names of the active pane's selected items (or of its
   // focused item when none is selected), each quoted where the line's runner
-  // needs it (PromptWord), working in the pane's folder. SelStart and
+  // needs it (PromptWord), working in the pane's folder; each name is written
+  // as the command's svn reads it by Rule (SvnPathName). SelStart and
   // SelLength give the selection unless the line is shorter than SelStart, or
   // SelectLastName holds with exactly one item selected: then one blank and
   // the last selected name are appended and that word is selected.
   static void PromptCommandLine(std::u16string_view Caption, std::u16string_view CommandText, std::int32_t SelStart,
-                                std::int32_t SelLength, bool SelectLastName);
+                                std::int32_t SelLength, bool SelectLastName, TNameRule Rule);
 
  private:
   TSVNObserver* FObserver;

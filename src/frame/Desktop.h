@@ -25,8 +25,14 @@ struct TPoint {
 
 constexpr std::uint32_t kOk = 0x0;               // MB_OK
 constexpr std::uint32_t kIconError = 0x10;       // MB_ICONHAND
+constexpr std::uint32_t kIconQuestion = 0x20;    // MB_ICONQUESTION
 constexpr std::uint32_t kIconWarning = 0x30;     // MB_ICONWARNING
 constexpr std::uint32_t kIconInformation = 0x40; // MB_ICONINFORMATION
+constexpr std::uint32_t kYesNoCancel = 0x3;      // MB_YESNOCANCEL
+constexpr std::uint32_t kDefaultButton3 = 0x200; // MB_DEFBUTTON3
+constexpr int kIdCancel = 2;                     // IDCANCEL
+constexpr int kIdYes = 6;                        // IDYES
+constexpr int kIdNo = 7;                         // IDNO
 constexpr std::int32_t kIdcWait = 32514;         // IDC_WAIT
 constexpr std::uint32_t kWmSetCursor = 0x0020;
 constexpr std::uint32_t kWmNcHitTest = 0x0084;
@@ -56,14 +62,22 @@ PItemIdList DesktopItemIdList();
 // runs.
 bool CancelRequested();
 
-// Asks the user for a login for Server ("scheme://host:port"). User holds on
-// entry the name to offer (zero-terminated, possibly empty); User and Password
-// are the caller's buffers of UserChars and PasswordChars units (at most
+// Asks the user for a login for Server ("scheme://host:port") and Realm (as
+// the server names it; empty when unknown). User holds on entry the name to
+// offer (zero-terminated, possibly empty); User and Password are the caller's
+// buffers of UserChars and PasswordChars units (at most
 // QP_CREDENTIALS_MAX_*_CHARS, HostExports.h) and receive zero-terminated
-// answers. Again says that the previous answer for this server was refused.
+// answers. Again says that the previous answer for this server was refused;
+// UserFixed that the offered name is the one to use (the URL names it).
 // True when the user gave a login; false when the prompt was cancelled or
 // nobody can answer. Nothing is kept here: the caller wipes both buffers.
-bool PromptCredentials(std::u16string_view Server, WideChar* User, std::uint32_t UserChars, WideChar* Password,
-                       std::uint32_t PasswordChars, bool Again);
+struct TLoginQuestion {
+  std::u16string_view Server;
+  std::u16string_view Realm;
+  bool Again = false;
+  bool UserFixed = false;
+};
+bool PromptCredentials(const TLoginQuestion& Question, WideChar* User, std::uint32_t UserChars, WideChar* Password,
+                       std::uint32_t PasswordChars);
 
 }  // namespace qp::desktop

@@ -50,11 +50,17 @@ void* ExportAddress(F Fn) {
 #define QP_DESKTOP_CANCELREQUESTED "Desktop.CancelRequested"
 
 // Asks the user for a login: int PromptCredentialsW(const WideChar* Server,
-// WideChar* User, uint32_t UserChars, WideChar* Password, uint32_t PasswordChars).
-// Server is "scheme://host:port". User holds on entry the name to offer
-// (zero-terminated, possibly empty); both buffers belong to the module and
-// receive zero-terminated answers of at most Chars - 1 units. Answers 1 when
-// the user gave a login, 0 when the prompt was cancelled or nobody can answer.
+// const WideChar* Realm, WideChar* User, uint32_t UserChars, WideChar* Password,
+// uint32_t PasswordChars, uint32_t Flags). Server is "scheme://host:port";
+// Realm is the realm as the server names it, empty when unknown. User holds
+// on entry the name to offer (zero-terminated, possibly empty); both buffers
+// belong to the module and receive zero-terminated answers of at most
+// Chars - 1 units. Flags: QP_CREDENTIALS_REFUSED, the server refused the
+// answer given before; QP_CREDENTIALS_USER_FIXED, the URL names the user, so
+// only the password is asked. Answers 1 when the user gave a login, 0 when
+// the prompt was cancelled or nobody can answer.
 #define QP_DESKTOP_PROMPTCREDENTIALSW "Desktop.PromptCredentialsW"
 #define QP_CREDENTIALS_MAX_USER_CHARS 514      // as the system dialog's user name
 #define QP_CREDENTIALS_MAX_PASSWORD_CHARS 257  // and password limits, with the zero
+#define QP_CREDENTIALS_REFUSED 0x1u
+#define QP_CREDENTIALS_USER_FIXED 0x2u

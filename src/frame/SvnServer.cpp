@@ -71,9 +71,32 @@ std::u16string ServerOfUrl(std::u16string_view Url) {
   return Server;
 }
 
+std::u16string UserOfUrl(std::u16string_view Url) {
+  const std::size_t SchemeEnd = Url.find(u"://");
+  if (SchemeEnd == std::u16string_view::npos) return {};
+  std::u16string_view Authority = Url.substr(SchemeEnd + 3);
+  Authority = Authority.substr(0, Authority.find_first_of(u"/?#"));
+  const std::size_t At = Authority.rfind(u'@');
+  if (At == std::u16string_view::npos) return {};
+  const std::u16string_view UserInfo = Authority.substr(0, At);
+  return std::u16string(UserInfo.substr(0, UserInfo.find(u':')));  // never a password given there
+}
+
+bool HasSvnError(std::string_view ErrorOutput, std::string_view Code) {
+  for (std::size_t Begin = 0; Begin < ErrorOutput.size();) {
+    std::size_t End = ErrorOutput.find('\n', Begin);
+    if (End == std::string_view::npos) End = ErrorOutput.size();
+    const std::string_view Line = ErrorOutput.substr(Begin, End - Begin);
+    if (Line.size() > 5 + Code.size() && Line.substr(0, 5) == "svn: " && Line.substr(5, Code.size()) == Code &&
+        Line[5 + Code.size()] == ':')
+      return true;
+    Begin = End + 1;
+  }
+  return false;
+}
+
 bool NeedsLogin(std::string_view ErrorOutput) {
-  return ErrorOutput.find("E170001:") != std::string_view::npos ||
-         ErrorOutput.find("E215004:") != std::string_view::npos;
+  return HasSvnError(ErrorOutput, "E170001") || HasSvnError(ErrorOutput, "E215004");
 }
 
 }  // namespace qp

@@ -16,8 +16,18 @@ namespace qp {
 // another scheme, no host, a port that is not a number).
 std::u16string ServerOfUrl(std::u16string_view Url);
 
-// True when svn's standard error says that the server wants credentials or
-// refused the ones given (error codes E170001, E215004).
+// The user name that Url names before its host ("svn://dave@host/"), empty
+// when it names none.
+std::u16string UserOfUrl(std::u16string_view Url);
+
+// True when one of svn's own error lines (a line that begins "svn: E170001:"
+// or "svn: E215004:") says that the server wants credentials or refused the
+// ones given. The same words elsewhere (a path that holds them, echoed in
+// another error) do not count.
 bool NeedsLogin(std::string_view ErrorOutput);
+
+// True when one of svn's own error lines begins with "svn: " and Code (such as
+// "E230001").
+bool HasSvnError(std::string_view ErrorOutput, std::string_view Code);
 
 }  // namespace qp

@@ -11,6 +11,7 @@
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
 #include "runner/SecretBytes.h"
+#include "runner/SvnCertificate.h"
 #include "runner/SvnVersion.h"
 
 namespace qp {
@@ -36,31 +37,127 @@ struct TLogin {
   TSecretBytes Input;
 };
 
+// The path of a URL on its server: what follows the host and port, without a
+// final "/". Locations and realms are kept by it, so "svn://dave@h/r" and
+// "svn://h/r" are one place.
+std::u16string PathOfUrl(std::u16string_view Url) {
+  const std::size_t SchemeEnd = Url.find(u"://");
+  if (SchemeEnd == std::u16string_view::npos) return {};
+  const std::size_t Slash = Url.find(u'/', SchemeEnd + 3);
+  if (Slash == std::u16string_view::npos) return {};
+  std::u16string_view Path = Url.substr(Slash);
+  while (!Path.empty() && Path.back() == u'/') Path.remove_suffix(1);
+  return std::u16string(Path);
+}
+
+// Path is Location or lies below it.
+bool Under(std::u16string_view Path, std::u16string_view Location) {
+  return Path.size() >= Location.size() && Path.substr(0, Location.size()) == Location &&
+         (Path.size() == Location.size() || Path[Location.size()] == u'/');
+}
+
+// A login the server took, for the realm it was typed for.
 struct THeldLogin {
   std::u16string Server;
+  std::u16string Realm;                   // empty when svn named none
+  std::vector<std::u16string> Locations;  // paths where it served
   TLogin Login;
 };
 
-// Allocated when the first login is held, freed by ForgetLogins, so that a
-// module that never needs a login holds nothing.
-std::vector<THeldLogin>* gHeld = nullptr;
+// What svn named for a location: the realm and the name it offered.
+struct TRealmAt {
+  std::u16string Server, Path, Realm, Offered;
+};
 
-const TLogin* FindHeld(std::u16string_view Server) {
-  if (!gHeld) return nullptr;
-  for (const THeldLogin& Held : *gHeld)
-    if (Held.Server == Server) return &Held.Login;
+constexpr std::size_t kMaxLocations = 64;  // per login; the oldest makes room
+constexpr std::size_t kMaxRealms = 256;
+
+// Allocated when the first login or realm is kept, freed by ForgetLogins, so
+// that a module that never needs a login holds nothing.
+std::vector<THeldLogin>* gHeld = nullptr;
+std::vector<TRealmAt>* gRealms = nullptr;
+
+// The realm noted for the nearest place at or above Path; else for a place
+// one step below it (a repository's folder is in the realm of what it holds:
+// the probe of a parent asks there).
+const TRealmAt* RealmAt(std::u16string_view Server, std::u16string_view Path) {
+  const TRealmAt* Best = nullptr;
+  if (!gRealms) return nullptr;
+  for (const TRealmAt& R : *gRealms)
+    if (R.Server == Server && Under(Path, R.Path) && (!Best || R.Path.size() > Best->Path.size())) Best = &R;
+  if (Best) return Best;
+  for (const TRealmAt& R : *gRealms) {
+    const std::size_t Last = R.Path.rfind(u'/');
+    if (R.Server == Server && Last != std::u16string::npos && std::u16string_view(R.Path).substr(0, Last) == Path)
+      return &R;
+  }
   return nullptr;
 }
 
-void Hold(std::u16string_view Server, TLogin&& Login) {
-  if (!gHeld) gHeld = new std::vector<THeldLogin>();
+std::u16string RealmOf(std::u16string_view Server, std::u16string_view Path) {
+  const TRealmAt* R = RealmAt(Server, Path);
+  return R ? R->Realm : std::u16string();
+}
+
+// The login that serves Path on Server: the one held for the nearest location
+// above it, else one held for the realm svn named there. A name that the URL
+// gives must match.
+THeldLogin* FindHeld(std::u16string_view Server, std::u16string_view Path, std::u16string_view UrlUser) {
+  if (!gHeld) return nullptr;
+  THeldLogin* Best = nullptr;
+  std::size_t BestLength = 0;
   for (THeldLogin& Held : *gHeld) {
-    if (Held.Server == Server) {
-      Held.Login = std::move(Login);  // the previous password is wiped as it goes
-      return;
+    if (Held.Server != Server || (!UrlUser.empty() && Held.Login.User != UrlUser)) continue;
+    for (const std::u16string& Location : Held.Locations) {
+      if (Under(Path, Location) && (!Best || Location.size() > BestLength)) {
+        Best = &Held;
+        BestLength = Location.size();
+      }
     }
   }
-  gHeld->push_back({std::u16string(Server), std::move(Login)});
+  if (Best) return Best;
+  const std::u16string Realm = RealmOf(Server, Path);
+  if (Realm.empty()) return nullptr;
+  for (THeldLogin& Held : *gHeld)
+    if (Held.Server == Server && Held.Realm == Realm && (UrlUser.empty() || Held.Login.User == UrlUser)) return &Held;
+  return nullptr;
+}
+
+bool AnyHeld(std::u16string_view Server) {
+  if (!gHeld) return false;
+  for (const THeldLogin& Held : *gHeld)
+    if (Held.Server == Server) return true;
+  return false;
+}
+
+void AddLocation(THeldLogin& Held, std::u16string_view Path) {
+  for (const std::u16string& Location : Held.Locations)
+    if (Location == Path) return;
+  if (Held.Locations.size() >= kMaxLocations) Held.Locations.erase(Held.Locations.begin());
+  Held.Locations.emplace_back(Path);
+}
+
+// The server took Login at Path: it serves there from now on, and for the
+// realm svn named there, in place of what served before.
+void Hold(std::u16string_view Server, std::u16string_view Path, TLogin&& Login) {
+  if (!gHeld) gHeld = new std::vector<THeldLogin>();
+  const std::u16string Realm = RealmOf(Server, Path);
+  THeldLogin* Target = nullptr;
+  for (THeldLogin& Held : *gHeld) {
+    if (Held.Server != Server) continue;
+    for (std::size_t i = Held.Locations.size(); i-- > 0;)
+      if (Held.Locations[i] == Path) Held.Locations.erase(Held.Locations.begin() + std::ptrdiff_t(i));
+    if (!Realm.empty() && Held.Realm == Realm) Target = &Held;
+  }
+  if (!Target) {
+    gHeld->push_back({std::u16string(Server), Realm, {}, {}});
+    Target = &gHeld->back();
+  }
+  Target->Login = std::move(Login);  // the previous password is wiped as it goes
+  AddLocation(*Target, Path);
+  // A login that serves nowhere any more is dropped, its password wiped.
+  for (std::size_t i = gHeld->size(); i-- > 0;)
+    if ((*gHeld)[i].Locations.empty()) gHeld->erase(gHeld->begin() + std::ptrdiff_t(i));
 }
 
 // What the operation under way knows of a server: whether it stopped asking,
@@ -134,8 +231,15 @@ TSecretBytes PasswordInput(const WideChar* Password) {
 std::u16string LoginArguments(std::u16string_view User) {
   std::u16string Arguments = u" --username ";
   Arguments += QuoteArgument(User);
-  Arguments += u" --password-from-stdin";
+  // svn keeps nothing of what was typed: no password, no name in its cache.
+  Arguments += u" --password-from-stdin --no-auth-cache";
   return Arguments;
+}
+
+bool HasLineBreak(const WideChar* Password) {
+  for (std::size_t i = 0; i < QP_CREDENTIALS_MAX_PASSWORD_CHARS && Password[i]; ++i)
+    if (Password[i] == u'\r' || Password[i] == u'\n') return true;
+  return false;
 }
 
 bool Refused(bool Started, std::uint32_t ExitCode, const AnsiString& ErrorOutput) {
@@ -163,19 +267,38 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
                   TLoginAsk Ask) {
   const std::u16string Server = ServerOfUrl(Url);
   if (Server.empty()) return Try(u"", {}, ErrorOutput, ExitCode);
+  const std::u16string Path = PathOfUrl(Url);
+  const std::u16string UrlUser = UserOfUrl(Url);
+  const std::u16string Trust = TrustArguments(Server);
   TLoginScope Scope;  // this run's own, when no caller opened one
   TOperationServer& Here = OperationServer(Server);
+  const auto WithLogin = [&](const TLogin& Login) {
+    return Try(Trust + LoginArguments(Login.User), Login.Input.View(), ErrorOutput, ExitCode);
+  };
 
   // First the answer given last during this operation, else the one held.
-  const TLogin* First = Here.HasLast ? &Here.Last : FindHeld(Server);
-  bool Started = First ? Try(LoginArguments(First->User), First->Input.View(), ErrorOutput, ExitCode)
-                       : Try(u"", {}, ErrorOutput, ExitCode);
+  const bool LastFits = Here.HasLast && (UrlUser.empty() || Here.Last.User == UrlUser);
+  THeldLogin* Held = LastFits ? nullptr : FindHeld(Server, Path, UrlUser);
+  const TLogin* First = LastFits ? &Here.Last : Held ? &Held->Login : nullptr;
+  bool Started = First ? WithLogin(*First) : Try(Trust, {}, ErrorOutput, ExitCode);
+  THeldLogin* Replaced = nullptr;  // the held login refused here, once asked again
   const auto Taken = [&] {
     // Not refused, and whatever else went wrong, the server took it: held
-    // for later runs.
-    if (Here.HasLast && Started && ExitCode != kCancelledExitCode) {
-      Hold(Server, std::move(Here.Last));
-      Here.HasLast = false;
+    // for later runs here and in its realm.
+    if (Started && ExitCode != kCancelledExitCode) {
+      if (Here.HasLast && First == &Here.Last) {
+        if (Replaced) {
+          // Typed after the held login was refused here: it takes that
+          // login's place, wherever it served.
+          Replaced->Login = std::move(Here.Last);
+          AddLocation(*Replaced, Path);
+        } else {
+          Hold(Server, Path, std::move(Here.Last));
+        }
+        Here.HasLast = false;
+      } else if (Held) {
+        AddLocation(*Held, Path);
+      }
     }
     return Started;
   };
@@ -185,31 +308,44 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
     if (!Here.OldClient.empty()) HintOldClient(Here.OldClient);
     return Started;
   }
-  if (First && !Here.HasLast && Ask == TLoginAsk::UnlessHeldRefused) return Started;
+  if (Ask == TLoginAsk::Never) return Started;
+  const TRealmAt* Named = RealmAt(Server, Path);
+  const std::u16string Realm = Named ? Named->Realm : std::u16string();
+  // A probe refused with a login held for its place or, where the realm is
+  // unknown, for its server finds a parent closed to the user: no prompt.
+  if (Ask == TLoginAsk::UnlessHeldRefused && !Here.HasLast && (First || (Realm.empty() && AnyHeld(Server))))
+    return Started;
   // An svn that cannot take the answer is not worth a prompt.
   if (std::string Version; !SvnTakesPasswordFromStdin(Version)) {
-    Here.OldClient = Version.empty() ? std::string("?") : Version;
+    Here.OldClient = Version;
     HintOldClient(Here.OldClient);
     Here.Closed = true;
     return Started;
   }
 
-  std::u16string Offer = First ? First->User : std::u16string();  // the name refused last
+  // The name to offer: the URL's, else the one refused last, else svn's.
+  std::u16string Offer = !UrlUser.empty() ? UrlUser : First ? First->User : Named ? Named->Offered : std::u16string();
   bool Again = First != nullptr;
+  Replaced = Held;
   for (int Asked = 0; Asked < kMaxLoginPrompts; ++Asked, Again = true) {
     TPromptAnswer Answer;
     Offer.copy(Answer.User, std::min<std::size_t>(Offer.size(), QP_CREDENTIALS_MAX_USER_CHARS - 1));
-    if (!desktop::PromptCredentials(Server, Answer.User, QP_CREDENTIALS_MAX_USER_CHARS, Answer.Password,
-                                    QP_CREDENTIALS_MAX_PASSWORD_CHARS, Again)) {
+    desktop::TLoginQuestion Question{Server, Realm, Again, !UrlUser.empty()};
+    if (!desktop::PromptCredentials(Question, Answer.User, QP_CREDENTIALS_MAX_USER_CHARS, Answer.Password,
+                                    QP_CREDENTIALS_MAX_PASSWORD_CHARS)) {
       Here.Closed = true;
       return Started;
     }
-    Here.Last.User = Answer.User;
+    Here.Last.User = UrlUser.empty() ? std::u16string(Answer.User) : UrlUser;
+    Offer = Here.Last.User;
+    // svn reads the password up to its first line end: one that holds a line
+    // break would log in with a part of it. Refused here, asked again.
+    if (HasLineBreak(Answer.Password)) continue;
     Here.Last.Input = PasswordInput(Answer.Password);
     Here.HasLast = true;
-    Started = Try(LoginArguments(Here.Last.User), Here.Last.Input.View(), ErrorOutput, ExitCode);
+    First = &Here.Last;
+    Started = WithLogin(Here.Last);
     if (!Refused(Started, ExitCode, ErrorOutput)) return Taken();
-    Offer = Here.Last.User;
   }
   // Three refusals: the user has no login that works here, and is not asked
   // again during this operation.
@@ -229,19 +365,45 @@ bool RunProcessWithLogin(std::u16string_view Url, std::u16string_view CommandLin
       ErrorOutput, ExitCode, Ask);
 }
 
+void NoteRealm(std::u16string_view Url, std::u16string_view Realm, std::u16string_view OfferedUser) {
+  const std::u16string Server = ServerOfUrl(Url);
+  if (Server.empty()) return;
+  const std::u16string Path = PathOfUrl(Url);
+  if (!gRealms) gRealms = new std::vector<TRealmAt>();
+  for (TRealmAt& R : *gRealms) {
+    if (R.Server == Server && R.Path == Path) {
+      R.Realm = Realm;
+      R.Offered = OfferedUser;
+      return;
+    }
+  }
+  if (gRealms->size() >= kMaxRealms) gRealms->erase(gRealms->begin());
+  gRealms->push_back({Server, Path, std::u16string(Realm), std::u16string(OfferedUser)});
+}
+
+bool HoldsLoginFor(std::u16string_view Url) {
+  const std::u16string Server = ServerOfUrl(Url);
+  return !Server.empty() && FindHeld(Server, PathOfUrl(Url), UserOfUrl(Url)) != nullptr;
+}
+
 void UseHeldLogin(std::u16string_view Url,
                   const std::function<void(std::u16string_view LoginArguments, std::string_view Input)>& Use) {
   const std::u16string Server = ServerOfUrl(Url);
-  const TLogin* Held = Server.empty() ? nullptr : FindHeld(Server);
+  if (Server.empty()) return Use(u"", {});
+  // The certificate trusted for the server, and the login held for the place.
+  const std::u16string Trust = TrustArguments(Server);
+  const THeldLogin* Held = FindHeld(Server, PathOfUrl(Url), UserOfUrl(Url));
   if (Held)
-    Use(LoginArguments(Held->User), Held->Input.View());
+    Use(Trust + LoginArguments(Held->Login.User), Held->Login.Input.View());
   else
-    Use(u"", {});
+    Use(Trust, {});
 }
 
 void ForgetLogins() {
   delete gHeld;  // each password block is wiped as it goes
   gHeld = nullptr;
+  delete gRealms;
+  gRealms = nullptr;
 }
 
 void WipeHeldLogins() {

@@ -2,18 +2,35 @@
 //
 // svn cannot ask for a password itself here (no terminal, standard input
 // closed), so a run refused for want of credentials is made again: the user is
-// asked for a name and password for the URL's server (desktop layer), and the
-// same command runs with "--username USER --password-from-stdin" and the
-// password as its standard input. The password is never put on a command line
-// or in the environment, and the module writes it nowhere.
+// asked for a name and password for the URL's server and realm (desktop
+// layer), and the same command runs with "--username USER
+// --password-from-stdin --no-auth-cache" and the password as its standard
+// input. The password is never put on a command line or in the environment,
+// svn is told to store nothing of it, and the module writes it nowhere.
 //
-// An answer that the server took is held in memory for that server until the
-// module unloads (ForgetLogins) or a newer answer is taken, and later runs to
-// that server use it straight away. A refused answer is asked again, at most
-// kMaxLoginPrompts times in a row. A cancelled prompt, or the last refusal,
-// ends the operation as a failure, and the server is not asked for again
-// during the same login scope; later runs of the scope still try the answer
-// given last. A cancelled run never asks.
+// An answer that the server took is held in memory until the module unloads
+// (ForgetLogins) or a newer answer is taken, for the realm it was typed for:
+// the server, the realm's name where svn named it (NoteRealm), and the
+// repository locations where it served. A later run under one of those
+// locations, or to a location of the same realm, uses it straight away; a run
+// elsewhere on the server goes without it and asks when refused. So two
+// repositories of one server with logins of their own each ask once. A user
+// name in the URL ("svn://dave@host/") is the one used and offered, and only a
+// login of that name serves its runs.
+//
+// A refused answer is asked again, at most kMaxLoginPrompts times in a row,
+// the prompt saying that the one before was refused; a password holding a
+// line break is refused at the prompt (svn would read its first line only). A
+// cancelled prompt, or the last refusal, ends the operation as a failure, and
+// the server is not asked for again during the same login scope; later runs
+// of the scope still try the answer given last. A cancelled run never asks.
+//
+// Runs to a server whose certificate the user accepted for this session carry
+// the failures accepted (SvnCertificate.h).
+//
+// Before the first prompt the client is asked whether it takes
+// --password-from-stdin (SvnVersion.h); one too old gets no prompt, and the
+// operation's failure says so (FailureScope.h).
 //
 // Single-threaded, like every call into the module.
 #pragma once
@@ -49,7 +66,9 @@ class TLoginScope {
 // nothing is held: svnserve refuses a login that it took, with the same
 // error, for a path closed to that user, and a parent closed to the user is
 // what the probe is there to find out.
-enum class TLoginAsk { Always, UnlessHeldRefused };
+// Never: runs nobody sees (work the user did not ask for) use a login held
+// for the URL and never prompt.
+enum class TLoginAsk { Always, UnlessHeldRefused, Never };
 
 // One try of an operation: runs its command line with LoginArguments appended
 // (empty, or the login options with a leading blank) and Input as standard
@@ -71,14 +90,25 @@ bool RunProcessWithLogin(std::u16string_view Url, std::u16string_view CommandLin
                          AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode,
                          TLoginAsk Ask = TLoginAsk::Always);
 
-// For a run that must never ask (a background run): calls Use with the login
-// options (empty, or with a leading blank) and the standard input of the
-// login held for Url's server, or with empty texts when none is held. The
-// input lasts for the call.
+// For a run that must never ask (a background run): calls Use with the
+// options (empty, or with a leading blank) and the standard input that a run
+// to Url takes without asking: the certificate trusted for its server and the
+// login held for the place, if any. The input lasts for the call.
 void UseHeldLogin(std::u16string_view Url,
                   const std::function<void(std::u16string_view LoginArguments, std::string_view Input)>& Use);
 
-// Wipes every held password and forgets every held login (module unload).
+// svn named Realm (without its "<URL> " prefix) for the location Url and
+// offered OfferedUser for it (the name it has cached, else the system's user
+// name; empty when it asked for one). Prompts for runs under Url name the
+// realm and offer the name, and a login held for the same realm of the
+// server serves them.
+void NoteRealm(std::u16string_view Url, std::u16string_view Realm, std::u16string_view OfferedUser);
+
+// True when a login is held that a run to Url would use without asking.
+bool HoldsLoginFor(std::u16string_view Url);
+
+// Wipes every held password and forgets every held login and realm (module
+// unload).
 void ForgetLogins();
 // Wipes every password held, and those of the operation under way, where
 // they lie, and frees nothing: for the end of the process, when the heap

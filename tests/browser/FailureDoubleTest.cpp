@@ -24,7 +24,8 @@ using test::ItemNamed;
 using test::OpenRepositoryUtf8;
 
 const char kUrl[] = "svn://server/repo/trunk";
-const char kListing[] = "when ls -v\nout       7 alice   12 Jan  2  2024 a.txt\\n\nwhen ls\nout trunk/\\n\n";
+const char kListing[] =
+    "when ls -v\nout       7 alice   12 Jan  2  2024 a.txt\\n\nwhen ls\nout trunk/\\n\nwhen cat\nout whole\n";
 
 // Each operation on a repository that listed while the server answered.
 struct TOperation {
@@ -99,6 +100,14 @@ TEST(FailureDouble, EachOperationShowsOneBoxWithTheCauseAndSvnsLines) {
       EXPECT_EQ(Text.find(WideToUtf8(FailureSentence(C.Cause))), 0u) << Text;
       if (*C.Errors) {
         EXPECT_NE(Text.find("\r\n\r\nsvn: "), std::string::npos) << Text;
+      } else {
+        // An svn that is back on the search path is found at the next operation.
+        const TFileItem Item = ItemNamed(u"a.txt");
+        AnsiRef Content = nullptr;
+        Repo->ReadContent(&Item, &Content);
+        EXPECT_EQ(AnsiView(Content), "whole");
+        AnsiRelease(Content);
+        EXPECT_EQ(qptest::RecordedBoxes().size(), 1u);
       }
     }
   }

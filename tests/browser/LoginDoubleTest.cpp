@@ -92,14 +92,16 @@ TEST_F(LoginDouble, ARightLoginListsAndIsHeldForTheServer) {
   const auto Calls = Svn.Calls();
   // Before the first prompt the client is asked whether it can take a login.
   EXPECT_EQ(Lines(Calls), (std::vector<std::string>{"ls U", "--version --quiet",
-                                                     "ls U --username alice --password-from-stdin",
-                                                     "ls -v U --username alice --password-from-stdin"}));
+                                                     "ls U --username alice --password-from-stdin --no-auth-cache",
+                                                     "ls -v U --username alice --password-from-stdin --no-auth-cache"}));
   EXPECT_FALSE(Calls[0].ReadInput);
   for (std::size_t i = 2; i < Calls.size(); ++i) EXPECT_EQ(Calls[i].Input, "s\xC3\xA9" "cret" + kLineEnd);
   EXPECT_FALSE(Contains(Calls, "cret"));
 
-  // Reading, copying and a repository of the same server (another case of
-  // the host name) ask no more.
+  // Reading, copying and a repository below the place it was typed for (on
+  // the same server, another case of the host name) ask no more; the probe of
+  // that repository's parent, the server's root, is no place the login was
+  // typed for and goes without it.
   Svn.ClearCalls();
   TFileItem Item = ItemNamed(u"a.txt");
   AnsiRef Content = nullptr;
@@ -113,10 +115,10 @@ TEST_F(LoginDouble, ARightLoginListsAndIsHeldForTheServer) {
   TRef<IRepository> Other = OpenRepositoryUtf8("svn://SERVER:3690/repo");
   EXPECT_TRUE(Other->IsListed());
   EXPECT_EQ(Prompts.Prompts.size(), 1u);
-  EXPECT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"cat U --username alice --password-from-stdin",
-                                                          "cat U --username alice --password-from-stdin",
-                                                          "ls U --username alice --password-from-stdin",
-                                                          "ls -v U --username alice --password-from-stdin"}));
+  EXPECT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"cat U --username alice --password-from-stdin --no-auth-cache",
+                                                          "cat U --username alice --password-from-stdin --no-auth-cache",
+                                                          "ls U",
+                                                          "ls -v U --username alice --password-from-stdin --no-auth-cache"}));
   std::ifstream In(Folder / "a.txt", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "whole");
 
@@ -142,7 +144,7 @@ TEST_F(LoginDouble, WipingAtTheEndOfTheProcessLeavesNoPasswordBytes) {
   AnsiRelease(Content);
   const auto Calls = Svn.Calls();
   ASSERT_EQ(Calls.size(), 1u);
-  EXPECT_EQ(Lines(Calls)[0], "cat U --username alice --password-from-stdin");
+  EXPECT_EQ(Lines(Calls)[0], "cat U --username alice --password-from-stdin --no-auth-cache");
   EXPECT_EQ(Calls[0].Input, "");
   EXPECT_EQ(Prompts.Prompts.size(), 1u);
 }
@@ -154,8 +156,8 @@ TEST_F(LoginDouble, RefusedOrCancelledPromptsEndTheOperation) {
     std::size_t Prompts;
     std::vector<std::string> Calls;
   };
-  const std::string Bob = "ls U --username bob --password-from-stdin";
-  const std::string ListBob = "ls -v U --username bob --password-from-stdin";
+  const std::string Bob = "ls U --username bob --password-from-stdin --no-auth-cache";
+  const std::string ListBob = "ls -v U --username bob --password-from-stdin --no-auth-cache";
   const TCase Cases[] = {
       // The listing of the same construction asks no more; it tries the
       // answer given last.
@@ -216,9 +218,9 @@ TEST_F(LoginDouble, AHeldLoginThatIsRefusedIsAskedAgainButNotByTheProbe) {
   EXPECT_EQ(Repo->GetCapabilities(), 1);
   ASSERT_EQ(Prompts.Prompts.size(), 2u);
   EXPECT_EQ(Prompts.Prompts[1].Offered, u"alice");
-  ASSERT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"ls U --username alice --password-from-stdin",
-                                                          "ls -v U --username alice --password-from-stdin",
-                                                          "ls -v U --username bob --password-from-stdin"}));
+  ASSERT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"ls U --username alice --password-from-stdin --no-auth-cache",
+                                                          "ls -v U --username alice --password-from-stdin --no-auth-cache",
+                                                          "ls -v U --username bob --password-from-stdin --no-auth-cache"}));
   EXPECT_EQ(Svn.Calls()[2].Input, "second" + kLineEnd);
   // bob is held now.
   Svn.ClearCalls();
@@ -242,7 +244,7 @@ TEST_F(LoginDouble, ARefusedCopyLeavesNothingAndTheRetryWritesAFreshFile) {
   Svn.ClearCalls();
   Repo->CopyFileTo(&Item, Target.Get());
   EXPECT_EQ(Prompts.Prompts.size(), 3u);
-  EXPECT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"cat U", "cat U --username alice --password-from-stdin"}));
+  EXPECT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"cat U", "cat U --username alice --password-from-stdin --no-auth-cache"}));
   std::vector<std::string> Names;
   for (const auto& E : fs::directory_iterator(Folder)) Names.push_back(E.path().filename().u8string());
   EXPECT_EQ(Names, std::vector<std::string>{"a.txt"});

@@ -2,13 +2,11 @@
 // database and anonymous access off. svn runs with a HOME of the test's own,
 // through a wrapper on PATH that records every argument list.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "BrowserTestSupport.h"
+#include "RecordingSvn.h"
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
 #include "frame/WideString.h"
@@ -26,32 +24,7 @@ using test::OpenRepositoryUtf8;
 const char16_t kPassword[] = u"p\u00e4ss-7Zq";
 const char kPasswordUtf8[] = "p\xC3\xA4ss-7Zq";
 
-std::string ReadAll(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
-}
-
-// Sets an environment variable for the object's life.
-class TEnv {
- public:
-  TEnv(const char* Name, const std::string& Value) : FName(Name) {
-    const char* Old = std::getenv(Name);
-    FHad = Old != nullptr;
-    if (FHad) FOld = Old;
-    setenv(Name, Value.c_str(), 1);
-  }
-  ~TEnv() {
-    if (FHad)
-      setenv(FName, FOld.c_str(), 1);
-    else
-      unsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  std::string FOld;
-  bool FHad = false;
-};
+using test::ReadAll;
 
 class LoginRealSvn : public testing::Test {
  protected:
@@ -80,43 +53,18 @@ class LoginRealSvn : public testing::Test {
     ForgetLogins();
     // Every argument list of the test's runs, and every file svn left in its
     // HOME, is free of the password.
-    const std::string Log = ReadAll(ArgvLog);
+    const std::string Log = Svn.Runs();
     EXPECT_NE(Log.find("--password-from-stdin"), std::string::npos);
     EXPECT_EQ(Log.find(kPasswordUtf8), std::string::npos) << Log;
-    int Files = 0;
-    for (const auto& E : fs::recursive_directory_iterator(Home)) {
-      if (!E.is_regular_file()) continue;
-      ++Files;
-      EXPECT_EQ(ReadAll(E.path()).find(kPasswordUtf8), std::string::npos) << E.path();
-    }
-    EXPECT_GT(Files, 0);  // svn made its configuration there
+    EXPECT_TRUE(Svn.HomeLacks(kPasswordUtf8));
+    EXPECT_GT(Svn.HomeFiles(), 0);  // svn made its configuration there
   }
 
   static qptest::TSvnRepo *Repo, *ClosedRoot;
   static std::string Url, ClosedRootUrl;
-  const fs::path Home = fs::path(Repo->Folder()) / ("home-" + std::to_string(Serial));
-  const fs::path Bin = fs::path(Repo->Folder()) / ("bin-" + std::to_string(Serial));
-  const fs::path ArgvLog = Bin / "argv.log";
-  const bool Made = MakeFolders();
-  TEnv HomeVar{"HOME", Home.string()};
-  TEnv PathVar{"PATH", Bin.string() + ":" + std::getenv("PATH")};
+  test::TRecordingSvn Svn{Repo->Folder()};
+  const fs::path& Home = Svn.Home;
   qptest::TLoginPrompts Prompts;
-
- private:
-  static inline int Serial = 0;
-  bool MakeFolders() {
-    ++Serial;
-    fs::create_directories(Home);
-    fs::create_directories(Bin);
-    std::string RealSvn;
-    qptest::TSvnRepo::Run({"sh", "-c", "command -v svn"}, &RealSvn);
-    RealSvn = RealSvn.substr(0, RealSvn.find('\n'));
-    std::ofstream Wrapper(Bin / "svn");
-    Wrapper << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << ArgvLog.string() << "'\nexec '" << RealSvn << "' \"$@\"\n";
-    Wrapper.close();
-    fs::permissions(Bin / "svn", fs::perms::owner_all);
-    return true;
-  }
 };
 qptest::TSvnRepo* LoginRealSvn::Repo = nullptr;
 qptest::TSvnRepo* LoginRealSvn::ClosedRoot = nullptr;

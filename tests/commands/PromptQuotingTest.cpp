@@ -55,42 +55,81 @@ const std::u16string kTrickyNames[] = {
     u"plain.txt",   u"日本語.txt",   u"-dash",       u"x@1",                  u"pct%20x",    u"a",
 };
 
+// The arguments svn gets for Name under Rule.
+std::u16string AsSvnPath(const std::u16string& Name, qp::TNameRule Rule) { return qp::SvnPathName(Name, Rule); }
+
 TEST(PromptLineTest, EachLineSplitsBackIntoTheNames) {
   std::vector<std::u16string_view> all(std::begin(kTrickyNames), std::end(kTrickyNames));
-  const qp::TPromptLine Delete = qp::ComposePromptLine(u"svn delete", all, kAtEnd, 0, false);
+  const qp::TPromptLine Delete = qp::ComposePromptLine(u"svn delete", all, kAtEnd, 0, false, qp::TNameRule::PegTarget);
   std::vector<std::u16string> expected = {u"svn", u"delete"};
-  expected.insert(expected.end(), std::begin(kTrickyNames), std::end(kTrickyNames));
+  for (const std::u16string& Name : kTrickyNames) expected.push_back(AsSvnPath(Name, qp::TNameRule::PegTarget));
   EXPECT_EQ(SplitAsRun(Delete.Text), expected) << qp::WideToUtf8(Delete.Text);
 
-  const qp::TPromptLine Commit = qp::ComposePromptLine(u"svn commit -m \"MSG\"", all, 15, 3, false);
+  const qp::TPromptLine Commit =
+      qp::ComposePromptLine(u"svn commit -m \"MSG\"", all, 15, 3, false, qp::TNameRule::PegTarget);
   expected[1] = u"commit";
   expected.insert(expected.begin() + 2, {u"-m", u"MSG"});
   EXPECT_EQ(SplitAsRun(Commit.Text), expected) << qp::WideToUtf8(Commit.Text);
   EXPECT_EQ(Commit.Text.substr(15, 3), u"MSG");
+
+  const qp::TPromptLine Diff = qp::ComposePromptLine(u"svn diff", all, kAtEnd, 0, false, qp::TNameRule::LiteralPath);
+  expected = {u"svn", u"diff"};
+  for (const std::u16string& Name : kTrickyNames) expected.push_back(AsSvnPath(Name, qp::TNameRule::LiteralPath));
+  EXPECT_EQ(SplitAsRun(Diff.Text), expected) << qp::WideToUtf8(Diff.Text);
 }
 
 TEST(PromptLineTest, MoveSelectsTheWholeSecondWord) {
   for (const std::u16string& Name : kTrickyNames) {
     SCOPED_TRACE(qp::WideToUtf8(Name));
-    const qp::TPromptLine Move = qp::ComposePromptLine(u"svn move", {Name}, kAtEnd, 0, true);
-    EXPECT_EQ(SplitAsRun(Move.Text), (std::vector<std::u16string>{u"svn", u"move", Name, Name}));
+    const qp::TPromptLine Move = qp::ComposePromptLine(u"svn move", {Name}, kAtEnd, 0, true, qp::TNameRule::PegTarget);
+    const std::u16string Source = AsSvnPath(Name, qp::TNameRule::PegTarget);
+    const std::u16string Destination = AsSvnPath(Name, qp::TNameRule::LiteralPath);
+    EXPECT_EQ(SplitAsRun(Move.Text), (std::vector<std::u16string>{u"svn", u"move", Source, Destination}));
     // The selection is the line's last word, its quotes included, in UTF-16 units.
     ASSERT_EQ(std::size_t(Move.SelStart) + std::size_t(Move.SelLength), Move.Text.size());
     const std::u16string Selected = Move.Text.substr(std::size_t(Move.SelStart));
-    EXPECT_EQ(Move.Text.substr(0, std::size_t(Move.SelStart)), u"svn move " + Selected + u" ");
-    EXPECT_EQ(SplitAsRun(u"svn " + Selected), (std::vector<std::u16string>{u"svn", Name}));
+    EXPECT_EQ(SplitAsRun(u"svn " + Selected), (std::vector<std::u16string>{u"svn", Destination}));
   }
+}
+
+// What svn needs, and only where it needs it: a final "@" after a name that
+// holds one where svn reads a peg revision, a folder before a leading "-".
+TEST(PromptLineTest, NamesAreWrittenAsSvnReadsThem) {
+  const std::u16string Here(QP_WINDOWS ? u".\\" : u"./");
+  const struct {
+    const char16_t* Name;
+    std::u16string Peg, Literal;
+  } Cases[] = {
+      {u"v@", u"v@@", u"v@"},
+      {u"user@example.com.txt", u"user@example.com.txt@", u"user@example.com.txt"},
+      {u"r@1", u"r@1@", u"r@1"},
+      {u"-x.txt", Here + u"-x.txt", Here + u"-x.txt"},
+      {u"-y@z", Here + u"-y@z@", Here + u"-y@z"},
+      {u"--", Here + u"--", Here + u"--"},
+      {u"a-b", u"a-b", u"a-b"},
+      {u"plain.txt", u"plain.txt", u"plain.txt"},
+      {u"", u"", u""},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(qp::SvnPathName(C.Name, qp::TNameRule::PegTarget), C.Peg) << qp::WideToUtf8(C.Name);
+    EXPECT_EQ(qp::SvnPathName(C.Name, qp::TNameRule::LiteralPath), C.Literal) << qp::WideToUtf8(C.Name);
+  }
+  const qp::TPromptLine Move = qp::ComposePromptLine(u"svn move", {u"v@"}, kAtEnd, 0, true, qp::TNameRule::PegTarget);
+  EXPECT_EQ(Move.Text, u"svn move v@@ v@");
+  EXPECT_EQ(Move.Text.substr(std::size_t(Move.SelStart), std::size_t(Move.SelLength)), u"v@");
 }
 
 TEST(PromptLineTest, NamesThatNeedNothingStayBare) {
   for (const char16_t* Name : {u"readme.txt", u"old.txt", u"日本語.txt", u"src/main.c", u"a-b_c,d+e=f@g%h:i"})
     EXPECT_EQ(qp::PromptWord(Name), Name);
-  const qp::TPromptLine Move = qp::ComposePromptLine(u"svn move", {u"old.txt"}, kAtEnd, 0, true);
+  const qp::TPromptLine Move =
+      qp::ComposePromptLine(u"svn move", {u"old.txt"}, kAtEnd, 0, true, qp::TNameRule::PegTarget);
   EXPECT_EQ(Move.Text, u"svn move old.txt old.txt");
   EXPECT_EQ(Move.SelStart, 17);
   EXPECT_EQ(Move.SelLength, 7);
   // An emoji counts two units in the selection.
-  const qp::TPromptLine Emoji = qp::ComposePromptLine(u"svn move", {u"😀.txt"}, kAtEnd, 0, true);
+  const qp::TPromptLine Emoji =
+      qp::ComposePromptLine(u"svn move", {u"😀.txt"}, kAtEnd, 0, true, qp::TNameRule::PegTarget);
   EXPECT_EQ(Emoji.SelStart, 16);
   EXPECT_EQ(Emoji.SelLength, 6);
 }

@@ -1,9 +1,17 @@
-// The five commands that prefill the host's command-line prompt.
+// The five commands that prefill the host's command-line prompt, and their
+// lines run with the real client.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
 
 #include "FakeHost.h"
 #include "commands/PromptActions.h"
+#include "commands/PromptLine.h"
 #include "commands/SVNObserver.h"
+#include "frame/CodePage.h"
+#include "support/SvnRepo.h"
 
 namespace cmdtest {
 namespace {
@@ -107,6 +115,97 @@ TEST_F(PromptTest, NoPromptWithoutTheHostsCommandLine) {
   Host.Thread = qp::TRef<qp::IInterface>(new TPlainObject());
   EXPECT_FALSE(Diff->Execute());
   EXPECT_TRUE(Host.CommandLine->Prompts.empty());
+}
+
+// The line each command offers for names svn would misread ("@" starts a peg
+// revision, "-" an option), run as offered by the shell in a real working
+// copy with the real client: it acts on exactly the named entries.
+class PromptRealSvnTest : public PromptTest {
+ protected:
+  qptest::TSvnRepo Repo;
+  void SetUp() override {
+    PromptTest::SetUp();
+    for (const char* Name : {"v", "v@", "-x.txt", "user@example.com.txt", "-y@z", "r@1", "plain.txt"})
+      Repo.WriteFile(Name, "one\n");
+    Repo.Commit();
+  }
+  // The line the command offers with Names selected in the working copy.
+  std::u16string Offered(TKind Kind, const std::vector<std::u16string>& Names) {
+    Host.Reset();
+    Host.Show(new TFakeRepository({}, qp::Utf8ToWide(Repo.WorkingCopy())));
+    Host.View->SetItems(Names, Names, Names.front());
+    EXPECT_TRUE(MakeAction(Kind, Observer.Get())->Execute());
+    return Host.CommandLine->Prompts.empty() ? std::u16string() : Host.CommandLine->Prompts[0].Text;
+  }
+  // Runs Line as the host's prompt does: by the shell, in the working copy.
+  int RunLine(const std::u16string& Line, std::string* Output = nullptr) {
+    return qptest::TSvnRepo::Run({"sh", "-c", "cd '" + Repo.WorkingCopy() + "' && " + Utf8(Line)}, Output,
+                                 {"HOME=" + Repo.Folder()});
+  }
+  // Each changed entry's status letter.
+  std::map<std::string, char> Status() {
+    std::string Text;
+    RunLine(u"svn status", &Text);
+    std::map<std::string, char> Changed;
+    for (std::size_t At = 0, End; (End = Text.find('\n', At)) != std::string::npos; At = End + 1)
+      if (End - At > 8 && Text[At] != ' ') Changed[Text.substr(At + 8, End - At - 8)] = Text[At];
+    return Changed;
+  }
+  void Append(const std::string& Name) { std::ofstream(Repo.WorkingCopy() + "/" + Name, std::ios::app) << "two\n"; }
+  void Revert() { ASSERT_EQ(RunLine(u"svn revert -q -R ."), 0); }
+};
+
+TEST_F(PromptRealSvnTest, EachCommandsLineActsOnTheNamedEntries) {
+  using TStatus = std::map<std::string, char>;
+  // Delete: "v@" and not "v".
+  std::u16string Line = Offered(TKind::Delete, {u"v@", u"-x.txt", u"user@example.com.txt"});
+  EXPECT_EQ(Utf8(Line), "svn delete v@@ ./-x.txt user@example.com.txt@ ");
+  ASSERT_EQ(RunLine(Line), 0) << Utf8(Line);
+  EXPECT_EQ(Status(), (TStatus{{"v@", 'D'}, {"-x.txt", 'D'}, {"user@example.com.txt", 'D'}}));
+  Revert();
+
+  // Add: new names of both kinds.
+  for (const char* Name : {"new@example.com.txt", "-new.txt", "n@2"}) std::ofstream(Repo.WorkingCopy() + "/" + Name);
+  Line = Offered(TKind::Add, {u"new@example.com.txt", u"-new.txt", u"n@2"});
+  ASSERT_EQ(RunLine(Line), 0) << Utf8(Line);
+  EXPECT_EQ(Status(), (TStatus{{"new@example.com.txt", 'A'}, {"-new.txt", 'A'}, {"n@2", 'A'}}));
+  Revert();
+  for (const char* Name : {"new@example.com.txt", "-new.txt", "n@2"}) std::remove((Repo.WorkingCopy() + "/" + Name).c_str());
+
+  // Commit: the named changes go, "v" stays changed.
+  for (const char* Name : {"v", "v@", "-y@z", "r@1"}) Append(Name);
+  Line = Offered(TKind::Commit, {u"v@", u"-y@z", u"r@1"});
+  EXPECT_EQ(Utf8(Line), "svn commit -m \"MSG\" v@@ ./-y@z@ r@1@");
+  ASSERT_EQ(RunLine(Line), 0) << Utf8(Line);
+  EXPECT_EQ(Status(), (TStatus{{"v", 'M'}}));
+  Revert();
+
+  // Diff takes each name as the path it is.
+  for (const char* Name : {"v@", "-y@z", "r@1"}) Append(Name);
+  Line = Offered(TKind::Diff, {u"v@", u"-y@z", u"r@1"});
+  EXPECT_EQ(Utf8(Line), "svn diff v@ ./-y@z r@1 ");
+  std::string Diff;
+  ASSERT_EQ(RunLine(Line, &Diff), 0) << Utf8(Line);
+  for (const char* Name : {"v@", "-y@z", "r@1"}) EXPECT_NE(Diff.find(std::string("Index: ") + Name + "\n"), std::string::npos) << Diff;
+  EXPECT_EQ(Diff.find("Index: v\n"), std::string::npos) << Diff;
+  Revert();
+
+  // Move: the source as svn reads it, the destination (the selected copy,
+  // which the user types over) as the name is.
+  const auto MoveTo = [&](const std::u16string& Name, const std::u16string& NewName) {
+    const std::u16string Offer = Offered(TKind::Move, {Name});
+    const TPrompt& P = Host.CommandLine->Prompts.at(0);
+    EXPECT_EQ(Offer.substr(std::size_t(P.SelStart), std::size_t(P.SelLength)), qp::SvnPathName(Name, qp::TNameRule::LiteralPath));
+    return Offer.substr(0, std::size_t(P.SelStart)) + NewName;
+  };
+  Line = MoveTo(u"v@", u"moved@");
+  EXPECT_EQ(Utf8(Line), "svn move v@@ moved@");
+  ASSERT_EQ(RunLine(Line), 0) << Utf8(Line);
+  EXPECT_EQ(Status(), (TStatus{{"v@", 'D'}, {"moved@", 'A'}}));
+  Line = MoveTo(u"-x.txt", u"./-moved");
+  EXPECT_EQ(Utf8(Line), "svn move ./-x.txt ./-moved");
+  ASSERT_EQ(RunLine(Line), 0) << Utf8(Line);
+  EXPECT_EQ(Status(), (TStatus{{"v@", 'D'}, {"moved@", 'A'}, {"-x.txt", 'D'}, {"-moved", 'A'}}));
 }
 
 }  // namespace

@@ -79,6 +79,18 @@ TEST_F(BrowseTest, OpensAUrlAndWalksTheRepository) {
   EXPECT_TRUE(std::filesystem::is_empty(Scratch.Path()));
 }
 
+// An "@" in the URL's last segment is part of the name: the first open shows
+// the folder "v@2", not "v" as of revision 2.
+TEST_F(BrowseTest, TheFirstOpenReadsAnAtSignAsPartOfTheName) {
+  Repo.WriteFile("v/in-v.txt", "v");
+  Repo.Commit("v");
+  Repo.WriteFile("v@2/in-v-at-2.txt", "v@2");
+  Repo.Commit("v@2");
+  const std::string Url = Repo.FileUrl() + "/v@2";
+  EXPECT_EQ(Run("open " + Url + "; pwd"), Url + "\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"- in-v-at-2.txt"}));
+}
+
 TEST_F(BrowseTest, TheBusyPointerCoversEachListingAndIsGoneAfterIt) {
   std::vector<bool> Changes;
   Session.Hooks().BusyChanged = [&](bool Busy) { Changes.push_back(Busy); };

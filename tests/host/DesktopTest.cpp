@@ -60,13 +60,20 @@ TEST(ExportTable, PublishesEveryEntryUnderItsExactName) {
 
 // What batch mode prints for a box the module shows: the caption as one
 // field, the text's lines with their line ends normalised, then "end".
-TEST(BatchMessageBox, PrintsCaptionStyleAndNormalisedLines) {
+// A session with the batch printers, the module loaded.
+class BatchMessageBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qp::host::InstallBatchPrinters(Session.Hooks(), Out);
+    qp::host::TSessionOptions Options;
+    Options.PluginFile = hosttest::PluginFile();
+    ASSERT_TRUE(Session.Start(Options)) << Err.str();
+  }
   std::ostringstream Out, Err;
-  qp::host::TSession Session(Out, Err);
-  qp::host::InstallBatchPrinters(Session.Hooks(), Out);
-  qp::host::TSessionOptions Options;
-  Options.PluginFile = hosttest::PluginFile();
-  ASSERT_TRUE(Session.Start(Options)) << Err.str();
+  qp::host::TSession Session{Out, Err};
+};
+
+TEST_F(BatchMessageBox, PrintsCaptionStyleAndNormalisedLines) {
   auto Box = EntryAs<int (*)(void*, const WideChar*, const WideChar*, std::uint32_t)>(QP_DESKTOP_MESSAGEBOXW);
   struct {
     const char16_t* Text;
@@ -81,6 +88,33 @@ TEST(BatchMessageBox, PrintsCaptionStyleAndNormalisedLines) {
     Out.str("");
     EXPECT_EQ(Box(nullptr, C.Text, C.Caption, 16), 1);  // answered with OK
     EXPECT_EQ(Out.str(), C.Printed);
+  }
+}
+
+// A box that asks a question takes the answers that `answer` holds, one
+// each in order, else its safest button; a line says which button it was.
+TEST_F(BatchMessageBox, AQuestionTakesTheHeldAnswerElseItsSafestButton) {
+  EXPECT_EQ(Session.RunScript("answer no yes"), qp::host::TStatus::Ok);
+  EXPECT_EQ(Session.RunScript("answer maybe"), qp::host::TStatus::Failed);  // no such button: nothing held
+  auto Box = EntryAs<int (*)(void*, const WideChar*, const WideChar*, std::uint32_t)>(QP_DESKTOP_MESSAGEBOXW);
+  struct {
+    std::uint32_t Style;
+    int Answer;
+    const char* Word;
+  } Cases[] = {
+      {0x40, 1, nullptr},      // OK alone asks nothing and takes no held answer
+      {0x223, 7, "no"},        // yes/no/cancel: the first held answer
+      {0x4, 6, "yes"},         // yes/no: the second
+      {0x223, 2, "cancel"},    // none left: Cancel where there is one
+      {0x24, 7, "no"},         // else No
+      {0x1, 2, "cancel"},
+  };
+  for (const auto& C : Cases) {
+    Out.str("");
+    EXPECT_EQ(Box(nullptr, u"text", u"cap", C.Style), C.Answer) << C.Style;
+    const std::string Printed = "message\tcap\t" + std::to_string(C.Style) + "\ntext\nend\n" +
+                                (C.Word ? std::string("answer\t") + C.Word + "\n" : "");
+    EXPECT_EQ(Out.str(), Printed);
   }
 }
 
@@ -113,8 +147,9 @@ class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hd::Begin({[this](const hd::TShownBox&) { return Answer; }, [this](bool Busy) { Changes.push_back(Busy); },
-               [this](const std::string& Server, const std::string& User, qp::host::TLogin& Login) {
-                 Asked.push_back(Server + " " + User);
+               [this](const qp::host::TLoginQuestion& Question, qp::host::TLogin& Login) {
+                 Asked.push_back(Question.Server + " " + Question.User + " " + Question.Realm +
+                                 (Question.Refused ? " refused" : ""));
                  if (!Gives) return false;
                  Login.User = GivenUser;
                  Login.Password.Assign(GivenPassword);
@@ -134,8 +169,8 @@ class DesktopTest : public ::testing::Test {
 // answer comes back zero-terminated in the module's buffers; an answer that
 // does not fit, or none, is a cancel with empty buffers.
 TEST_F(DesktopTest, TheLoginPromptFillsTheModulesBuffersOrCancels) {
-  auto Prompt = EntryAs<int (*)(const WideChar*, WideChar*, std::uint32_t, WideChar*, std::uint32_t)>(
-      QP_DESKTOP_PROMPTCREDENTIALSW);
+  auto Prompt = EntryAs<int (*)(const WideChar*, const WideChar*, WideChar*, std::uint32_t, WideChar*, std::uint32_t,
+                                std::uint32_t)>(QP_DESKTOP_PROMPTCREDENTIALSW);
   ASSERT_NE(Prompt, nullptr);
   struct {
     bool Gives;
@@ -154,7 +189,7 @@ TEST_F(DesktopTest, TheLoginPromptFillsTheModulesBuffersOrCancels) {
     GivenUser = C.User;
     GivenPassword = C.Password;
     WideChar User[8] = u"alice", Password[8] = u"junk";
-    EXPECT_EQ(Prompt(u"svn://h:3690", User, 8, Password, 8), C.Answered) << C.User;
+    EXPECT_EQ(Prompt(u"svn://h:3690", u"Alpha", User, 8, Password, 8, QP_CREDENTIALS_REFUSED), C.Answered) << C.User;
     if (C.Answered) {
       EXPECT_EQ(std::u16string(User), C.UserBack);
       EXPECT_EQ(std::u16string(Password), C.PasswordBack);
@@ -162,7 +197,7 @@ TEST_F(DesktopTest, TheLoginPromptFillsTheModulesBuffersOrCancels) {
       EXPECT_EQ(Password[0], 0) << C.User;
     }
   }
-  EXPECT_EQ(Asked, std::vector<std::string>(5, "svn://h:3690 alice"));
+  EXPECT_EQ(Asked, std::vector<std::string>(5, "svn://h:3690 alice Alpha refused"));  // the realm and the refusal reach it
 }
 
 TEST_F(DesktopTest, MessageBoxesAreRecordedAndAnswered) {

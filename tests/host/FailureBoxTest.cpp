@@ -279,6 +279,10 @@ TEST_F(FailureBoxTest, LoginsThatCannotWorkSayWhy) {
       S.Answers.push_back(kPassword);  // the host's own first checkout
       for (const std::string& A : C.Answers) S.Answers.push_back(A);
       const bool FirstOpen = std::string(Op) == "open {URL}";
+      // One open asks once: the plug-in's first prompt takes the answer
+      // that the host's own checkout was given, so its login is never
+      // refused or cancelled there.
+      if (FirstOpen && C.Cause == TFailureCause::LoginFailed) continue;
       if (!FirstOpen) S.Answers.pop_front();  // no checkout of the host's own
       ExpectOneBox(S, Filled(Op, Url, WorkingCopy), C.Cause, C.Code);
       if (C.Cause == TFailureCause::SvnTooOld) {

@@ -26,8 +26,8 @@ TEST(LoginDialog, TheHookTypesThePresentersLoginAndPressesOkOrCancel) {
   };
   for (const auto& C : Cases) {
     std::vector<std::string> Asked;
-    hd::Begin({nullptr, nullptr, [&](const std::string& Server, const std::string& User, qp::host::TLogin& Answer) {
-                 Asked.push_back(Server + " " + User);
+    hd::Begin({nullptr, nullptr, [&](const qp::host::TLoginQuestion& Question, qp::host::TLogin& Answer) {
+                 Asked.push_back(Question.Server + " " + Question.User);
                  if (!C.Gives) return false;
                  Answer.User = "taro";
                  Answer.Password.Assign("s3cret pw");

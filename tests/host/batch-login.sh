@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The login prompt in batch mode against svnserve with a password database and
-# anonymous access off: each prompt prints login<TAB>SERVER<TAB>USER and takes
-# what `login` holds; a wrong password is asked again, at most three times; no
-# held answer fails at once. The password is never on an svn command line and
+# anonymous access off: each prompt prints login<TAB>SERVER<TAB>USER<TAB>REALM
+# and takes what `login` holds; one open asks once; a wrong password is said
+# (login-refused) and asked again, at most three times; no held answer fails
+# at once. The password is never on an svn command line and
 # in no file under HOME.
 # Usage: batch-login.sh VANTEL FIXTURES
 set -uo pipefail
@@ -63,14 +64,15 @@ check() {
   fi
 }
 
-check "the right login opens the repository" 0 "login alice s3cret-Pw; open $url; pwd; ls" + "" "cannot"
-head -1 "$tmp/out" | grep -qxF "$(printf 'login\t%s\t' "$server")" ||
+# One open asks once: the plug-in takes the answer that the host's checkout was given.
+check "the right login opens the repository" 0 "login alice s3cret-Pw; open $url; pwd; ls" 1 "" "cannot"
+head -1 "$tmp/out" | grep -qxF "$(printf 'login\t%s\t\t' "$server")" ||
   { echo "FAIL the right login: the first prompt offers no user"; failures=$((failures + 1)); }
 grep -qxF "$url" "$tmp/out" || { echo "FAIL the right login: the pane is not at $url"; failures=$((failures + 1)); }
 check "a wrong password is asked three times, then fails" 1 "login alice wrong; open $url; pwd" 3 \
   "Authentication error from server: Password incorrect"
-# The name typed first is offered again.
-[ "$(sed -n 2p "$tmp/out")" = "$(printf 'login\t%s\talice' "$server")" ] ||
+# The refusal is said, and the name typed first is offered again.
+[ "$(sed -n 2,3p "$tmp/out")" = "$(printf 'login-refused\t%s\talice\nlogin\t%s\talice\t' "$server" "$server")" ] ||
   { echo "FAIL the second prompt does not offer alice"; failures=$((failures + 1)); }
 check "no held login fails at the first prompt" 1 "open $url; pwd" 1 "cannot check out $url"
 

@@ -42,6 +42,24 @@ TEST(SvnServer, LoginIsWantedForTheTwoAuthenticationErrors) {
   EXPECT_FALSE(NeedsLogin("svn: E170013: Unable to connect\nsvn: E210003: Connection refused\n"));
   EXPECT_FALSE(NeedsLogin("svn: E170013: Unable to connect; svn: E000111: Can't connect to host"));  // lines joined
   EXPECT_FALSE(NeedsLogin(""));
+  // Only svn's own lines count: a path that holds the words, echoed in another error, does not.
+  EXPECT_FALSE(NeedsLogin("svn: E170000: URL 'svn://h/svn: E170001: x' doesn't exist\n"));
+  EXPECT_FALSE(NeedsLogin("warning: E170001: Authentication required\n"));
+  EXPECT_TRUE(NeedsLogin("svn: E170013: Unable to connect\r\nsvn: E170001: Authentication required\r\n"));
+}
+
+TEST(SvnServer, TheUrlsUserIsTheNameBeforeTheHost) {
+  const struct {
+    const char16_t* Url;
+    const char16_t* User;
+  } Cases[] = {
+      {u"svn://dave@host/repo", u"dave"},
+      {u"https://dave:secret@host:8443/repo", u"dave"},  // never a password
+      {u"http://host/repo/a@b", u""},                    // an "@" in the path is no user
+      {u"svn://host/repo", u""},
+      {u"file:///repo", u""},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(UserOfUrl(C.Url), C.User) << WideToUtf8(C.Url);
 }
 
 }  // namespace

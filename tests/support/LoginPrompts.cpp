@@ -1,5 +1,7 @@
 #include "support/LoginPrompts.h"
 
+#include "frame/HostExports.h"
+
 namespace qptest {
 
 TLoginPrompts* TLoginPrompts::Current = nullptr;
@@ -23,10 +25,11 @@ void Put(const std::u16string& Text, char16_t* Buffer, std::uint32_t Chars) {
 
 }  // namespace
 
-extern "C" int AnswerLoginPrompt(const char16_t* Server, char16_t* User, std::uint32_t UserChars, char16_t* Password,
-                                 std::uint32_t PasswordChars) {
+extern "C" int AnswerLoginPrompt(const char16_t* Server, const char16_t* Realm, char16_t* User, std::uint32_t UserChars,
+                                 char16_t* Password, std::uint32_t PasswordChars, std::uint32_t Flags) {
   if (!TLoginPrompts::Current) return 0;
-  const TLoginPrompts::TQueued Answer = TLoginPrompts::Current->Next({Server, User});
+  const TLoginPrompts::TQueued Answer = TLoginPrompts::Current->Next(
+      {Server, User, Realm, (Flags & QP_CREDENTIALS_REFUSED) != 0, (Flags & QP_CREDENTIALS_USER_FIXED) != 0});
   if (!Answer.Given) return 0;
   Put(Answer.User, User, UserChars);
   Put(Answer.Password, Password, PasswordChars);

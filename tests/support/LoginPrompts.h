@@ -18,6 +18,9 @@ namespace qptest {
 struct TLoginPrompt {
   std::u16string Server;  // POSIX: as the module passed it; Windows: the dialog's caption and message texts
   std::u16string Offered;  // the user name the prompt started with
+  std::u16string Realm;    // POSIX: as the module passed it
+  bool Refused = false;    // POSIX: the module said the answer before was refused
+  bool UserFixed = false;  // POSIX: the module said the URL names the user
 };
 
 class TLoginPrompts {
@@ -49,7 +52,7 @@ class TLoginPrompts {
 
 // The host entry Desktop.PromptCredentialsW, for POSIX test programs' export
 // tables (HostExports.h gives the contract).
-extern "C" int AnswerLoginPrompt(const char16_t* Server, char16_t* User, std::uint32_t UserChars, char16_t* Password,
-                                 std::uint32_t PasswordChars);
+extern "C" int AnswerLoginPrompt(const char16_t* Server, const char16_t* Realm, char16_t* User, std::uint32_t UserChars,
+                                 char16_t* Password, std::uint32_t PasswordChars, std::uint32_t Flags);
 
 }  // namespace qptest

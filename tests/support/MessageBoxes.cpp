@@ -1,5 +1,7 @@
 #include "support/MessageBoxes.h"
 
+#include <deque>
+
 #include "frame/Platform.h"
 
 namespace qptest {
@@ -9,9 +11,28 @@ std::vector<TRecordedBox>& RecordedBoxes() {
   return Boxes;
 }
 
+namespace {
+
+std::deque<int>& QueuedAnswers() {
+  static std::deque<int> Answers;
+  return Answers;
+}
+
+}  // namespace
+
+void QueueBoxAnswer(int Button) { QueuedAnswers().push_back(Button); }
+
+void ClearBoxes() {
+  RecordedBoxes().clear();
+  QueuedAnswers().clear();
+}
+
 extern "C" int RecordMessageBox(void*, const char16_t* Text, const char16_t* Caption, std::uint32_t Style) {
   RecordedBoxes().push_back({Caption ? Caption : u"", Text ? Text : u"", Style});
-  return 1;  // IDOK
+  if (QueuedAnswers().empty()) return 1;  // IDOK
+  const int Button = QueuedAnswers().front();
+  QueuedAnswers().pop_front();
+  return Button;
 }
 
 }  // namespace qptest

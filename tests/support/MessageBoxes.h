@@ -1,5 +1,6 @@
 // MessageBoxes.h - the module's message boxes in a test program: each is
-// recorded and answered with OK at once, so that no test waits for a person.
+// recorded and answered at once (with the next queued button, else OK), so
+// that no test waits for a person.
 //
 // POSIX: the module shows boxes through the program's export table; a table
 // that names RecordMessageBox for Desktop.MessageBoxW records them. Windows:
@@ -23,6 +24,11 @@ struct TRecordedBox {
 
 // Every box since the program started or since the last clear.
 std::vector<TRecordedBox>& RecordedBoxes();
+
+// POSIX: the next boxes take these buttons (IDYES = 6 ...), one each in
+// order; cleared with the records.
+void QueueBoxAnswer(int Button);
+void ClearBoxes();
 
 // The host entry Desktop.MessageBoxW, for POSIX test programs' export tables.
 extern "C" int RecordMessageBox(void* Owner, const char16_t* Text, const char16_t* Caption, std::uint32_t Style);

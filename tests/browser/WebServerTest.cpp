@@ -1,0 +1,292 @@
+// Repositories on a real web server (Apache httpd with mod_dav_svn on
+// 127.0.0.1, over http and https with a self-signed certificate): moved
+// locations, a redirect to another server, two realms on one server, the
+// certificate question, a failing location. svn runs with a HOME of the
+// test's own, through a wrapper on PATH that records every argument list and
+// environment; the server logs every request's Authorization header.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "BrowserTestSupport.h"
+#include "RecordingSvn.h"
+#include "browser/ListableUrls.h"
+#include "frame/AnsiString.h"
+#include "frame/CodePage.h"
+#include "frame/Desktop.h"
+#include "frame/WideString.h"
+#include "runner/SvnCertificate.h"
+#include "runner/SvnLogin.h"
+#include "support/LoginPrompts.h"
+#include "support/MessageBoxes.h"
+#include "support/SvnWebServer.h"
+
+namespace qp {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ItemNamed;
+using test::NameUtf8;
+using test::OpenRepositoryUtf8;
+
+constexpr char kAlicePassword[] = "Alpha-pw-7q";
+constexpr char kBobPassword[] = "Beta-pw-9x";
+constexpr char kDavePassword[] = "Dave-pw-3k";
+const std::string kBig(200 * 1024, 'z');
+
+using test::ReadAll;
+
+std::string Text(const std::u16string& Wide) { return WideToUtf8(Wide); }
+
+std::string PathText(IRepository& Repo) {
+  BSTR Raw = nullptr;
+  Repo.GetPathText(&Raw);
+  const std::string Url = WideToUtf8(WideView(Raw));
+  OleFreeString(Raw);
+  return Url;
+}
+
+// The lines of the server's log that one port answered.
+std::string SeenAt(const std::string& Log, const std::string& Server) {
+  const std::string Port = Server.substr(Server.rfind(':') + 1) + " ";
+  std::string Lines;
+  std::size_t At = 0;
+  while (At < Log.size()) {
+    std::size_t End = Log.find('\n', At);
+    if (End == std::string::npos) End = Log.size();
+    if (Log.compare(At, Port.size(), Port) == 0) Lines += Log.substr(At, End - At + 1);
+    At = End + 1;
+  }
+  return Lines;
+}
+
+class WebServer : public testing::TestWithParam<bool> {
+ protected:
+  static void SetUpTestSuite() {
+    Server = new qptest::TSvnWebServer(
+        {{"alpha", "alice", kAlicePassword}, {"alpha", "dave", kDavePassword}, {"beta", "bob", kBobPassword}});
+    Server->Alpha().WriteFile("trunk/a.txt", "alpha\n");
+    Server->Alpha().WriteFile("trunk/big.bin", kBig);
+    Server->Alpha().MakeDir("trunk/sub");
+    Server->Alpha().Commit("fixture");
+    Server->Beta().WriteFile("trunk/b.txt", "beta\n");
+    Server->Beta().Commit("fixture");
+  }
+  static void TearDownTestSuite() {
+    delete Server;
+    Server = nullptr;
+  }
+  void SetUp() override {
+    ForgetLogins();
+    ForgetTrustedCertificates();
+    qptest::ClearBoxes();
+  }
+  // The certificate questions shown so far (the failure boxes aside).
+  static std::vector<qptest::TRecordedBox> Questions() {
+    std::vector<qptest::TRecordedBox> Asked;
+    for (const auto& Box : qptest::RecordedBoxes())
+      if (Box.Style & desktop::kYesNoCancel) Asked.push_back(Box);
+    return Asked;
+  }
+  void TearDown() override {
+    ForgetLogins();
+    ForgetTrustedCertificates();
+    // No password on any command line, in any run's environment or in any
+    // file under HOME.
+    for (const char* Password : {kAlicePassword, kBobPassword, kDavePassword}) {
+      EXPECT_EQ(Svn.Runs().find(Password), std::string::npos) << Password;
+      EXPECT_EQ(Svn.Environments().find(Password), std::string::npos) << Password;
+      EXPECT_TRUE(Svn.HomeLacks(Password)) << Password;
+    }
+  }
+
+  bool Tls() const { return GetParam(); }
+  std::string Main() const { return Server->Main(Tls()); }
+  std::string Other() const { return Server->Other(Tls()); }
+  // An https server's certificate is accepted for the session first: the
+  // question has its own test.
+  void TrustFirst() {
+    if (Tls()) qptest::QueueBoxAnswer(desktop::kIdNo);
+  }
+  std::string Runs() const { return Svn.Runs(); }
+
+  static qptest::TSvnWebServer* Server;
+  test::TRecordingSvn Svn{Server->Folder()};
+  const fs::path& Home = Svn.Home;
+  qptest::TLoginPrompts Prompts;
+};
+qptest::TSvnWebServer* WebServer::Server = nullptr;
+
+INSTANTIATE_TEST_SUITE_P(HttpAndHttps, WebServer, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& P) { return P.param ? "https" : "http"; });
+
+// A location that answers 301: the repository opens at the URL svn was sent
+// to, and no entry, content or copy holds svn's notice of the redirect.
+TEST_P(WebServer, AMovedRepositoryOpensAtItsNewPlaceAndReadsWhole) {
+  TrustFirst();
+  Prompts.Answer(u"alice", Utf8ToWide(kAlicePassword));
+  TRef<IRepository> Repo = OpenRepositoryUtf8(Main() + "/moved/trunk");
+  ASSERT_TRUE(Repo->IsListed());
+  EXPECT_EQ(PathText(*Repo.Get()), Main() + "/alpha/trunk");
+  ASSERT_EQ(Repo->GetCount(), 3);
+  for (std::int32_t i = 0; i < Repo->GetCount(); ++i) EXPECT_NE(NameUtf8(*Repo->GetItem(i)), "");
+  EXPECT_EQ(Repo->GetCapabilities(), 5);  // its parent, the repository's root, lists
+
+  TFileItem Item = ItemNamed(u"a.txt");
+  AnsiRef Content = nullptr;
+  Repo->ReadContent(&Item, &Content);
+  EXPECT_EQ(AnsiView(Content), "alpha\n");
+  AnsiRelease(Content);
+  const fs::path Copies = Home.parent_path() / ("copies-" + Home.filename().string());
+  fs::create_directories(Copies);
+  TFileItem Big = ItemNamed(u"big.bin");
+  Repo->CopyFileTo(&Big, WideString(Copies.u16string()).Get());
+  EXPECT_EQ(ReadAll(Copies / "big.bin"), kBig);
+
+  ASSERT_EQ(Prompts.Prompts.size(), 1u);
+  EXPECT_EQ(Text(Prompts.Prompts[0].Server), Main());
+  EXPECT_EQ(Text(Prompts.Prompts[0].Realm), "Alpha");
+  // Every run with the login carried --no-auth-cache.
+  const std::string Lines = Runs();
+  for (std::size_t At = Lines.find("--password-from-stdin"); At != std::string::npos;
+       At = Lines.find("--password-from-stdin", At + 1))
+    EXPECT_EQ(Lines.compare(At, 37, "--password-from-stdin --no-auth-cache"), 0) << Lines;
+}
+
+// A location that leads to another server: the password typed for the first
+// one never goes there; the other server is asked for by its own name.
+TEST_P(WebServer, ARedirectToAnotherServerAsksForItByName) {
+  TrustFirst();
+  Prompts.Answer(u"alice", Utf8ToWide(kAlicePassword));
+  ASSERT_TRUE(OpenRepositoryUtf8(Main() + "/alpha/trunk")->IsListed());
+  if (Tls()) qptest::QueueBoxAnswer(desktop::kIdNo);  // the other server's certificate
+  Prompts.Cancel();
+  TRef<IRepository> Away = OpenRepositoryUtf8(Main() + "/away/trunk");
+  EXPECT_FALSE(Away->IsListed());
+  ASSERT_EQ(Prompts.Prompts.size(), 2u) << Runs();
+  EXPECT_EQ(Text(Prompts.Prompts[1].Server), Other());
+  EXPECT_EQ(Text(Prompts.Prompts[1].Realm), "Alpha");
+  const std::string Alice = qptest::TSvnWebServer::BasicAuthorization("alice", kAlicePassword);
+  EXPECT_EQ(SeenAt(Server->SeenLog(), Other()).find("Basic"), std::string::npos) << SeenAt(Server->SeenLog(), Other());
+
+  // Typed for the other server, it goes there.
+  Prompts.Answer(u"alice", Utf8ToWide(kAlicePassword));
+  TRef<IRepository> Again = OpenRepositoryUtf8(Main() + "/away/trunk");
+  EXPECT_TRUE(Again->IsListed());
+  EXPECT_EQ(PathText(*Again.Get()), Other() + "/alpha/trunk");
+  EXPECT_NE(SeenAt(Server->SeenLog(), Other()).find(Alice), std::string::npos);
+}
+
+// Two repositories of one server with logins of their own: each asks once,
+// then both work in any order, and each one's parent is found right.
+TEST_P(WebServer, TwoRealmsOnOneServerEachAskOnce) {
+  TrustFirst();
+  Prompts.Answer(u"alice", Utf8ToWide(kAlicePassword));
+  Prompts.Answer(u"bob", Utf8ToWide(kBobPassword));
+  for (int Round = 0; Round < 2; ++Round) {
+    SCOPED_TRACE(Round);
+    ForgetListableUrls();  // each round probes again
+    TRef<IRepository> Alpha = OpenRepositoryUtf8(Main() + "/alpha/trunk");
+    TRef<IRepository> Beta = OpenRepositoryUtf8(Main() + "/beta/trunk");
+    TRef<IRepository> Sub = OpenRepositoryUtf8(Main() + "/alpha/trunk/sub");
+    EXPECT_TRUE(Alpha->IsListed());
+    EXPECT_TRUE(Beta->IsListed());
+    EXPECT_TRUE(Sub->IsListed());
+    EXPECT_EQ(Alpha->GetCapabilities(), 5);
+    EXPECT_EQ(Beta->GetCapabilities(), 5);
+    EXPECT_EQ(OpenRepositoryUtf8(Main() + "/beta")->GetCapabilities(), 1);  // the server's root lists nothing
+  }
+  ASSERT_EQ(Prompts.Prompts.size(), 2u);
+  EXPECT_EQ(Text(Prompts.Prompts[0].Realm), "Alpha");
+  EXPECT_EQ(Text(Prompts.Prompts[1].Realm), "Beta");
+  const std::string Seen = Server->SeenLog();
+  EXPECT_EQ(Seen.find("/beta/trunk 200 " + qptest::TSvnWebServer::BasicAuthorization("alice", kAlicePassword)),
+            std::string::npos);
+}
+
+// A wrong password is said before the next prompt; one with a line break is
+// refused at the prompt and never reaches svn; a user name in the URL is the
+// one offered and used, though another login of that server is held.
+TEST_P(WebServer, RefusedAnswersAreSaidAndTheUrlsUserIsTheOneUsed) {
+  TrustFirst();
+  Prompts.Answer(u"alice", u"wrong");
+  Prompts.Answer(u"alice", u"line\nbreak");
+  Prompts.Answer(u"alice", Utf8ToWide(kAlicePassword));
+  ASSERT_TRUE(OpenRepositoryUtf8(Main() + "/alpha/trunk")->IsListed());
+  ASSERT_EQ(Prompts.Prompts.size(), 3u);
+  EXPECT_FALSE(Prompts.Prompts[0].Refused);
+  EXPECT_TRUE(Prompts.Prompts[1].Refused);
+  EXPECT_TRUE(Prompts.Prompts[2].Refused);
+  EXPECT_EQ(Server->SeenLog().find(qptest::TSvnWebServer::BasicAuthorization("alice", "line")), std::string::npos);
+
+  const std::string WithDave = Main().insert(Main().find("://") + 3, "dave@") + "/alpha/trunk";
+  Prompts.Answer(u"someone", Utf8ToWide(kDavePassword));
+  EXPECT_TRUE(OpenRepositoryUtf8(WithDave)->IsListed());
+  ASSERT_EQ(Prompts.Prompts.size(), 4u);
+  EXPECT_EQ(Text(Prompts.Prompts[3].Offered), "dave");
+  EXPECT_TRUE(Prompts.Prompts[3].UserFixed);
+  EXPECT_NE(Server->SeenLog().find(qptest::TSvnWebServer::BasicAuthorization("dave", kDavePassword)),
+            std::string::npos);
+}
+
+// A location that answers 500, and an error that only quotes svn's login
+// code: no prompt, no question, nothing listed.
+TEST_P(WebServer, FailuresThatAreNoLoginAskNothing) {
+  TrustFirst();
+  for (const char* Path : {"/broken/trunk", "/open/E170001:x"}) {
+    SCOPED_TRACE(Path);
+    EXPECT_FALSE(OpenRepositoryUtf8(Main() + Path)->IsListed());
+  }
+  EXPECT_TRUE(Prompts.Prompts.empty());
+  EXPECT_EQ(Questions().size(), Tls() ? 1u : 0u);
+}
+
+class WebCertificate : public WebServer {};
+INSTANTIATE_TEST_SUITE_P(Https, WebCertificate, testing::Values(true), [](const auto&) { return "https"; });
+
+// The certificate question: the server's details; Cancel rejects, No trusts
+// for the session (exactly the failures shown), Yes has svn store it, so that
+// the user's own svn trusts it too.
+TEST_P(WebCertificate, TheQuestionShowsTheCertificateAndTheAnswerHolds) {
+  std::string Fingerprint;
+  qptest::TSvnRepo::Run({"openssl", "x509", "-noout", "-fingerprint", "-sha1", "-in", Server->Folder() + "/cert.pem"},
+                        &Fingerprint);
+  Fingerprint = Fingerprint.substr(Fingerprint.find('=') + 1, 59);
+  const fs::path Stored = Home / ".subversion" / "auth" / "svn.ssl.server";
+  const auto StoredCount = [&] {
+    int N = 0;
+    if (fs::exists(Stored))
+      for (const auto& E : fs::directory_iterator(Stored)) N += E.is_regular_file();
+    return N;
+  };
+
+  qptest::QueueBoxAnswer(desktop::kIdCancel);
+  EXPECT_FALSE(OpenRepositoryUtf8(Main() + "/open/trunk")->IsListed());
+  ASSERT_EQ(Questions().size(), 1u);
+  const std::string Box = Text(Questions()[0].Text);
+  for (const std::string& Said : {Main(), std::string("127.0.0.1"), std::string("Quillpost Test"), Fingerprint,
+                                  std::string("(unknown-ca)"), std::string("GMT")})
+    EXPECT_NE(Box.find(Said), std::string::npos) << Said << "\n" << Box;
+  EXPECT_EQ(Questions()[0].Style, desktop::kYesNoCancel | desktop::kIconQuestion | desktop::kDefaultButton3);
+
+  qptest::QueueBoxAnswer(desktop::kIdNo);
+  EXPECT_TRUE(OpenRepositoryUtf8(Main() + "/open/trunk")->IsListed());
+  EXPECT_TRUE(OpenRepositoryUtf8(Main() + "/open/trunk/sub")->IsListed());
+  EXPECT_EQ(Questions().size(), 2u);
+  EXPECT_NE(Runs().find("--non-interactive --trust-server-cert-failures=unknown-ca"), std::string::npos) << Runs();
+  EXPECT_EQ(StoredCount(), 0);
+
+  ForgetTrustedCertificates();  // as the module's unload
+  ForgetListableUrls();
+  qptest::QueueBoxAnswer(desktop::kIdYes);
+  EXPECT_TRUE(OpenRepositoryUtf8(Main() + "/movedopen/trunk")->IsListed());
+  EXPECT_EQ(Questions().size(), 3u);
+  EXPECT_EQ(StoredCount(), 1);
+  // The user's own svn trusts it now.
+  EXPECT_EQ(qptest::TSvnRepo::Run({"svn", "ls", "--non-interactive", Main() + "/open/trunk"}, nullptr,
+                                  {"HOME=" + Home.string()}),
+            0);
+}
+
+}  // namespace
+}  // namespace qp

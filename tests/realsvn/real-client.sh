@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# The plug-in under the stand-in host against the real Windows svn client,
+# under Wine: vantel.exe in batch mode, svn.exe on PATH, a Linux svnserve on
+# 127.0.0.1 serving repositories made here (make-repos.sh). Every row runs
+# under an English (code page 1252) and a Japanese (932) Wine locale, with
+# TZ=Asia/Tokyo.
+#
+#   real-client.sh VANTEL SVN_DIR FIXTURES DOUBLE_SVN RUNNER...
+#
+# VANTEL is vantel.exe with the plug-in beside it, SVN_DIR the folder of the
+# real svn.exe, FIXTURES tests/fixtures (serve-repo.sh), DOUBLE_SVN the svn
+# double (a stranger's svn.exe to plant), RUNNER the Wine wrapper.
+#
+# A row marked "xfail REASON" fails today for REASON: it counts as passed
+# while it fails and FAILS the run once it passes, so that it is flipped to a
+# plain row and cannot pass unnoticed.
+set -uo pipefail
+vantel=$1
+svn_dir=$2
+fixtures=$3
+double_svn=$4
+shift 4
+runner=("$@")
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/qp-real-client.XXXXXX")
+cleanup() {
+  [ -s "$tmp/svnserve.pid" ] && kill "$(cat "$tmp/svnserve.pid")" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+export TZ=Asia/Tokyo
+
+winpath() { printf 'Z:%s' "${1//\//\\}"; }  # a Linux path as Wine names it
+
+bash "$here/make-repos.sh" "$tmp" >/dev/null || { echo "FAIL: the repositories could not be made"; exit 1; }
+root=$("$fixtures/serve-repo.sh" "$tmp/repos" "$tmp/svnserve.pid") || { echo "FAIL: no svnserve"; exit 1; }
+trunk="$root/open/trunk"
+
+# svn.exe keeps its configuration and remembered logins under the prefix's
+# APPDATA: this test's prefix is its own, and each locale starts without one.
+forget_svn_config() {
+  rm -rf "${WINEPREFIX:-${QP_WINEPREFIX:-}}"/drive_c/users/*/AppData/Roaming/Subversion
+}
+export WINEPREFIX="${QP_WINEPREFIX:-${TMPDIR:-/tmp}/quillpost-wine-$(id -u)}"
+
+# A working copy of the trunk, made by the Windows client itself.
+LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 WINEPATH="$(winpath "$svn_dir")" \
+  "${runner[@]}" "$svn_dir/svn.exe" checkout -q "$trunk" "$(winpath "$tmp/wc")" >"$tmp/checkout.log" 2>&1 ||
+  { echo "FAIL: svn.exe could not check out $trunk"; cat "$tmp/checkout.log"; exit 1; }
+wc_folder=$(winpath "$tmp/wc")
+
+# The host, the plug-in and svn.exe in one folder; and a folder holding a
+# stranger's svn.exe (the double, which answers nothing) to run from.
+mkdir -p "$tmp/portable" "$tmp/planted"
+cp "$vantel" "$(dirname "$vantel")/quillpost.dll" "$svn_dir/svn.exe" "$tmp/portable/"
+cp "$double_svn" "$tmp/planted/svn.exe"
+
+failures=0
+passed=0
+expected_failures=0
+
+# vantel LOCALE [folder] < commands: one batch run of the stand-in; its
+# standard output in $out, its standard error in $err. The svn client is
+# found on PATH (Wine's WINEPATH comes first).
+vantel() {
+  local locale=$1
+  shift
+  LANG=$locale LC_ALL=$locale WINEPATH="$(winpath "$svn_dir")" \
+    "${runner[@]}" "$vantel" "$@" >"$tmp/out" 2>"$tmp/err"
+  out=$(cat "$tmp/out")
+  err=$(cat "$tmp/err")
+}
+
+# row LOCALE NAME EXPECT HOLDS: EXPECT "pass" or "xfail REASON"; HOLDS is
+# the outcome of the check (0 holds). Shows the run's output on a failure.
+row() {
+  local locale=$1 name=$2 expect=$3 holds=$4
+  local label="[$locale] $name"
+  if [ "$expect" = pass ]; then
+    if [ "$holds" -eq 0 ]; then
+      echo "ok    $label"
+      passed=$((passed + 1))
+      return
+    fi
+    echo "FAIL  $label"
+  else
+    if [ "$holds" -ne 0 ]; then
+      echo "xfail $label (${expect#xfail })"
+      expected_failures=$((expected_failures + 1))
+      return
+    fi
+    echo "FAIL  $label: passes now, but is marked as failing until ${expect#xfail }: make it a plain row"
+  fi
+  failures=$((failures + 1))
+  sed 's/^/  out: /' <<<"$out"
+  sed 's/^/  err: /' <<<"$err"
+}
+has_line() { grep -qxF -- "$1" <<<"$out"; }
+
+# Rows that fail today, and until what. Each is a row key as rows() names
+# it, with the code page it fails under (* for both).
+listing="the listing is read from svn ls --xml"
+expect_of() {  # code-page row-key: "pass" or "xfail REASON"
+  case "$1:$2" in
+    *:"ls café.txt" | *:"ls 日本語フォルダ" | *:"ls 絵文字😀.txt" | *:"cd 日本語フォルダ") echo "xfail $listing" ;;
+    *:"view 絵文字😀.txt" | 932:"view café.txt") echo "xfail $listing" ;;
+    *) echo pass ;;
+  esac
+}
+
+# The rows of one locale. Japanese (932) reads svn's names through its code
+# page; English (1252) cannot hold Japanese at all.
+rows() {
+  local loc=$1 cp=$2 name line expect
+  forget_svn_config
+
+  # Browse: every entry of the trunk with its size, revision, time and name.
+  vantel "$loc" -c "open $trunk; pwd; ls"
+  row "$cp" "open lists the trunk" pass "$(has_line "$trunk"; echo $?)"
+  while IFS= read -r line; do
+    name=${line##*$'\t'}
+    row "$cp" "ls shows $name as in the repository" "$(expect_of "$cp" "ls $name")" "$(has_line "$line"; echo $?)"
+  done <"$tmp/expected.tsv"
+
+  # Into the Japanese folder and back.
+  vantel "$loc" -c "open $trunk; cd 日本語フォルダ; ls; up; pwd"
+  row "$cp" "cd into 日本語フォルダ lists its file" "$(expect_of "$cp" "cd 日本語フォルダ")" \
+    "$(has_line "$(printf -- '-\t13\t2\t2020-07-08T09:10:00Z\t中の文書.txt')"; echo $?)"
+
+  # View and copy: the bytes of each file, as svn cat gives them.
+  for name in readme.txt café.txt 絵文字😀.txt; do
+    expect=$(expect_of "$cp" "view $name")
+    vantel "$loc" -c "open $trunk; cat $name"
+    row "$cp" "cat $name gives its bytes" "$expect" "$([ "$out" == "$(cat "$tmp/files/$(file_of "$name")")" ]; echo $?)"
+    rm -rf "$tmp/copies"
+    mkdir -p "$tmp/copies"
+    vantel "$loc" -c "open $trunk; copy $name '$(winpath "$tmp/copies")'"
+    row "$cp" "copy $name writes its bytes" "$expect" "$(cmp -s "$tmp/copies/$name" "$tmp/files/$(file_of "$name")"; echo $?)"
+  done
+
+  # A working copy: go to its repository, its statistics, the five prompts.
+  vantel "$loc" -c "run SVNToRepository; pwd; count" "$wc_folder"
+  row "$cp" "go to the repository from the working copy" pass "$([ "$out" = "$(printf 'result\ttrue\n%s\n4' "$trunk")" ]; echo $?)"
+  vantel "$loc" -c "run SVNRepositoryInfo" "$wc_folder"
+  row "$cp" "statistics show svn info and the figures" pass "$(has_line "URL: $trunk" && has_line "Last Changed Author: alice" &&
+    grep -qzF "$(printf 'Files: 4\nDirectories: 1\nTotal Size: 44\nend\nresult\ttrue')" <<<"$out"; echo $?)"
+  # svn writes its info in the ANSI code page: under 932 the Japanese author
+  # of a subfolder reads back as it is.
+  vantel "$loc" -c "run SVNRepositoryInfo" "$wc_folder\\日本語フォルダ"
+  row "$cp" "statistics of 日本語フォルダ" pass "$(grep -qzF "$(printf 'Files: 1\nDirectories: 0\nTotal Size: 13\nend')" <<<"$out"; echo $?)"
+  if [ "$cp" = 932 ]; then
+    row "$cp" "statistics name the Japanese author" pass "$(has_line "Last Changed Author: 山田太郎左衛門"; echo $?)"
+  fi
+  vantel "$loc" -c "select café.txt; run SVNCommit; run SVNDiff; run SVNAdd; run SVNMove; run SVNDelete" "$wc_folder"
+  row "$cp" "the five prompt lines name café.txt" pass "$([ "$out" = "$(prompts "$wc_folder")" ]; echo $?)"
+
+  # Logins: svnserve wants alice's password. At the first open the stand-in's
+  # own checkout asks; later the plug-in asks through the system's dialog.
+  vantel "$loc" -c "login alice s3cret-Pw; open $root/private/trunk; pwd; count"
+  row "$cp" "a login at the first open opens the private repository" pass "$(logged_in "$root/private/trunk"; echo $?)"
+  forget_svn_config
+  vantel "$loc" -c "login alice s3cret-Pw; open $trunk; open $root/private/trunk; pwd; count"
+  row "$cp" "the plug-in's login opens the private repository" pass "$(logged_in "$root/private/trunk"; echo $?)"
+  forget_svn_config
+  vantel "$loc" -c "open $trunk; open $root/private/trunk; pwd"
+  row "$cp" "no login leaves the private repository closed" pass "$(! has_line "$root/private/trunk" &&
+    grep -q "^login	svn://127.0.0.1:" <<<"$out" && [ -n "$err" ]; echo $?)"
+
+  # A URL with Japanese characters, opened through the plug-in: svn reads
+  # its arguments in the ANSI code page, which under 1252 has no Japanese.
+  vantel "$loc" -c "open $trunk; open $trunk/日本語フォルダ; pwd; count"
+  row "$cp" "a Japanese URL opens" pass "$([ "$(tail -1 <<<"$out")" = 1 ]; echo $?)"
+
+  # A portable setup: svn.exe beside the host and not on PATH.
+  WINEPATH= LANG=$loc LC_ALL=$loc "${runner[@]}" "$tmp/portable/vantel.exe" -c "open $trunk; count" >"$tmp/out" 2>"$tmp/err"
+  out=$(cat "$tmp/out") err=$(cat "$tmp/err")
+  row "$cp" "svn.exe beside the host is found" pass "$([ "$out" = 4 ]; echo $?)"
+
+  # A stranger's svn.exe in the current folder is never run.
+  (cd "$tmp/planted" && vantel "$loc" -c "open $trunk; count")
+  out=$(cat "$tmp/out") err=$(cat "$tmp/err")
+  row "$cp" "an svn.exe in the current folder is not run" pass "$([ "$out" = 4 ]; echo $?)"
+}
+
+# The run shows a login prompt and ends in the repository at URL with its one file.
+logged_in() {
+  has_line "$1" && [ "$(tail -1 <<<"$out")" = 1 ] && grep -q "^login	svn://127.0.0.1:" <<<"$out"
+}
+
+# The batch output of the five prompt commands with café.txt selected in the
+# working copy FOLDER: caption, folder, line, selection start and length.
+prompts() {
+  local w=$1
+  cat <<EOS
+prompt	コミット...	$w	svn commit -m "MSG" café.txt	15	3
+result	true
+prompt	差分...	$w	svn diff café.txt 	18	0
+result	true
+prompt	追加...	$w	svn add café.txt 	17	0
+result	true
+prompt	移動...	$w	svn move café.txt café.txt	18	8
+result	true
+prompt	削除...	$w	svn delete café.txt 	20	0
+result	true
+EOS
+}
+
+file_of() {  # the fixture file behind an entry name
+  case "$1" in
+    readme.txt) echo readme ;;
+    café.txt) echo cafe ;;
+    絵文字😀.txt) echo emoji ;;
+  esac
+}
+
+rows en_US.UTF-8 1252
+rows ja_JP.UTF-8 932
+
+echo "$passed passed, $expected_failures expected failures, $failures failed"
+[ "$failures" -eq 0 ]
