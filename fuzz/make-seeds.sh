@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Writes the fuzzers' seed inputs from real svn output: a scratch repository
 # with plain, spaced, Japanese and large entries, a lock and a few revisions,
-# listed and described by the svn client in the C and the Japanese locale.
-# The old column layout (no lock column) is the same listing with that column
-# cut out. Run it again to refresh fuzz/corpus/ after a client upgrade.
+# listed and described by the svn client in its XML form. Run it again to
+# refresh fuzz/corpus/ after a client upgrade.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -28,42 +27,24 @@ svn -q commit -m "second" --username a-very-long-author-name
 svn -q lock trunk/big.bin -m "held" --username builder
 svn -q update
 
-mkdir -p "$corpus"/{listing_line,listing_parse,statistics,info_url,command_line}
-# Old clients: "%7ld %-8.8s %10s %12s %s" (an 8-byte author, no lock column).
-old_layout() { LC_ALL=C sed -E 's/^(.{7}) (.{8}).{8} . /\1 \2 /'; }
-for loc in C.UTF-8 ja_JP.UTF-8; do
-  tag="${loc%%.*}"
-  LC_ALL=$loc svn ls -v "$url/trunk" > "$work/ls-$tag"
-  LC_ALL=$loc svn ls -v "$url/trunk/src" > "$work/ls-src-$tag"
-  LC_ALL=$loc svn list -v -R "$url" > "$work/lsr-$tag"
-  LC_ALL=$loc svn info > "$work/info-$tag"
-  LC_ALL=$loc svn info "trunk/資料/報告書.txt" > "$work/info-file-$tag"
-  for t in listing_line listing_parse; do
-    cp "$work/ls-$tag" "$corpus/$t/current-$tag"
-    cp "$work/ls-src-$tag" "$corpus/$t/current-src-$tag"
-    old_layout < "$work/ls-$tag" > "$corpus/$t/old-$tag"
-  done
-  cp "$work/lsr-$tag" "$corpus/statistics/recursive-$tag"
-  old_layout < "$work/lsr-$tag" > "$corpus/statistics/recursive-old-$tag"
-  cp "$work/info-$tag" "$corpus/info_url/info-$tag"
-  cp "$work/info-file-$tag" "$corpus/info_url/info-file-$tag"
-done
-# Lines the client escapes whole: an author cut at 16 bytes inside a character
-# ({U+XXXX} per character, ?\XX per cut byte); and a year of five digits (an
-# svn:date of 9999-12-31 seen east of UTC).
-mkdir -p escaped/日本 && printf 'x\n' > "escaped/f3-日本語.txt" && printf 'e\n' > "escaped/日本/😀.txt"
-svn -q add escaped && svn -q commit -m "lines escaped whole" --username 日本語の著者
-svnadmin setrevprop "$work/repo" -r 2 svn:date <(printf '9999-12-31T23:59:59.000000Z')
-for loc in C.UTF-8 ja_JP.UTF-8; do
-  tag="${loc%%.*}"
-  LC_ALL=$loc svn ls -v "$url/escaped" > "$corpus/listing_parse/escaped-$tag"
-  cp "$corpus/listing_parse/escaped-$tag" "$corpus/listing_line/escaped-$tag"
-  LC_ALL=$loc svn list -v -R "$url/escaped" > "$corpus/statistics/recursive-escaped-$tag"
-done
-TZ=JST-9 LC_ALL=C.UTF-8 svn ls -v "$url/trunk" > "$corpus/listing_parse/year-10000"
-cp "$corpus/listing_parse/year-10000" "$corpus/listing_line/year-10000"
+mkdir -p "$corpus"/{listing_xml,info_url,command_line}
+# The XML form is the same in every locale; one run lists two URLs at once.
+svn ls --xml "$url/trunk" > "$corpus/listing_xml/trunk"
+svn ls --xml "$url/trunk/src" "$url/trunk/資料" "$url/tags" > "$corpus/listing_xml/three-lists"
+svn list --xml -R "$url" > "$corpus/listing_xml/recursive"
+svn info --xml > "$corpus/info_url/info"
+svn info --xml "trunk/資料/報告書.txt" > "$corpus/info_url/info-file"
+svn info --xml "$url/trunk/big.bin" > "$corpus/info_url/info-locked"
+# Names and an author that the text form could not hold, and a date at the
+# end of the calendar.
+mkdir -p names && printf 'x\n' > "names/café.txt" && printf 'x\n' > "names/cafe.txt" &&
+  printf 'e\n' > "names/😀 <&>.txt" && printf 'n\n' > "names/notes "
+svn -q add names && svn -q commit -m "names it could not hold" --username 日本語の著者
+svnadmin setrevprop "$work/repo" -r 2 svn:date <(printf '9999-12-31T23:59:59.999999Z')
+svn ls --xml "$url/names" > "$corpus/listing_xml/names"
+svn list --xml -R "$url/trunk" > "$corpus/listing_xml/recursive-late-date"
 # Command lines as the plug-in builds them: the URLs and entry names above.
-grep '^URL:' "$work/info-C" | sed 's/^URL: //' > "$corpus/command_line/url"
+svn info --show-item url > "$corpus/command_line/url"
 svn ls -R "$url" > "$corpus/command_line/names"
 printf '%s\n' 'C:\Program Files\svn\' 'a\"b' '\\server\share\' '"" \\"' > "$corpus/command_line/backslashes"
 echo "seeds written to $corpus"

@@ -11,7 +11,7 @@ need_root() {
   fi
 }
 
-native=(cmake g++ make ninja-build googletest libgtest-dev libgmock-dev subversion
+native=(cmake g++ make ninja-build googletest libgtest-dev libgmock-dev subversion libexpat1-dev
         locales tmux libreadline-dev valgrind clang libclang-rt-14-dev
         g++-mingw-w64-i686 mingw-w64-i686-dev xvfb xauth procps
         zip unzip python3   # the release zip and its check
@@ -27,7 +27,10 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   need_root "$@"
   export DEBIAN_FRONTEND=noninteractive
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  # Read whole before grep -q, which leaves at its first match: under pipefail
+  # a writer still writing into the pipe it left would fail the check by chance.
+  foreign_archs=$(dpkg --print-foreign-architectures)
+  if ! grep -qx i386 <<<"$foreign_archs"; then
     dpkg --add-architecture i386
   fi
   apt-get update -qq
@@ -36,7 +39,8 @@ fi
 
 # scripts/build-svn-win32.sh builds from Debian's source packages: apt needs
 # deb-src entries, here the machine's own Debian deb entries as deb-src.
-if ! apt-cache showsrc subversion 2>/dev/null | grep -q '^Version:'; then
+subversion_src=$(apt-cache showsrc subversion 2>/dev/null || true)  # read whole, as above
+if ! grep -q '^Version:' <<<"$subversion_src"; then
   need_root "$@"
   src_list=/etc/apt/sources.list.d/quillpost-deb-src
   for f in /etc/apt/sources.list.d/*.sources; do
@@ -56,8 +60,9 @@ fi
 # Japanese), and with a German one, whose thousands separator is a full stop.
 # The real-client tests run Wine under English and Japanese locales (Wine takes
 # its code page from them, and its file names' bytes from the Linux locale).
+locales=$(locale -a 2>/dev/null || true)  # read whole, as above
 for loc in ja_JP de_DE en_US; do
-  if ! locale -a 2>/dev/null | grep -qiE "^$loc\.utf-?8\$"; then
+  if ! grep -qiE "^$loc\.utf-?8\$" <<<"$locales"; then
     need_root "$@"
     sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
     grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" >> /etc/locale.gen

@@ -15,7 +15,7 @@ namespace qpbench {
 // The entries of the benchmark repository.
 constexpr int kWideEntries = 20000;      // wide/: one directory of 20 000 files
 constexpr int kTreeDirectories = 100;    // tree/d000..d099
-constexpr int kTreeFilesPerDirectory = 1000;  // so "svn ls -v -R tree" prints 100 100 lines
+constexpr int kTreeFilesPerDirectory = 1000;  // so "svn ls -R tree" lists 100 100 entries
 constexpr std::uint64_t kBigFileBytes = 1ULL << 30;  // big.bin: 1 GiB
 
 // The repository's folder under the build tree, made by svnadmin load from a

@@ -1,7 +1,7 @@
 // A step into a folder whose parent the module has listed: one svn run. Over
 // svnserve on 127.0.0.1, a step into a 100-entry folder against one bare
-// "svn ls -v" of it; and opening a 20 000-entry folder, its parent known,
-// against "svn ls -v" read through a pipe ("| cat") and written into a file.
+// "svn ls --xml" of it; and opening a 20 000-entry folder, its parent known,
+// against "svn ls --xml" read through a pipe ("| cat") and written into a file.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -56,13 +56,13 @@ int main() {
     OpenCount(root);  // the pane shows the parent first: its URL is known from then on
     int entries = 0;
     auto plugin = [&] { entries = OpenCount(step); };
-    auto bare = [&] { RunBare({"svn", "ls", "-v", stepUrl}); };
+    auto bare = [&] { RunBare({"svn", "ls", "--xml", stepUrl}); };
     plugin();
     bare();
     const auto [stepSeconds, bareSeconds] = InterleavedMedians(15, plugin, bare);
     std::printf("step into %d entries over svnserve: plug-in %.1f ms, bare %.1f ms\n", entries, stepSeconds * 1e3,
                 bareSeconds * 1e3);
-    Report("step into a folder (svnserve)", stepSeconds, "bare svn ls -v", bareSeconds);
+    Report("step into a folder (svnserve)", stepSeconds, "bare svn ls --xml", bareSeconds);
     ok = ok && entries == kStepEntries;
   }
   {
@@ -72,8 +72,8 @@ int main() {
     const std::string file = (std::filesystem::path(QP_BENCH_DATA_DIR) / "navigation-listing.txt").string();
     int entries = 0;
     auto plugin = [&] { entries = OpenCount(wide); };
-    auto piped = [&] { RunBare({"sh", "-c", "svn ls -v '" + url + "' | cat"}); };
-    auto filed = [&] { RunBare({"sh", "-c", "svn ls -v '" + url + "' > '" + file + "'"}); };
+    auto piped = [&] { RunBare({"sh", "-c", "svn ls --xml '" + url + "' | cat"}); };
+    auto filed = [&] { RunBare({"sh", "-c", "svn ls --xml '" + url + "' > '" + file + "'"}); };
     plugin();  // from here on the parent is known: each open is one listing
     piped();
     filed();
@@ -81,8 +81,8 @@ int main() {
     const auto [openSeconds2, fileSeconds] = InterleavedMedians(9, plugin, filed);
     std::printf("open of %d entries: plug-in %.1f / %.1f ms, piped %.1f ms, into a file %.1f ms\n", entries,
                 openSeconds * 1e3, openSeconds2 * 1e3, pipeSeconds * 1e3, fileSeconds * 1e3);
-    Report("open 20000 entries, parent known, vs pipe", openSeconds, "svn ls -v | cat", pipeSeconds);
-    Report("open 20000 entries, parent known, vs file", openSeconds2, "svn ls -v > file", fileSeconds);
+    Report("open 20000 entries, parent known, vs pipe", openSeconds, "svn ls --xml | cat", pipeSeconds);
+    Report("open 20000 entries, parent known, vs file", openSeconds2, "svn ls --xml > file", fileSeconds);
     std::filesystem::remove(file);
     ok = ok && entries == kWideEntries;
   }

@@ -30,7 +30,7 @@ int main() {
   };
   auto bare = [&] {
     RunBare({"svn", "ls", FileUrl(repo, "")});
-    RunBare({"svn", "ls", "-v", url});
+    RunBare({"svn", "ls", "--xml", url});
   };
   open();  // warm the caches for both
   bare();
@@ -46,7 +46,7 @@ int main() {
   const double baseline = bares[bares.size() / 2];
   std::printf("%d entries; plug-in %.1f ms, bare runs %.1f ms\n", count, plugin * 1e3, baseline * 1e3);
   char text[96];
-  std::snprintf(text, sizeof text, "bare svn ls + svn ls -v %.1f ms", baseline * 1e3);
+  std::snprintf(text, sizeof text, "bare svn ls + svn ls --xml %.1f ms", baseline * 1e3);
   Figure("repository open", plugin * 1e3, "ms", text, plugin / baseline);
   qp::ReleaseCommandTexts();
   return count == kWideEntries ? 0 : 1;

@@ -1,6 +1,6 @@
 // A step into a folder on a web server (Apache httpd with mod_dav_svn on
 // 127.0.0.1), over http and over https with a certificate accepted for the
-// session, against one bare "svn ls -v" of the same URL: the module's own
+// session, against one bare "svn ls --xml" of the same URL: the module's own
 // step is one listing run, as over svnserve (the parent is known, and so is
 // the place the repository answers at). Also the first open of a repository
 // there, which asks where its URL leads once.
@@ -49,7 +49,7 @@ int main() {
     server.Alpha().Commit("step");
     for (const bool tls : {false, true}) {
       const std::string root = server.Main(tls) + "/open/trunk", step = root + "/step";
-      std::vector<std::string> bareWords = {"svn", "ls", "-v", "--non-interactive"};
+      std::vector<std::string> bareWords = {"svn", "ls", "--xml", "--non-interactive"};
       if (tls) {
         // As after the user's "for this session" answer.
         qp::TCertificateQuestion accepted;
@@ -77,10 +77,25 @@ int main() {
         steps.push_back(Seconds([&] { entries = OpenCount(PathOf(step)); }));
         bare.push_back(Seconds([&] { RunBare(bareWords); }));
       }
-      std::printf("%s: step into %d entries %.1f ms, bare svn ls -v %.1f ms; first open %.1f ms\n", scheme, entries,
+      // The server's load: the requests one step makes, against the bare run's.
+      const auto requests = [&] {
+        const std::string log = server.SeenLog();
+        return double(std::count(log.begin(), log.end(), '\n'));
+      };
+      double before = requests();
+      OpenCount(PathOf(step));
+      const double stepRequests = requests() - before;
+      before = requests();
+      RunBare(bareWords);
+      const double bareRequests = requests() - before;
+      char baseline[64];
+      std::snprintf(baseline, sizeof baseline, "bare svn ls --xml %.0f requests", bareRequests);
+      Figure((std::string("requests of a step (") + scheme + ")").c_str(), stepRequests, "requests", baseline,
+             stepRequests / bareRequests);
+      std::printf("%s: step into %d entries %.1f ms, bare svn ls --xml %.1f ms; first open %.1f ms\n", scheme, entries,
                   Median(steps) * 1e3, Median(bare) * 1e3, Median(first) * 1e3);
-      Report(std::string("step into a folder (") + scheme + ")", Median(steps), "bare svn ls -v", Median(bare));
-      Report(std::string("first open of a repository (") + scheme + ")", Median(first), "bare svn ls -v",
+      Report(std::string("step into a folder (") + scheme + ")", Median(steps), "bare svn ls --xml", Median(bare));
+      Report(std::string("first open of a repository (") + scheme + ")", Median(first), "bare svn ls --xml",
              Median(firstBare));
       ok = ok && entries == kStepEntries;
     }

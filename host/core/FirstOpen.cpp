@@ -35,9 +35,12 @@ constexpr int kLoginAttempts = 3;
 // The empty checkout. A server that wants a login is asked for one through
 // the host's login prompt, at most three times; the password goes to svn on
 // its standard input, never on its command line or into a file.
-// Answers the question that the given login answered, or null.
+// Answers the question that the given login answered, or null. A server
+// whose certificate svn does not trust sets CertificateRefused instead: the
+// module asks the user about it, not the stand-in.
 const TLoginQuestion* CheckOut(const TAskLogin& AskLogin, const std::string& Url, const std::string& Temp,
-                               const std::string& Copy, TLoginQuestion& Question, TLogin& Login) {
+                               const std::string& Copy, TLoginQuestion& Question, TLogin& Login,
+                               bool& CertificateRefused) {
   // The URL goes to svn in ASCII, as the module's URLs do, with a final "@"
   // so that an "@" in its last segment is read as part of the name, not as a
   // peg revision. svn takes the folder (Copy) as written.
@@ -64,8 +67,27 @@ const TLoginQuestion* CheckOut(const TAskLogin& AskLogin, const std::string& Url
       if (AskLogin(Question, Login)) continue;
       if (CancelRequested()) Fail("cancelled");
     }
+    if (HasSvnError(Raw, "E230001")) {
+      CertificateRefused = true;
+      return nullptr;
+    }
     Fail("cannot check out " + Url + (Said.empty() ? std::string(": svn could not run") : ": " + Said));
   }
+}
+
+// An empty repository of our own in Temp, checked out into Copy: a working
+// copy that needs no server.
+void CheckOutScratch(const std::string& Temp, const std::string& Copy) {
+  const std::string Repo = os::JoinPath(Temp, "scratch-repo");
+  const std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
+  std::string Folder = Repo;
+  for (char& C : Folder) C = C == '\\' ? '/' : C;
+  const std::string FileUrl = std::string("file://") + (Folder.front() == '/' ? "" : "/") + Folder;
+  if (os::RunChild({"svnadmin", "create", Repo}, Temp, "", Errors, CancelRequested).ExitCode != 0 ||
+      os::RunChild({"svn", "checkout", "--non-interactive", "--quiet", FileUrl, Copy}, Temp, "", Errors,
+                   CancelRequested)
+              .ExitCode != 0)
+    Fail("cannot make a scratch working copy: " + SvnWords(Errors));
 }
 
 }  // namespace
@@ -88,11 +110,16 @@ void TUrlOpener::OpenThroughWorkingCopy(const std::string& Url) {
   std::string Copy = os::JoinPath(Temp, "wc");
   TLoginQuestion Question;
   TLogin Login;
-  FPrime(CheckOut(FAskLogin, Url, Temp, Copy, Question, Login), &Login);
+  bool CertificateRefused = false;
+  FPrime(CheckOut(FAskLogin, Url, Temp, Copy, Question, Login, CertificateRefused), &Login);
   struct TUnprime {
     const TPrimeLogin& Prime;
     ~TUnprime() { Prime(nullptr, nullptr); }
   } Unprime{FPrime};
+  // The module's tag then comes from a working copy of a scratch repository,
+  // and the URL opens through the factories: the module asks about the
+  // certificate (and for the login) itself.
+  if (CertificateRefused) CheckOutScratch(Temp, Copy);
 
   TRef<TFileView> Scratch(new TFileView());
   Scratch->Show(TRef<IRepository>(new TLocalRepository(Copy)).Get());
@@ -114,6 +141,7 @@ void TUrlOpener::OpenThroughWorkingCopy(const std::string& Url) {
   if (Opened) Opened->GetPath(&P.Path);
   if (!Ran || !Opened || !P.Path.Provider) Fail("the extension did not open " + Url);
   FPluginTag = P.Path.Provider;
+  if (CertificateRefused) return Open(Url);
   FNavigation.ShowListed(*Opened.Get());
 }
 

@@ -120,8 +120,10 @@ std::u16string ReachedUrl(std::u16string_view Url) {
     if (!started || exitCode == kCancelledExitCode) return target;
     std::u16string moved;
     const std::string_view rest = TakeRedirectNotices(output.View(), target, moved);
+    // Where svn was redirected, the URL it names last; else the URL as it
+    // was given (svn's own spelling of it could drop a user name).
     std::u16string reached = moved.empty() ? target : moved;
-    if (PlainSuccess(started, exitCode)) {
+    if (!moved.empty() && PlainSuccess(started, exitCode)) {
       const std::u16string said = FirstLine(rest);
       if (!ServerOfUrl(said).empty()) reached = said;
     }

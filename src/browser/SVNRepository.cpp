@@ -4,7 +4,8 @@
 #include <string>
 
 #include "browser/ListableUrls.h"
-#include "browser/ListingParse.h"
+#include "browser/InfoXml.h"
+#include "browser/ListingXml.h"
 #include "browser/PendingFile.h"
 #include "browser/ReachedUrl.h"
 #include "browser/RepositoryUrl.h"
@@ -148,6 +149,16 @@ void NoteListing(std::u16string_view Url, bool Listed) {
   }
 }
 
+// Whether Url names a file, by the client's own word; a run that does not
+// answer counts as a file, so that nothing is listed on a guess (the failed
+// run's own note stands then).
+bool NamesFile(std::u16string_view Url) {
+  AnsiString output;
+  TXmlInfo info;
+  if (!RunClean(WideView(EntryKindCommand), Url, output) || !ParseInfoXml(output.View(), info)) return true;
+  return info.Kind != "dir";
+}
+
 }  // namespace
 
 TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
@@ -186,17 +197,29 @@ void TSVNRepository::ProbeParent() {
 void TSVNRepository::LoadListing() {
   AnsiString output;
   FListed = RunClean(WideView(ListCommand), FPath.VirtualPath(), output);
-  NoteListing(FPath.VirtualPath(), FListed);
-  if (!FListed) return;
-  // A server that moved the repository since: svn's notice is no entry.
+  // A server that moved the repository since: svn's notice is no part of
+  // the listing.
   std::u16string moved;
   const std::string_view listing = TakeRedirectNotices(output.View(), FPath.VirtualPath(), moved);
-  if (moved.empty()) NoteReachedUrl(FPath.VirtualPath());
   // Built into an array of its own, so that a failure midway, or a holder of
-  // the previous array, sees the previous entries unchanged.
-  TFileArray fresh = FItems;
-  ParseListing(listing, fresh);
-  FItems = std::move(fresh);
+  // the previous array, sees the previous entries unchanged. A listing that
+  // does not read whole (a cut connection, a cancel) fails as a failed run.
+  std::vector<TXmlListing> lists;
+  if (FListed && !(ParseListingXml(listing, lists) && lists.size() == 1)) {
+    FListed = false;
+    NoteFailure(TFailureCause::Unknown);
+  }
+  // A URL that names a file is no folder; only a listing that could be a
+  // file's costs the run that tells.
+  if (FListed && MayNameAFile(lists.front()) && NamesFile(FPath.VirtualPath())) {
+    FListed = false;
+    NoteFailure(TFailureCause::NotAFolder);
+  }
+  NoteListing(FPath.VirtualPath(), FListed);
+  if (!FListed) return;
+  // The repository was reached where it stands, not where a server sent svn.
+  if (moved.empty()) NoteReachedUrl(FPath.VirtualPath());
+  FItems = std::move(lists.front().Items);
 }
 
 void TSVNRepository::AddObserver(IObserver* Observer) {

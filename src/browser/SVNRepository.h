@@ -2,9 +2,9 @@
 // as a host pane shows it.
 //
 // Construction probes whether the parent URL lists ("svn ls ") and loads the
-// directory's verbose listing ("svn ls -v "). The host reads the entries in
-// place by address; an address stays valid until a Refresh has replaced the
-// array and notified the observers.
+// directory's listing in the client's XML form ("svn ls --xml "). The host
+// reads the entries in place by address; an address stays valid until a
+// Refresh has replaced the array and notified the observers.
 #pragma once
 
 #include <vector>
@@ -44,9 +44,10 @@ class TSVNRepository final : public TInterfacedObject<IRepository> {
   // Calls Update on every observer; observers may attach and detach
   // observers, themselves included, while they are called.
   void NotifyObservers();
-  // Runs the listing; FListed := clean success, and only then FItems is
-  // rebuilt. Raises std::bad_alloc when memory runs out during the parse
-  // (FItems then stays as it was).
+  // Runs the listing; FListed := a clean success whose output reads as one
+  // whole listing of a folder, and only then FItems is rebuilt. Raises
+  // std::bad_alloc when memory runs out during the parse (FItems then stays
+  // as it was).
   void LoadListing();
 
  private:

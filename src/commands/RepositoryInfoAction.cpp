@@ -10,6 +10,7 @@
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
 #include "runner/RedirectNotice.h"
+#include "runner/SvnError.h"
 #include "runner/SvnLogin.h"
 
 namespace qp {
@@ -29,7 +30,7 @@ std::u16string RepositoryInfoText(std::string_view InfoOutput, const TListingSta
 bool TSVNRepositoryInfoAction::Run() {
   TActivePane Pane = ActivePane();
 
-  // One error output and exit code for both runs; standard error is never
+  // One error output and exit code for every run; standard error is never
   // looked at, only the exit code.
   AnsiString Info, Listing, ErrorOutput;
   std::uint32_t ExitCode = 0;
@@ -39,20 +40,33 @@ bool TSVNRepositoryInfoAction::Run() {
     return false;
   }
   // "svn info" reads the working copy alone; the listing reaches the server
-  // of the working copy's URL, which may want a login.
+  // of the working copy's URL, which may want a login. The URL comes from the
+  // XML form, which a translated svn writes as any other.
+  AnsiString UrlInfo;
+  Started = RunProcess(WideView(RepositoryUrlCommand), Pane.Folder(), {}, UrlInfo, ErrorOutput, ExitCode);
+  if (!PlainSuccess(Started, ExitCode)) {
+    NoteFailedRun(Started, ExitCode, ErrorOutput.View());
+    return false;
+  }
   // Its login is the one for the place svn is sent to, where the repository
   // moved.
-  const std::u16string Url = ReachedUrl(FindRepositoryUrl(Info.View()).value_or(u""));
+  const std::u16string Url = ReachedUrl(FindRepositoryUrl(UrlInfo.View()).value_or(u""));
   Started = RunProcessWithLogin(Url, WideView(RecursiveListCommand), Pane.Folder(), Listing, ErrorOutput, ExitCode);
   if (!PlainSuccess(Started, ExitCode)) {
     NoteFailedRun(Started, ExitCode, ErrorOutput.View());
     return false;
   }
-  // svn's notice of the redirect is no line of the listing.
+  // svn's notice of the redirect is no part of the listing. A listing cut
+  // short gives no figures rather than those of a part.
   std::u16string Moved;
   const std::string_view Lines = TakeRedirectNotices(Listing.View(), Url, Moved);
+  TListingStatistics Figures;
+  if (!CountListing(Lines, Figures)) {
+    NoteFailure(TFailureCause::Unknown, SvnErrorLines(ErrorOutput.View()));
+    return false;
+  }
 
-  const std::u16string Text = RepositoryInfoText(Info.View(), CountListing(Lines));
+  const std::u16string Text = RepositoryInfoText(Info.View(), Figures);
   // Shown as wide text, so the caption reads the same whatever the system's
   // ANSI code page.
   desktop::ShowMessageBox(desktop::ActiveWindow(), Text, u"リポジトリの情報",

@@ -19,9 +19,10 @@ class TSVNRepositoryInfoAction : public T0SVNAction {
   std::string_view Identifier() const override { return "SVNRepositoryInfo"; }
   std::u16string_view Description() const override { return u"リポジトリの情報を表示します"; }
   std::u16string_view Caption() const override { return u"情報..."; }
-  // Runs "svn info", then "svn list -v -R", in the pane's folder; when both
-  // succeed, shows the box and answers true once it is closed. When either
-  // fails, nothing is shown and the answer is false.
+  // Runs "svn info" (the text shown), "svn info --xml" (the URL, for a
+  // login) and "svn list --xml -R" in the pane's folder; when all succeed and
+  // the listing reads whole, shows the box and answers true once it is
+  // closed. Otherwise nothing is shown and the answer is false.
   bool Run() override;
 };
 

@@ -30,8 +30,11 @@ std::string WideToAnsi(std::u16string_view Text);
 // locale's codeset, as AnsiToWide.
 std::u16string ChildTextToWide(std::string_view Text);
 
-// UTF-8, for the stand-in host and tests that speak UTF-8 whatever the locale.
+// UTF-8, for the stand-in host and tests that speak UTF-8 whatever the locale,
+// and for the XML that svn writes in UTF-8 in every locale.
 std::u16string Utf8ToWide(std::string_view Text);
+// UTF-8 into Out, with the contract of AnsiToWideInto.
+int Utf8ToWideInto(const char* Bytes, int Count, WideChar* Out, int Capacity);
 std::string WideToUtf8(std::u16string_view Text);
 
 }  // namespace qp

@@ -12,7 +12,9 @@ BSTR CopyCommand = nullptr;
 BSTR ReadCommand = nullptr;
 BSTR ToRepositoryInfoCommand = nullptr;
 BSTR RepositoryInfoCommand = nullptr;
+BSTR RepositoryUrlCommand = nullptr;
 BSTR RecursiveListCommand = nullptr;
+BSTR EntryKindCommand = nullptr;
 
 namespace {
 struct TCommandText {
@@ -20,10 +22,15 @@ struct TCommandText {
   std::u16string_view Text;
 };
 const TCommandText kTexts[] = {
-    {&ParentListCommand, u"svn ls "},        {&ListCommand, u"svn ls -v "},
-    {&CopyCommand, u"svn cat "},             {&ReadCommand, u"svn cat "},
-    {&ToRepositoryInfoCommand, u"svn info"}, {&RepositoryInfoCommand, u"svn info"},
-    {&RecursiveListCommand, u"svn list -v -R"},
+    {&ParentListCommand, u"svn ls "},
+    {&ListCommand, u"svn ls --xml "},
+    {&CopyCommand, u"svn cat "},
+    {&ReadCommand, u"svn cat "},
+    {&ToRepositoryInfoCommand, u"svn info --xml"},
+    {&RepositoryInfoCommand, u"svn info"},
+    {&RepositoryUrlCommand, u"svn info --xml"},
+    {&RecursiveListCommand, u"svn list --xml -R"},
+    {&EntryKindCommand, u"svn info --xml "},
 };
 }  // namespace
 

@@ -40,6 +40,8 @@ std::u16string_view FailureSentence(TFailureCause Cause) {
     case TFailureCause::CannotWrite:
       return u"ファイルをフォルダーに書き込めませんでした。フォルダーがあること、書き込めること、"
              u"空き容量が足りることを確かめてください。";
+    case TFailureCause::NotAFolder:
+      return u"この URL はフォルダーではなく、ファイルを指しています。ファイルを含むフォルダーを開いてください。";
     case TFailureCause::Unknown:
       break;
   }

@@ -17,6 +17,7 @@ enum class TFailureCause {
   AccessDenied,   // the server does not let this user read the path
   Certificate,    // the server's certificate was not accepted
   CannotWrite,    // the copy could not be written into the folder
+  NotAFolder,     // the URL opened as a folder names a file
 };
 
 // The sentence for Cause: what happened and what the user can do.

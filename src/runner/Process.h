@@ -28,7 +28,7 @@ class TOutputSink {
 // QuoteArgument) in WorkingFolder, writes Input to its standard input in one
 // write and then closes it, and captures standard output and standard error.
 //
-//   RunProcess(u"svn ls -v " + QuoteArgument(Url), TempFolder(), "", Out, Err, Code)
+//   RunProcess(u"svn ls --xml " + QuoteArgument(Url), TempFolder(), "", Out, Err, Code)
 //
 // Returns false, writing none of the out-values, when no child was created:
 //   - the command line holds no word;

@@ -40,14 +40,18 @@ class CancelDouble : public ::testing::Test {
 };
 
 TEST_F(CancelDouble, ACancelledListingIsUnlisted) {
-  Svn.Scenario("when ls -v\n" + Stall("      7 alice   12 Jan  2  2024 a.txt\\n") + "when ls\nout trunk/\\n\n");
+  // The part that came before the cancel holds whole entries; it is no listing.
+  const std::string Xml = qptest::XmlListing("svn://server/repo/trunk", {{"a.txt", false, 12}, {"b.txt", false, 3}});
+  Svn.Scenario("when ls --xml\n" + Stall(qptest::ScenarioText(Xml.substr(0, Xml.find("<entry", Xml.find("b.txt") - 40)))) +
+               "when ls\nout trunk/\\n\n");
   TRef<IRepository> Repo = OpenRepositoryUtf8("svn://server/repo/trunk");
   EXPECT_FALSE(Repo->IsListed());
   EXPECT_EQ(Repo->GetCount(), 0);
 }
 
 TEST_F(CancelDouble, ACancelledReadAnswersEmptyText) {
-  Svn.Scenario("when ls -v\nwhen ls\nwhen cat\n" + Stall("the first part"));
+  Svn.Scenario("when ls --xml\n" + qptest::OutStep(qptest::XmlListing("svn://server/repo", {})) + "when ls\nwhen cat\n" +
+               Stall("the first part"));
   TRef<IRepository> Repo = OpenRepositoryUtf8("svn://server/repo");
   ASSERT_TRUE(Repo->IsListed());
   const TFileItem Item = ItemNamed(u"a.txt");
@@ -58,7 +62,8 @@ TEST_F(CancelDouble, ACancelledReadAnswersEmptyText) {
 }
 
 TEST_F(CancelDouble, ACancelledCopyLeavesTheFolderAsItWas) {
-  Svn.Scenario("when ls -v\nwhen ls\nwhen cat\n" + Stall("the first part"));
+  Svn.Scenario("when ls --xml\n" + qptest::OutStep(qptest::XmlListing("svn://server/repo", {})) + "when ls\nwhen cat\n" +
+               Stall("the first part"));
   TRef<IRepository> Repo = OpenRepositoryUtf8("svn://server/repo");
   const fs::path Folder = fs::u8path(Svn.PathIn("copies"));
   fs::create_directories(Folder);

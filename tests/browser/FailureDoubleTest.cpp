@@ -24,8 +24,8 @@ using test::ItemNamed;
 using test::OpenRepositoryUtf8;
 
 const char kUrl[] = "svn://server/repo/trunk";
-const char kListing[] =
-    "when ls -v\nout       7 alice   12 Jan  2  2024 a.txt\\n\nwhen ls\nout trunk/\\n\nwhen cat\nout whole\n";
+const std::string kListing = "when ls --xml\n" + qptest::OutStep(qptest::XmlListing(kUrl, {{"a.txt", false, 12}})) +
+                             "when ls\nout trunk/\\n\nwhen cat\nout whole\n";
 
 // Each operation on a repository that listed while the server answered.
 struct TOperation {

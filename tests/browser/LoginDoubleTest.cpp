@@ -39,7 +39,8 @@ const char kRefused[] =
 // Listing, probe, read and copy succeed for alice and are refused for anyone
 // else; the client is new enough for logins.
 std::string Scenario() {
-  return std::string("when --version\nout 1.14.2\\n\n") + "when ls -v" + kLogin + "out       7 alice             12 Jan  2  2024 a.txt\\n\n" +
+  return std::string("when --version\nout 1.14.2\\n\n") + "when ls --xml" + kLogin +
+         qptest::OutStep(qptest::XmlListing(kUrl, {{"a.txt", false, 12}})) +
          "when ls" + kLogin + "out trunk/\\n\n" +
          "when cat" + kLogin + "out whole\n" +
          "when cat\nout partial\n" + kRefused + "when\n" + kRefused;
@@ -93,7 +94,7 @@ TEST_F(LoginDouble, ARightLoginListsAndIsHeldForTheServer) {
   // Before the first prompt the client is asked whether it can take a login.
   EXPECT_EQ(Lines(Calls), (std::vector<std::string>{"ls U", "--version --quiet",
                                                      "ls U --username alice --password-from-stdin --no-auth-cache",
-                                                     "ls -v U --username alice --password-from-stdin --no-auth-cache"}));
+                                                     "ls --xml U --username alice --password-from-stdin --no-auth-cache"}));
   EXPECT_FALSE(Calls[0].ReadInput);
   for (std::size_t i = 2; i < Calls.size(); ++i) EXPECT_EQ(Calls[i].Input, "s\xC3\xA9" "cret" + kLineEnd);
   EXPECT_FALSE(Contains(Calls, "cret"));
@@ -118,7 +119,7 @@ TEST_F(LoginDouble, ARightLoginListsAndIsHeldForTheServer) {
   EXPECT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"cat U --username alice --password-from-stdin --no-auth-cache",
                                                           "cat U --username alice --password-from-stdin --no-auth-cache",
                                                           "ls U",
-                                                          "ls -v U --username alice --password-from-stdin --no-auth-cache"}));
+                                                          "ls --xml U --username alice --password-from-stdin --no-auth-cache"}));
   std::ifstream In(Folder / "a.txt", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "whole");
 
@@ -157,11 +158,11 @@ TEST_F(LoginDouble, RefusedOrCancelledPromptsEndTheOperation) {
     std::vector<std::string> Calls;
   };
   const std::string Bob = "ls U --username bob --password-from-stdin --no-auth-cache";
-  const std::string ListBob = "ls -v U --username bob --password-from-stdin --no-auth-cache";
+  const std::string ListBob = "ls --xml U --username bob --password-from-stdin --no-auth-cache";
   const TCase Cases[] = {
       // The listing of the same construction asks no more; it tries the
       // answer given last.
-      {"cancelled at once", 0, 1, {"ls U", "--version --quiet", "ls -v U"}},
+      {"cancelled at once", 0, 1, {"ls U", "--version --quiet", "ls --xml U"}},
       {"refused, then cancelled", 1, 2, {"ls U", "--version --quiet", Bob, ListBob}},
       {"refused three times", 3, 3, {"ls U", "--version --quiet", Bob, Bob, Bob, ListBob}},
   };
@@ -219,8 +220,8 @@ TEST_F(LoginDouble, AHeldLoginThatIsRefusedIsAskedAgainButNotByTheProbe) {
   ASSERT_EQ(Prompts.Prompts.size(), 2u);
   EXPECT_EQ(Prompts.Prompts[1].Offered, u"alice");
   ASSERT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"ls U --username alice --password-from-stdin --no-auth-cache",
-                                                          "ls -v U --username alice --password-from-stdin --no-auth-cache",
-                                                          "ls -v U --username bob --password-from-stdin --no-auth-cache"}));
+                                                          "ls --xml U --username alice --password-from-stdin --no-auth-cache",
+                                                          "ls --xml U --username bob --password-from-stdin --no-auth-cache"}));
   EXPECT_EQ(Svn.Calls()[2].Input, "second" + kLineEnd);
   // bob is held now.
   Svn.ClearCalls();

@@ -43,12 +43,13 @@ TEST(ListableUrls, BoundedInNumberAndTime) {
 TEST(Navigation, AStepCostsOneRunAndAFailedListingIsForgotten) {
   qptest::TSvnDouble svn;
   svn.Scenario(
-      "when ls -v svn://server/repo/trunk/src/gone@\nerr svn: E160013: path not found\\n\nexit 1\n"
+      "when ls --xml svn://server/repo/trunk/src/gone@\nerr svn: E160013: path not found\\n\nexit 1\n"
       "when ls svn://server/repo/trunk/src/gone@\nerr svn: E160013: path not found\\n\nexit 1\n"
-      "when ls -v\nout       7 alice                 12 Dec 21 10:00 keep.txt\\n\n"
+      "when ls --xml\n" +
+      qptest::OutStep(qptest::XmlListing("svn://server/repo/trunk", {{"keep.txt", false, 12}})) +
       "when ls\nout trunk/\\n\n");
   TRef<IRepository> trunk = OpenRepositoryUtf8("svn://server/repo/trunk");
-  EXPECT_EQ(svn.CallLines(), (std::vector<std::string>{"ls svn://server/repo@", "ls -v svn://server/repo/trunk@"}));
+  EXPECT_EQ(svn.CallLines(), (std::vector<std::string>{"ls svn://server/repo@", "ls --xml svn://server/repo/trunk@"}));
   svn.ClearCalls();
 
   // Into a folder, into its folder, up, up: each step one listing.
@@ -57,8 +58,8 @@ TEST(Navigation, AStepCostsOneRunAndAFailedListingIsForgotten) {
   TRef<IRepository> back = ParentOf(*deep.Get());
   TRef<IRepository> top = ParentOf(*back.Get());
   EXPECT_EQ(svn.CallLines(),
-            (std::vector<std::string>{"ls -v svn://server/repo/trunk/src@", "ls -v svn://server/repo/trunk/src/deep@",
-                                      "ls -v svn://server/repo/trunk/src@", "ls -v svn://server/repo/trunk@"}));
+            (std::vector<std::string>{"ls --xml svn://server/repo/trunk/src@", "ls --xml svn://server/repo/trunk/src/deep@",
+                                      "ls --xml svn://server/repo/trunk/src@", "ls --xml svn://server/repo/trunk@"}));
   for (IRepository* r : {src.Get(), deep.Get(), back.Get(), top.Get()}) {
     EXPECT_TRUE(r->IsListed());
     EXPECT_EQ(r->GetCount(), 1);
@@ -71,22 +72,24 @@ TEST(Navigation, AStepCostsOneRunAndAFailedListingIsForgotten) {
   EXPECT_FALSE(gone->IsListed());
   TRef<IRepository> below = ChildOf(*gone.Get(), u"x");
   EXPECT_EQ(svn.CallLines(),
-            (std::vector<std::string>{"ls -v svn://server/repo/trunk/src/gone@", "ls svn://server/repo/trunk/src/gone@",
-                                      "ls -v svn://server/repo/trunk/src/gone/x@"}));
+            (std::vector<std::string>{"ls --xml svn://server/repo/trunk/src/gone@", "ls svn://server/repo/trunk/src/gone@",
+                                      "ls --xml svn://server/repo/trunk/src/gone/x@"}));
   EXPECT_EQ(below->GetCapabilities(), 1);
 }
 
 TEST(Navigation, AFailedRefreshForgetsItsFolder) {
   qptest::TSvnDouble svn;
-  svn.Scenario("when ls -v\nout \nwhen ls\nout x\\n\n");
+  svn.Scenario("when ls --xml\n" + qptest::OutStep(qptest::XmlListing("svn://server/repo/trunk", {})) +
+               "when ls\nout x\\n\n");
   TRef<IRepository> trunk = OpenRepositoryUtf8("svn://server/repo/trunk");
-  svn.Scenario("when ls -v\nexit 1\nwhen ls\nexit 1\n");
+  ASSERT_TRUE(trunk->IsListed());
+  svn.Scenario("when ls --xml\nexit 1\nwhen ls\nexit 1\n");
   trunk->Refresh();
   EXPECT_FALSE(trunk->IsListed());
   svn.ClearCalls();
   TRef<IRepository> child = OpenRepositoryUtf8("svn://server/repo/trunk/src");
   EXPECT_EQ(svn.CallLines(),
-            (std::vector<std::string>{"ls svn://server/repo/trunk@", "ls -v svn://server/repo/trunk/src@"}));
+            (std::vector<std::string>{"ls svn://server/repo/trunk@", "ls --xml svn://server/repo/trunk/src@"}));
   EXPECT_EQ(child->GetCapabilities(), 1);
 }
 
@@ -102,7 +105,7 @@ TEST(RepositoryContent, ARunThatDidNotExitWithZeroReadsAsEmpty) {
   };
   for (const auto& c : cases) {
     qptest::TSvnDouble svn;
-    svn.Scenario(std::string("when ls -v\nwhen ls\nwhen cat\n") + c.Steps + "\n");
+    svn.Scenario(std::string("when ls --xml\nwhen ls\nwhen cat\n") + c.Steps + "\n");
     TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
     const TFileItem item = ItemNamed(u"big.bin");
     AnsiRef content = AnsiAlloc("stale", 5);

@@ -1,6 +1,7 @@
 // The repository object against the real svn client at the edges of real
-// repositories: "@" in names, lines the client escapes, a year past 9999, and
-// how many runs a walk through the folders costs.
+// repositories: "@" in names, a Japanese author that the text form cut, a
+// year past 9999 in local time, and how many runs a walk through the folders
+// costs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,8 +115,8 @@ TEST(RealSvnAtSign, NamesWithAtAreTheNamedEntries) {
   }
 }
 
-// An author of six Japanese characters is cut at 16 bytes inside the sixth:
-// the client then escapes each whole line of that commit.
+// An author of six Japanese characters, which the text form cut at 16 bytes
+// inside the sixth and then escaped each whole line of that commit for.
 class RealSvnEscaped : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -142,10 +143,6 @@ TEST_F(RealSvnEscaped, NamesAndDatesReadAsTheClientMeantThem) {
     SCOPED_TRACE(locale);
     test::TScopedLocale scoped(locale);
     if (!scoped.Ok()) GTEST_SKIP() << "no " << locale << " locale";
-    std::string raw;
-    ASSERT_EQ(qptest::TSvnRepo::Run({"svn", "ls", "-v", Repo->FileUrl()}, &raw, {std::string("LC_ALL=") + locale}), 0);
-    ASSERT_NE(raw.find("?\\E8"), std::string::npos) << "the client no longer escapes:\n" << raw;
-
     TRef<IRepository> root = OpenRepositoryUtf8(Repo->FileUrl());
     ASSERT_TRUE(root->IsListed());
     const std::vector<std::string> names = NamesOf(*root.Get());
@@ -169,21 +166,23 @@ TEST_F(RealSvnEscaped, NamesAndDatesReadAsTheClientMeantThem) {
     EXPECT_EQ(folder->GetItem(0)->NameLength, 6);  // the emoji as two UTF-16 units
     EXPECT_EQ(ReadOf(*folder.Get(), "\xF0\x9F\x98\x80.txt"), "emoji\n");
 
-    // The statistics read the recursive listing's lines the same way.
+    // The statistics read the recursive listing the same way.
     std::string recursive;
-    ASSERT_EQ(qptest::TSvnRepo::Run({"svn", "list", "-v", "-R", Repo->FileUrl()}, &recursive,
+    ASSERT_EQ(qptest::TSvnRepo::Run({"svn", "list", "--xml", "-R", Repo->FileUrl()}, &recursive,
                                     {std::string("LC_ALL=") + locale}),
               0);
-    const TListingStatistics figures = CountListing(recursive);
+    TListingStatistics figures;
+    ASSERT_TRUE(CountListing(recursive, figures));
     EXPECT_EQ(figures.Files, 4);
     EXPECT_EQ(figures.Directories, 1);
     EXPECT_EQ(figures.TotalSize, 9 + 6 + 6 + 8);
   }
 }
 
-// An svn:date of 9999-12-31T23:59:59Z seen nine hours east of UTC is in the
-// year 10000; the client writes "Jan 01  10000".
-TEST(RealSvnLateDate, AFiveDigitYearReads) {
+// An svn:date of 9999-12-31T23:59:59Z, seen nine hours east of UTC, is in the
+// year 10000 (the text form wrote "Jan 01  10000"); the XML's UTC time reads
+// exactly, whatever the zone.
+TEST(RealSvnLateDate, TheLastSecondOf9999Reads) {
   qptest::TSvnRepo repo;
   repo.WriteFile("late.txt", "late\n");
   repo.MakeDir("later");
@@ -192,17 +191,13 @@ TEST(RealSvnLateDate, AFiveDigitYearReads) {
   // The root's own line ("./") carries revision 1 too.
   repo.SetRevisionProperty(0, "svn:date", "9999-12-31T23:59:59.000000Z");
   test::TScopedVariable tz("TZ", "JST-9");
-  std::string raw;
-  ASSERT_EQ(qptest::TSvnRepo::Run({"svn", "ls", "-v", repo.FileUrl()}, &raw, {"TZ=JST-9"}), 0);
-  ASSERT_NE(raw.find("Jan 01  10000"), std::string::npos) << raw;
 
   TRef<IRepository> root = OpenRepositoryUtf8(repo.FileUrl());
   ASSERT_TRUE(root->IsListed());
   const std::vector<std::string> names = NamesOf(*root.Get());
   EXPECT_EQ(std::multiset<std::string>(names.begin(), names.end()),
             (std::multiset<std::string>{"late.txt", "later/"}));
-  // Midnight of 1 January 10000 in UTC+9: 9999-12-31 15:00 UTC.
-  const std::uint64_t expected = FileTimeOfUnix(253402300800LL - 9 * 3600);
+  const std::uint64_t expected = FileTimeOfUnix(253402300799LL);
   for (std::int32_t i = 0; i < root->GetCount(); ++i) EXPECT_EQ(TimeOf(*root->GetItem(i)), expected);
 }
 
@@ -249,7 +244,7 @@ TEST(RealSvnWalk, EachStepAfterTheOpenCostsOneRun) {
   TCountingSvn svn(repo.Folder());
 
   TRef<IRepository> top = OpenRepositoryUtf8(url);
-  EXPECT_EQ(svn.Calls(), (std::vector<std::string>{"ls " + repo.ServeUrl() + "@", "ls -v " + url + "@"}));
+  EXPECT_EQ(svn.Calls(), (std::vector<std::string>{"ls " + repo.ServeUrl() + "@", "ls --xml " + url + "@"}));
   EXPECT_EQ(NamesOf(*top.Get()), (std::vector<std::string>{"a.txt", "mid/"}));
   svn.Clear();
 
@@ -261,8 +256,8 @@ TEST(RealSvnWalk, EachStepAfterTheOpenCostsOneRun) {
   EXPECT_EQ(NamesOf(*midAgain.Get()), (std::vector<std::string>{"b.txt", "low/"}));
   TRef<IRepository> topAgain = ParentOf(*midAgain.Get());
   EXPECT_EQ(NamesOf(*topAgain.Get()), (std::vector<std::string>{"a.txt", "mid/"}));
-  EXPECT_EQ(svn.Calls(), (std::vector<std::string>{"ls -v " + url + "/mid@", "ls -v " + url + "/mid/low@",
-                                                   "ls -v " + url + "/mid@", "ls -v " + url + "@"}));
+  EXPECT_EQ(svn.Calls(), (std::vector<std::string>{"ls --xml " + url + "/mid@", "ls --xml " + url + "/mid/low@",
+                                                   "ls --xml " + url + "/mid@", "ls --xml " + url + "@"}));
   for (IRepository* r : {top.Get(), mid.Get(), low.Get(), midAgain.Get(), topAgain.Get()})
     EXPECT_EQ(r->GetCapabilities(), 5);
 
@@ -274,8 +269,8 @@ TEST(RealSvnWalk, EachStepAfterTheOpenCostsOneRun) {
   low->Refresh();
   EXPECT_FALSE(low->IsListed());
   TRef<IRepository> gone = OpenRepositoryUtf8(url + "/mid/low/deeper");
-  EXPECT_EQ(svn.Calls(), (std::vector<std::string>{"ls -v " + url + "/mid/low@", "ls " + url + "/mid/low@",
-                                                   "ls -v " + url + "/mid/low/deeper@"}));
+  EXPECT_EQ(svn.Calls(), (std::vector<std::string>{"ls --xml " + url + "/mid/low@", "ls " + url + "/mid/low@",
+                                                   "ls --xml " + url + "/mid/low/deeper@"}));
   EXPECT_EQ(gone->GetCapabilities(), 1);
 }
 

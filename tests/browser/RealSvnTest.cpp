@@ -14,8 +14,7 @@
 
 #include "BrowserTestSupport.h"
 #include "TokyoTime.h"
-#include "browser/ListingDate.h"
-#include "browser/ListingLine.h"
+#include "browser/ListingXml.h"
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
 #include "frame/ExtensionParts.h"
@@ -83,19 +82,17 @@ class TLocale {
   bool FHadEnv = false, FOk = false;
 };
 
-// The file time of a revision's svn:date ("2026-12-22T08:43:31.123456Z", UTC)
-// cut to its minute, as a listing writes it; 0 when it does not read.
-std::uint64_t CommitMinute(const std::string& Url, int Revision) {
+// The file time of a revision's svn:date ("2026-12-22T08:43:31.123456Z",
+// UTC), exact; 0 when it does not read.
+std::uint64_t CommitTime(const std::string& Url, int Revision) {
   std::string stamp;
   if (qptest::TSvnRepo::Run({"svn", "propget", "--revprop", "-r", std::to_string(Revision), "svn:date", Url},
                             &stamp) != 0)
     return 0;
-  std::tm tm{};
-  if (std::sscanf(stamp.c_str(), "%d-%d-%dT%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min) != 5)
-    return 0;
-  tm.tm_year -= 1900;
-  tm.tm_mon -= 1;
-  return (std::uint64_t(timegm(&tm)) + 11644473600ULL) * 10000000ULL;
+  while (!stamp.empty() && (stamp.back() == '\n' || stamp.back() == '\r')) stamp.pop_back();
+  TFileTime time{};
+  if (!ReadXmlDate(stamp, time)) return 0;
+  return (std::uint64_t(time.High) << 32) | time.Low;
 }
 
 class RealSvn : public testing::Test {
@@ -116,7 +113,7 @@ class RealSvn : public testing::Test {
     Repo->MakeDir("empty-dir");
     Repo->Commit("fixture");
     Repo->Lock("locked.txt");
-    Committed = CommitMinute(Repo->FileUrl(), 1);
+    Committed = CommitTime(Repo->FileUrl(), 1);
   }
   static void TearDownTestSuite() {
     delete Repo;
@@ -129,7 +126,7 @@ class RealSvn : public testing::Test {
 
   static test::TTokyoTime* Zone;
   static qptest::TSvnRepo* Repo;
-  static std::uint64_t Committed;  // the fixture commit's minute, as a file time
+  static std::uint64_t Committed;  // the fixture commit's time, as a file time
 };
 test::TTokyoTime* RealSvn::Zone = nullptr;
 qptest::TSvnRepo* RealSvn::Repo = nullptr;
@@ -151,13 +148,12 @@ void ExpectFixtureListing(IRepository& Repo, std::uint64_t Committed, const char
     EXPECT_EQ(it->second.Size, e.first) << Where << ": " << name;
     EXPECT_EQ(it->second.Directory, e.second) << Where << ": " << name;
     EXPECT_EQ(it->second.Revision, 1) << Where << ": " << name;
-    // Written to the minute in local time; read back, the commit's minute in UTC.
+    // The commit's own time in UTC, to the microsecond, whatever the zone.
     EXPECT_EQ(it->second.Time, Committed) << Where << ": " << name;
   }
 }
 
-// Under either locale (localized months in the Japanese one) the same entries
-// and the same minute.
+// Under either locale the same entries and the same time.
 TEST_F(RealSvn, ListsThroughFileUrlsUnderEitherLocale) {
   for (const char* name : {"C.UTF-8", "ja_JP.UTF-8"}) {
     TLocale locale(name);
@@ -167,40 +163,6 @@ TEST_F(RealSvn, ListsThroughFileUrlsUnderEitherLocale) {
     // The root's parent is no repository: the desktop is the way up.
     EXPECT_EQ(repo->GetCapabilities(), 1) << name;
   }
-}
-
-// The client's own lines, captured here under both locales: every one follows
-// a layout we read, with the same columns, and its date reads.
-TEST_F(RealSvn, ReadsEveryLineTheClientWrites) {
-  std::map<std::string, std::string> byLocale[2];  // size column by name
-  const char* locales[2] = {"C.UTF-8", "ja_JP.UTF-8"};
-  for (int l = 0; l < 2; ++l) {
-    TLocale locale(locales[l]);
-    ASSERT_TRUE(locale.Ok()) << "no " << locales[l] << " locale";
-    std::string output;
-    ASSERT_EQ(qptest::TSvnRepo::Run({"svn", "ls", "-v", FileUrl()}, &output, {std::string("LC_ALL=") + locales[l]}),
-              0);
-    std::string_view rest = output;
-    while (!rest.empty()) {
-      const std::size_t feed = rest.find('\n');
-      ASSERT_NE(feed, std::string_view::npos);
-      const std::string_view line = rest.substr(0, feed);
-      rest.remove_prefix(feed + 1);
-      TListingColumns cols;
-      ASSERT_TRUE(ReadListingColumns(line, cols)) << locales[l] << ": " << line;
-      TFileTime time{};
-      EXPECT_TRUE(ReadListingDate(cols.Date, time)) << locales[l] << ": " << cols.Date;
-      byLocale[l][std::string(cols.Name)] = std::string(cols.Size);
-      if (l == 1) {
-        EXPECT_NE(cols.Date.find("\xE6\x9C\x88"), std::string_view::npos) << cols.Date;  // "月"
-      }
-    }
-  }
-  EXPECT_EQ(byLocale[0].size(), 12u);  // eleven entries and "./"
-  EXPECT_EQ(byLocale[0], byLocale[1]);
-  EXPECT_EQ(byLocale[0].count("./"), 1u);
-  EXPECT_EQ(byLocale[0].count("sub/"), 1u);
-  EXPECT_EQ(byLocale[0].at("locked.txt"), "         7");
 }
 
 TEST_F(RealSvn, ListsThroughSvnserve) {

@@ -30,9 +30,10 @@ using test::TTestObserver;
 
 const char kUrl[] = "svn://server/repo/trunk/src";
 
-// A listing the double prints for "ls -v", the probe succeeding.
-std::string ListingScenario(std::string_view Listing) {
-  return "when ls -v\nout " + std::string(Listing) + "\nwhen ls\nout src/\\n\n";
+// The listing the double prints for "ls --xml", the probe succeeding.
+std::string ListingScenario(const std::vector<qptest::TXmlEntry>& Entries) {
+  return "when ls --xml\nout " + qptest::ScenarioText(qptest::XmlListing(kUrl, Entries)) +
+         "\nwhen ls\nout src/\\n\n";
 }
 
 std::string ReadWholeFile(const fs::path& Path) {
@@ -68,7 +69,7 @@ struct TCopyFolders {
 
 TEST(RepositoryFactory, PathsWithoutOurTagRunNothing) {
   qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario(""));
+  svn.Scenario(ListingScenario({}));
   static const char other = 0;
   for (const void* provider : {static_cast<const void*>(nullptr), static_cast<const void*>(&other)}) {
     TOwnedPath path;
@@ -83,7 +84,7 @@ TEST(RepositoryFactory, PathsWithoutOurTagRunNothing) {
 
 TEST(RepositoryFactory, ProbesTheParentThenListsInTheTemporaryFolder) {
   qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario("      1 root                3 Dec 22 03:05 a.txt\\n"));
+  svn.Scenario(ListingScenario({{"a.txt", false, 3, 1}}));
   TOwnedPath path;
   path.SetVirtualPath(Utf8ToWide(kUrl));
   path.SetDirectory(u"C:\\work");
@@ -99,7 +100,7 @@ TEST(RepositoryFactory, ProbesTheParentThenListsInTheTemporaryFolder) {
   const auto calls = svn.Calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", "svn://server/repo/trunk@"}));
-  EXPECT_EQ(calls[1].Args, (std::vector<std::string>{"ls", "-v", std::string(kUrl) + "@"}));
+  EXPECT_EQ(calls[1].Args, (std::vector<std::string>{"ls", "--xml", std::string(kUrl) + "@"}));
   for (const auto& call : calls) {
     EXPECT_EQ(Trimmed(call.Folder), Trimmed(WideToUtf8(TempFolder())));
     EXPECT_FALSE(call.ReadInput);
@@ -153,7 +154,7 @@ TEST(RepositoryParent, ACleanProbeOffersTheParentAndAnyOtherTheDesktop) {
   for (const auto& c : cases) {
     ForgetListableUrls();  // each case probes as a freshly loaded module does
     qptest::TSvnDouble svn;
-    svn.Scenario(std::string("when ls -v\nout \nwhen ls\n") + c.Probe + "\n");
+    svn.Scenario(std::string("when ls --xml\nout \nwhen ls\n") + c.Probe + "\n");
     TRef<IRepository> repo = OpenRepositoryUtf8(c.Url);
     ASSERT_TRUE(repo);
     const auto calls = svn.Calls();
@@ -178,15 +179,16 @@ TEST(RepositoryParent, ACleanProbeOffersTheParentAndAnyOtherTheDesktop) {
 }
 
 TEST(RepositoryListing, RunsThatAreNotACleanSuccessLeaveItUnlisted) {
-  const char* failures[] = {
+  const std::string listing = qptest::OutStep(qptest::XmlListing(kUrl, {{"a.txt", false, 3}}));
+  const std::string failures[] = {
       "exit 1",
-      "out       1 root                3 Dec 22 03:05 a.txt\\n\nerr svn: warning: W160013: something\\n",
-      "out       1 root                3 Dec 22 03:05 a.txt\\n\nexit 1",
+      listing + "err svn: warning: W160013: something\\n",
+      listing + "exit 1",
       "signal 9",
   };
-  for (const char* failure : failures) {
+  for (const std::string& failure : failures) {
     qptest::TSvnDouble svn;
-    svn.Scenario(std::string("when ls -v\n") + failure + "\nwhen ls\nout x\\n\n");
+    svn.Scenario("when ls --xml\n" + failure + "\nwhen ls\nout x\\n\n");
     TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
     ASSERT_TRUE(repo);
     EXPECT_FALSE(repo->IsListed()) << failure;
@@ -195,22 +197,91 @@ TEST(RepositoryListing, RunsThatAreNotACleanSuccessLeaveItUnlisted) {
     TRef<TTestObserver> observer(new TTestObserver);
     repo->AddObserver(observer.Get());
     svn.ClearCalls();
-    svn.Scenario(ListingScenario("      1 root                3 Dec 22 03:05 a.txt\\n"));
+    svn.Scenario(ListingScenario({{"a.txt", false, 3, 1}}));
     repo->Refresh();
-    EXPECT_EQ(svn.CallLines(), (std::vector<std::string>{std::string("ls -v ") + kUrl + "@"})) << failure;
+    EXPECT_EQ(svn.CallLines(), (std::vector<std::string>{std::string("ls --xml ") + kUrl + "@"})) << failure;
     EXPECT_EQ(observer->Calls, 1) << failure;
     EXPECT_TRUE(repo->IsListed()) << failure;
     EXPECT_EQ(repo->GetCount(), 1) << failure;
   }
 }
 
+// A clean run whose output is no whole listing (cut by a broken connection,
+// the text form, a document type) fails as a failed run does: unlisted at
+// construction, the entries kept on a refresh.
+TEST(RepositoryListing, OutputThatIsNoWholeListingFailsLikeAFailedRun) {
+  const std::string whole = qptest::XmlListing(kUrl, {{"a.txt", false, 3}, {"b.txt", false, 4}});
+  const std::string outputs[] = {
+      "",
+      whole.substr(0, whole.find("<entry", whole.find("b.txt") - 40)),
+      whole.substr(0, whole.rfind("</lists>")),
+      "      1 root                3 Dec 22 03:05 a.txt\n",
+      "<!DOCTYPE lists>" + whole.substr(whole.find("<lists>")),
+  };
+  for (const std::string& output : outputs) {
+    SCOPED_TRACE(output);
+    qptest::TSvnDouble svn;
+    svn.Scenario("when ls --xml\n" + qptest::OutStep(output) + "when ls\nout x\\n\n");
+    TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
+    EXPECT_FALSE(repo->IsListed());
+    EXPECT_EQ(repo->GetCount(), 0);
+
+    svn.Scenario(ListingScenario({{"kept.txt", false, 3}}));
+    TRef<IRepository> listed = OpenRepositoryUtf8(kUrl);
+    ASSERT_EQ(listed->GetCount(), 1);
+    const TFileItem* before = listed->GetItem(0);
+    svn.Scenario("when ls --xml\n" + qptest::OutStep(output));
+    listed->Refresh();
+    EXPECT_FALSE(listed->IsListed());
+    ASSERT_EQ(listed->GetCount(), 1);
+    EXPECT_EQ(listed->GetItem(0), before);
+    EXPECT_EQ(NameUtf8(*before), "kept.txt");
+  }
+}
+
+// The XML has no entry for the listed URL itself: a URL that names a file
+// lists as that one file. Only such a listing costs a run that asks what the
+// URL names; a file is no folder.
+TEST(RepositoryListing, AUrlThatNamesAFileIsNoFolder) {
+  const std::string url = kUrl;  // its last segment is "src"
+  struct {
+    const char* Name;
+    std::vector<qptest::TXmlEntry> Entries;
+    std::string Info;  // the steps of "info --xml"
+    bool Listed;
+    bool Asked;
+  } cases[] = {
+      {"a file", {{"src", false, 12}}, qptest::OutStep(qptest::XmlInfo("file", url)), false, true},
+      {"a folder that holds a file of its own name", {{"src", false, 12}},
+       qptest::OutStep(qptest::XmlInfo("dir", url)), true, true},
+      {"the answer fails", {{"src", false, 12}}, "exit 1\n", false, true},
+      {"the answer is cut short", {{"src", false, 12}}, qptest::OutStep(qptest::XmlInfo("dir", url).substr(0, 50)),
+       false, true},
+      {"one file of another name", {{"other", false, 12}}, "exit 1\n", true, false},
+      {"a folder of its own name", {{"src", true}}, "exit 1\n", true, false},
+      {"two entries", {{"src", false, 12}, {"x", false, 1}}, "exit 1\n", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ForgetListableUrls();
+    qptest::TSvnDouble svn;
+    svn.Scenario("when info --xml\n" + c.Info + ListingScenario(c.Entries));
+    TRef<IRepository> repo = OpenRepositoryUtf8(url);
+    EXPECT_EQ(repo->IsListed(), c.Listed);
+    EXPECT_EQ(repo->GetCount(), c.Listed ? std::int32_t(c.Entries.size()) : 0);
+    std::vector<std::string> expected = {"ls svn://server/repo/trunk@", "ls --xml " + url + "@"};
+    if (c.Asked) expected.push_back("info --xml " + url + "@");
+    EXPECT_EQ(svn.CallLines(), expected);
+  }
+}
+
+// The XML is UTF-8 under every code page: nothing of a name goes through
+// the ANSI code page on its way in.
 TEST(RepositoryListing, CodePage932NamesReadByTheirCharacters) {
   QP_NEED_CODE_PAGE_932();
   qptest::TSvnDouble svn;
-  // "表.txt" (its trail byte is 0x5C) and a directory "テスト/", in CP932 bytes.
-  svn.Scenario(ListingScenario(
-      "      1 root                3 Dec 22 03:05 \\x95\\x5C.txt\\r\\n"
-      "      1 root                  Dec 22 03:05 \\x83\\x65\\x83\\x58\\x83\\x67/\\r\\n"));
+  // "表.txt" (whose CP932 trail byte is 0x5C) and a directory "テスト".
+  svn.Scenario(ListingScenario({{"\xE8\xA1\xA8.txt", false, 3}, {"\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", true}}));
   TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
   ASSERT_EQ(repo->GetCount(), 2);
   EXPECT_EQ(std::u16string_view(repo->GetItem(0)->Name, std::size_t(repo->GetItem(0)->NameLength)), u"\u8868.txt");
@@ -221,13 +292,12 @@ TEST(RepositoryListing, CodePage932NamesReadByTheirCharacters) {
 
 TEST(RepositoryRefresh, OldAddressesReadOldEntriesDuringTheNotification) {
   qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario("      1 root                3 Dec 22 03:05 old.txt\\n"));
+  svn.Scenario(ListingScenario({{"old.txt", false, 3, 1}}));
   TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
   ASSERT_EQ(repo->GetCount(), 1);
   const TFileItem* before = repo->GetItem(0);
 
-  svn.Scenario(ListingScenario(
-      "      2 root                3 Dec 22 03:05 new.txt\\n      2 root                3 Dec 22 03:05 two.txt\\n"));
+  svn.Scenario(ListingScenario({{"new.txt", false, 3, 2}, {"two.txt", false, 3, 2}}));
   svn.ClearCalls();
   TRef<TTestObserver> observer(new TTestObserver);
   bool checked = false;
@@ -245,18 +315,18 @@ TEST(RepositoryRefresh, OldAddressesReadOldEntriesDuringTheNotification) {
   EXPECT_TRUE(repo->IsListed());
   const auto calls = svn.Calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", "-v", std::string(kUrl) + "@"}));
+  EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", "--xml", std::string(kUrl) + "@"}));
 }
 
 TEST(RepositoryRefresh, AFailedRunKeepsTheEntriesAndTheNextRefreshListsAgain) {
   qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario("      1 root                3 Dec 22 03:05 kept.txt\\n"));
+  svn.Scenario(ListingScenario({{"kept.txt", false, 3, 1}}));
   TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
   const TFileItem* before = repo->GetItem(0);
   TRef<TTestObserver> observer(new TTestObserver);
   repo->AddObserver(observer.Get());
 
-  svn.Scenario("when ls -v\nerr svn: E170013: Unable to connect\\n\nexit 1\n");
+  svn.Scenario("when ls --xml\nerr svn: E170013: Unable to connect\\n\nexit 1\n");
   repo->Refresh();
   EXPECT_FALSE(repo->IsListed());
   EXPECT_EQ(observer->Calls, 1);
@@ -266,9 +336,9 @@ TEST(RepositoryRefresh, AFailedRunKeepsTheEntriesAndTheNextRefreshListsAgain) {
 
   // Once the server is back, the next refresh lists again.
   svn.ClearCalls();
-  svn.Scenario(ListingScenario("      2 root                3 Dec 22 03:05 new.txt\\n"));
+  svn.Scenario(ListingScenario({{"new.txt", false, 3, 2}}));
   repo->Refresh();
-  EXPECT_EQ(svn.CallLines(), (std::vector<std::string>{std::string("ls -v ") + kUrl + "@"}));
+  EXPECT_EQ(svn.CallLines(), (std::vector<std::string>{std::string("ls --xml ") + kUrl + "@"}));
   EXPECT_EQ(observer->Calls, 2);
   EXPECT_TRUE(repo->IsListed());
   ASSERT_EQ(repo->GetCount(), 1);
@@ -277,7 +347,7 @@ TEST(RepositoryRefresh, AFailedRunKeepsTheEntriesAndTheNextRefreshListsAgain) {
 
 TEST(RepositoryObservers, NotificationStaysRightWhileObserversChange) {
   qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario(""));
+  svn.Scenario(ListingScenario({}));
   TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
   ASSERT_TRUE(repo->IsListed());
   EXPECT_FALSE(repo->HasObservers());
@@ -327,7 +397,7 @@ TEST(RepositoryObservers, NotificationStaysRightWhileObserversChange) {
 
 TEST(RepositoryObservers, ReferencesAreHeldWhileAttached) {
   qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario(""));
+  svn.Scenario(ListingScenario({}));
   TRef<TTestObserver> observer(new TTestObserver);
   {
     TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
@@ -356,7 +426,7 @@ TEST(RepositoryContent, ChildUrlsCarryNamesAsOneArgument) {
   };
   for (const auto& c : cases) {
     qptest::TSvnDouble svn;
-    svn.Scenario("when ls -v\nwhen ls\nwhen cat\nout content\n");
+    svn.Scenario("when ls --xml\nwhen ls\nwhen cat\nout content\n");
     TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
     const TFileItem item = ItemNamed(c.Name);
     TOwnedPath child;
@@ -375,7 +445,7 @@ TEST(RepositoryContent, ChildUrlsCarryNamesAsOneArgument) {
 
 TEST(RepositoryContent, ReadsBytesExactly) {
   qptest::TSvnDouble svn;
-  svn.Scenario("when ls -v\nwhen ls\nwhen cat svn://server/repo/empty@\nwhen cat\nout-pattern 300000\n");
+  svn.Scenario("when ls --xml\nwhen ls\nwhen cat svn://server/repo/empty@\nwhen cat\nout-pattern 300000\n");
   TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
   AnsiRef content = AnsiAlloc("stale", 5);
   const TFileItem binary = ItemNamed(u"binary.bin");
@@ -389,7 +459,7 @@ TEST(RepositoryContent, ReadsBytesExactly) {
 
 TEST(RepositoryCopy, WritesTheFileIntoTheFolder) {
   qptest::TSvnDouble svn;
-  svn.Scenario("when ls -v\nwhen ls\nwhen cat\nout-pattern 200000\n");
+  svn.Scenario("when ls --xml\nwhen ls\nwhen cat\nout-pattern 200000\n");
   TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
   TCopyFolders folders(svn);
   const TFileItem item = ItemNamed(u"copy.bin");
@@ -416,7 +486,7 @@ TEST(RepositoryCopy, AFailedRunChangesNothing) {
   };
   for (const char* failure : failures) {
     qptest::TSvnDouble svn;
-    svn.Scenario(std::string("when ls -v\nwhen ls\nwhen cat\n") + failure + "\n");
+    svn.Scenario(std::string("when ls --xml\nwhen ls\nwhen cat\n") + failure + "\n");
     TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
     TCopyFolders folders(svn);
     std::ofstream(folders.Target / "keep.txt", std::ios::binary) << "precious";
@@ -430,7 +500,7 @@ TEST(RepositoryCopy, AFailedRunChangesNothing) {
 
 TEST(RepositoryCopy, NamesThatWouldLeadElsewhereWriteNothing) {
   qptest::TSvnDouble svn;
-  svn.Scenario("when ls -v\nwhen ls\nwhen cat\nout data\n");
+  svn.Scenario("when ls --xml\nwhen ls\nwhen cat\nout data\n");
   TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
   TCopyFolders folders(svn);
   std::vector<std::u16string> names = {u"", u".", u"..", u"../up.txt", u"a/b", u"a\\b", u"..\\up.txt",
@@ -462,7 +532,7 @@ TEST(RepositoryCopy, NamesThatWouldLeadElsewhereWriteNothing) {
 TEST(RepositoryCopy, CodePage932NamesAreWrittenAsThemselves) {
   QP_NEED_CODE_PAGE_932();
   qptest::TSvnDouble svn;
-  svn.Scenario("when ls -v\nwhen ls\nwhen cat\nout data\n");
+  svn.Scenario("when ls --xml\nwhen ls\nwhen cat\nout data\n");
   TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
   TCopyFolders folders(svn);
   // The trail byte 0x5C of "表" is not a separator.

@@ -31,15 +31,21 @@ class RepositoryInfoTest : public ::testing::Test {
 };
 
 const char kInfo[] = "Path: .\r\nURL: svn://server/repo/trunk\r\nRevision: 7\r\n";
+const std::string kInfoXml = qptest::XmlInfo("dir", "svn://server/repo/trunk");
+
+// The two info runs: the XML form's case first, since a case matches the
+// words a call begins with.
+std::string InfoCases(int InfoCode = 0, const std::string& ErrorOutput = {}) {
+  return DoubleCase("info --xml", kInfoXml, InfoCode, ErrorOutput) + DoubleCase("info", kInfo, InfoCode, ErrorOutput);
+}
 
 TEST_F(RepositoryInfoTest, ShowsTheInfoOutputAndTheFigures) {
   qptest::TSvnDouble Svn;
-  Svn.Scenario(DoubleCase("info", kInfo) +
-               DoubleCase("list -v -R",
-                          "      7 builder    O 5000000000 Jan  2  2024 disk.img\n"
-                          "      7 builder      2147483648 Jan  2  2024 half.img\n"
-                          "      7 builder                 Jan  2  2024 images/\n"
-                          "      7 builder            1024 Jan  2  2024 images/a.png"));  // no line feed at the end
+  qptest::TXmlEntry Disk("disk.img", false, 5000000000LL);
+  Disk.LockOwner = "builder";
+  Svn.Scenario(InfoCases() +
+               DoubleCase("list --xml -R", qptest::XmlListing(".", {Disk, {"half.img", false, 2147483648LL},
+                                                                    {"images", true}, {"images/a.png", false, 1024}})));
   EXPECT_TRUE(Execute("/tmp"));
   ASSERT_EQ(Host.Boxes.size(), 1u);
   const TShownBox& Box = Host.Boxes[0];
@@ -47,7 +53,7 @@ TEST_F(RepositoryInfoTest, ShowsTheInfoOutputAndTheFigures) {
   EXPECT_EQ(Box.Caption, u"リポジトリの情報");
   EXPECT_EQ(Box.Style, 64u);
   EXPECT_EQ(Box.Owner, Host.ActiveWindow);
-  EXPECT_EQ(Svn.CallLines(), (std::vector<std::string>{"info", "list -v -R"}));
+  EXPECT_EQ(Svn.CallLines(), (std::vector<std::string>{"info", "info --xml", "list --xml -R"}));
   for (const auto& Call : Svn.Calls()) EXPECT_EQ(Call.Folder, "/tmp");
 }
 
@@ -65,17 +71,17 @@ TEST_F(RepositoryInfoTest, AFailedRunSaysWhyInOneBox) {
   const TRunCase Cases[] = {
       {"info fails: no second run", 1, 0, "svn: E155007: not a working copy\n", false, {"info"},
        qp::TFailureCause::Unknown},
-      {"list fails", 0, 1, "svn: E170000: no such path\n", false, {"info", "list -v -R"},
+      {"list fails", 0, 1, "svn: E170000: no such path\n", false, {"info", "info --xml", "list --xml -R"},
        qp::TFailureCause::NoSuchPath},
-      {"warnings with exit code 0", 0, 0, "svn: warning: W155010\n", true, {"info", "list -v -R"},
+      {"warnings with exit code 0", 0, 0, "svn: warning: W155010\n", true, {"info", "info --xml", "list --xml -R"},
        qp::TFailureCause::Unknown},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     Host.Reset();
     qptest::TSvnDouble Svn;
-    Svn.Scenario(DoubleCase("info", kInfo, C.InfoCode, C.ErrorOutput) +
-                 DoubleCase("list -v -R", "", C.ListCode, C.ErrorOutput));
+    Svn.Scenario(InfoCases(C.InfoCode, C.ErrorOutput) +
+                 DoubleCase("list --xml -R", qptest::XmlListing(".", {}), C.ListCode, C.ErrorOutput));
     EXPECT_EQ(Execute("/tmp"), C.Result);
     ASSERT_EQ(Host.Boxes.size(), 1u);
     EXPECT_EQ(Svn.CallLines(), C.Calls);
@@ -110,17 +116,33 @@ bool StallMarked() { return access(gStallMark.c_str(), F_OK) == 0; }
 TEST_F(RepositoryInfoTest, ACancelledListingShowsNothing) {
   qptest::TSvnDouble Svn;
   gStallMark = Svn.PathIn("stalled");
-  Svn.Scenario(DoubleCase("info", kInfo) + "when list -v -R\nout       7 alice   12 Jan  2  2024 a.txt\\n\nmark " +
+  const std::string Xml = qptest::XmlListing(".", {{"a.txt", false, 12}});
+  Svn.Scenario(InfoCases() + "when list --xml -R\n" + qptest::OutStep(Xml.substr(0, Xml.find("</list>"))) + "mark " +
                gStallMark + "\nhang\n");
   const qp::TCancelCheck Previous = qp::SetCancelCheck(StallMarked);
   EXPECT_FALSE(Execute("/tmp"));
   qp::SetCancelCheck(Previous);
   EXPECT_TRUE(Host.Boxes.empty());
-  EXPECT_EQ(Svn.CallLines(), (std::vector<std::string>{"info", "list -v -R"}));
+  EXPECT_EQ(Svn.CallLines(), (std::vector<std::string>{"info", "info --xml", "list --xml -R"}));
 }
 
-// A real tree: small files, a locked file, nested and empty directories, in
-// the C.UTF-8 locale and with the Japanese one's localized dates.
+// A listing that does not read whole (malformed, cut short, the text form)
+// shows no figures at all, only the box that says the run failed.
+TEST_F(RepositoryInfoTest, AListingThatDoesNotReadWholeShowsNoFigures) {
+  const std::string Xml = qptest::XmlListing(".", {{"a.txt", false, 12}, {"d", true}});
+  for (const std::string& Listing : {Xml.substr(0, Xml.size() / 2), std::string("      7 alice   12 Jan  2  2024 a.txt\n"),
+                                     std::string()}) {
+    Host.Reset();
+    qptest::TSvnDouble Svn;
+    Svn.Scenario(InfoCases() + DoubleCase("list --xml -R", Listing));
+    EXPECT_FALSE(Execute("/tmp")) << Listing;
+    ASSERT_EQ(Host.Boxes.size(), 1u);
+    EXPECT_EQ(Host.Boxes[0].Text, qp::FailureText(qp::TFailureCause::Unknown, ""));
+  }
+}
+
+// A real tree: small files, a locked file, nested and empty directories,
+// under several locales and translations of the client.
 TEST_F(RepositoryInfoTest, FiguresOfARealTreeMatchTheClientsXmlListing) {
   TSvnTree Tree;
   Tree.Write("readme.txt", "hello\n");
@@ -136,10 +158,17 @@ TEST_F(RepositoryInfoTest, FiguresOfARealTreeMatchTheClientsXmlListing) {
 
   const char* Saved = getenv("LC_ALL");
   const std::string SavedLocale = Saved ? Saved : "";
-  for (const char* Locale : {"C.UTF-8", "ja_JP.UTF-8"}) {
-    SCOPED_TRACE(Locale);
+  // Under the locales, and translated: a translated svn writes its text form
+  // in its own words, its XML as any other.
+  const struct {
+    const char* Locale;
+    const char* Language;
+  } Clients[] = {{"C.UTF-8", ""}, {"ja_JP.UTF-8", ""}, {"C", ""}, {"C.UTF-8", "de"}, {"C.UTF-8", "fr"}, {"C.UTF-8", "nb"}};
+  for (const auto& Client : Clients) {
+    SCOPED_TRACE(std::string(Client.Locale) + " " + Client.Language);
     Host.Reset();
-    setenv("LC_ALL", Locale, 1);  // for the svn runs; this process keeps its own
+    setenv("LC_ALL", Client.Locale, 1);  // for the svn runs; this process keeps its own
+    setenv("LANGUAGE", Client.Language, 1);
     const std::string Info = RunTool({"svn", "info"}, Tree.WorkingCopy());
     // The fixture's figures: 6 + 1 + 10240 + 300 + 25 + 123456 + 6 bytes in
     // seven files; src, src/lib, src/lib/deep, 資料 and empty. The client's
@@ -155,6 +184,7 @@ TEST_F(RepositoryInfoTest, FiguresOfARealTreeMatchTheClientsXmlListing) {
     EXPECT_EQ(Utf8(Host.Boxes[0].Text), Expected);
   }
   setenv("LC_ALL", SavedLocale.c_str(), 1);
+  unsetenv("LANGUAGE");
 }
 
 }  // namespace

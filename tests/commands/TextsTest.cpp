@@ -1,4 +1,4 @@
-// The pure text work of the commands: the URL in "svn info", number grouping,
+// The pure text work of the commands: the URL in "svn info --xml", number grouping,
 // entry names, the figures of a recursive listing. Runs on every platform.
 #include <gtest/gtest.h>
 
@@ -12,28 +12,33 @@
 #include "commands/NumberFormat.h"
 #include "commands/RepositoryInfoAction.h"
 #include "frame/CodePage.h"
+#include "support/SvnDouble.h"
 
 namespace {
 
-struct TUrlCase {
-  const char* Name;
-  std::string Output;
-  std::optional<std::u16string> Url;
-};
-
-TEST(InfoUrlTest, TakesTheLineThatBeginsUrl) {
-  const TUrlCase Cases[] = {
-      {"CR LF line ends",
-       "Path: .\r\nWorking Copy Root Path: /wc\r\nURL: svn://server/repo/trunk\r\nRelative URL: ^/trunk\r\n",
-       u"svn://server/repo/trunk"},
-      {"LF line ends", "Path: .\nURL: file:///tmp/r/trunk\nRevision: 3\n", u"file:///tmp/r/trunk"},
-      {"last line without line feed", "Path: .\nURL:   http://h/r x  ", u"http://h/r x"},
-      {"relative URL does not count", "Path: .\nRelative URL: ^/trunk\nURL: svn://a/b\n", u"svn://a/b"},
-      {"the first of two", "x\nURL: one\nURL: two\n", u"one"},
-      {"case-sensitive", "Path: .\nurl: svn://a/b\n", std::nullopt},
-      {"not after a line feed", "URL: svn://a/b\n", std::nullopt},
-      {"no URL line at all", "Path: .\nRevision: 3\n", std::nullopt},
-      {"empty URL", "Path: .\nURL: \r\nRevision: 3\n", std::nullopt},
+// The URL comes from the XML form, which a translated client writes as any
+// other ("URL :" in French, "Nettadresse:" in Norwegian in the text form).
+TEST(InfoUrlTest, TakesTheUrlOfTheFirstEntry) {
+  const struct {
+    const char* Name;
+    std::string Output;
+    std::optional<std::u16string> Url;
+  } Cases[] = {
+      {"as the client writes it", qptest::XmlInfo("dir", "svn://server/repo/trunk"), u"svn://server/repo/trunk"},
+      {"percent-encoded as written", qptest::XmlInfo("dir", "file:///tmp/%E8%B3%87%E6%96%99"),
+       u"file:///tmp/%E8%B3%87%E6%96%99"},
+      {"UTF-8 whatever the code page", qptest::XmlInfo("dir", "file:///tmp/\xE8\xB3\x87"), u"file:///tmp/\u8cc7"},
+      {"blanks around it trimmed", "<info><entry kind=\"dir\"><url>\n  svn://a/b \r\n</url></entry></info>",
+       u"svn://a/b"},
+      {"the relative URL does not count",
+       "<info><entry kind=\"dir\"><relative-url>^/t</relative-url><url>svn://a/t</url></entry></info>",
+       u"svn://a/t"},
+      {"the first of two entries",
+       "<info><entry kind=\"dir\"><url>one</url></entry><entry kind=\"dir\"><url>two</url></entry></info>", u"one"},
+      {"empty URL", "<info><entry kind=\"dir\"><url> </url></entry></info>", std::nullopt},
+      {"no entry", "<info></info>", std::nullopt},
+      {"the text form", "Path: .\nURL: svn://a/b\n", std::nullopt},
+      {"cut short", qptest::XmlInfo("dir", "svn://a/b").substr(0, 60), std::nullopt},
       {"empty output", "", std::nullopt},
   };
   for (const auto& C : Cases) {
@@ -41,13 +46,6 @@ TEST(InfoUrlTest, TakesTheLineThatBeginsUrl) {
     EXPECT_EQ(qp::FindRepositoryUrl(C.Output), C.Url);
   }
 }
-
-#if !QP_WINDOWS
-TEST(InfoUrlTest, ConvertsFromTheAnsiCodePage) {
-  // The tests run in a UTF-8 locale: UTF-8 is the ANSI code page here.
-  EXPECT_EQ(qp::FindRepositoryUrl("a\nURL: file:///tmp/\xE8\xB3\x87\xE6\x96\x99\n"), u"file:///tmp/資料");
-}
-#endif
 
 TEST(NumberFormatTest, GroupsDigitsInThrees) {
   const struct {
@@ -117,97 +115,57 @@ TEST(RepositoryInfoTextTest, AppendsTheThreeFiguresRightAfterTheInfoOutput) {
 
 namespace {
 
-struct TListingCase {
-  const char* Name;
-  std::string Listing;
-  std::int64_t Files, Directories, TotalSize;
-};
+using qptest::TXmlEntry;
 
-TEST(ListingStatisticsTest, CountsTheTreeAsTheClientListsIt) {
-  const TListingCase Cases[] = {
-      {"empty listing", "", 0, 0, 0},
-      // The old layout: the size at characters 18 to 27.
-      {"old layout",
-       "    123 builder        1024 Apr 17  2006 readme.txt\n"
-       "    124 builder        3000 Apr 17  2006 src/main.c\n"
-       "    120 builder             Apr 10  2006 src/\n",
-       2, 1, 4024},
-      // The current layout: a lock column, and "./" for the listed directory.
-      {"current layout with lock and ./",
-       "      1 root                  Dec 22 03:03 ./\n"
-       "      1 root     O      10240 Dec 22 03:03 big\n"
-       "      1 root                  Dec 22 03:03 d/\n"
-       "      1 root                  Dec 22 03:03 d/e/\n"
-       "      1 root                3 Dec 22 03:03 d/e/small\n"
-       "      1 root               99 Dec 22 03:03 d/tiny\n",
+// What "svn list --xml -R" writes: every entry of the tree with its path
+// below the listed folder, each once; the folder itself has none.
+TEST(ListingStatisticsTest, CountsTheTreeByKindAndSize) {
+  TXmlEntry Locked("big", false, 10240);
+  Locked.LockOwner = "\xE5\xB1\xB1\xE7\x94\xB0\xE5\xA4\xAA\xE9\x83\x8E\xE6\xAC\xA1\xE9\x83\x8E";
+  const struct {
+    const char* Name;
+    std::string Listing;
+    std::int64_t Files, Directories, TotalSize;
+  } Cases[] = {
+      {"no entries", qptest::XmlListing(".", {}), 0, 0, 0},
+      {"a tree",
+       qptest::XmlListing(".", {Locked, {"d", true}, {"d/e", true}, {"d/e/small", false, 3}, {"d/tiny", false, 99}}),
        3, 2, 10342},
-      {"CR LF line ends",
-       "      1 root                  Dec 22 03:03 ./\r\n"
-       "      2 root               12 Dec 22 03:03 a\r\n"
-       "      2 root                  Dec 22 03:03 b/\r\n",
-       1, 1, 12},
-      {"last line without line feed",
-       "      2 root               12 Dec 22 03:03 a\n"
-       "      2 root                7 Dec 22 03:03 b",
-       2, 0, 19},
-      // Localized months widen the date; the size stands before it.
-      {"localized dates",
-       "      1 root                  12\xE6\x9C\x88 22 03:03 ./\n"
-       "      1 root     O      10240 12\xE6\x9C\x88 22 03:03 big\n"
-       "      1 root                  12\xE6\x9C\x88 22  2025 d/\n",
-       1, 1, 10240},
-      {"a file above 4 GB and a total above 4294967295",
-       "     10 builder    O 5000000000 Jan  2  2024 disk.img\n"
-       "     10 builder      2147483648 Jan  2  2024 half.img\n"
-       "     11 builder           1024 Jan  2  2024 small\n",
-       3, 0, 7147484672},
-      // Wider than its column: the size shifts the rest of the line.
-      {"size wider than its column",
-       "     10 builder      123456789012 Jan  2  2024 huge\n", 1, 0, 123456789012},
+      {"names and sizes that the text form could not hold",
+       qptest::XmlListing(".", {{"notes ", false, 1}, {"caf\xC3\xA9", false, 2}, {"  ", true},
+                                {"disk.img", false, 5000000000LL}, {"half.img", false, 2147483648LL}}),
+       4, 1, 7147483651LL},
+      {"every list of the run",
+       qptest::XmlListing({{"a", {{"x", false, 5}}}, {"b", {{"y", false, 6}, {"z", true}}}}), 2, 1, 11},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    const qp::TListingStatistics F = qp::CountListing(C.Listing);
+    qp::TListingStatistics F;
+    ASSERT_TRUE(qp::CountListing(C.Listing, F));
     EXPECT_EQ(F.Files, C.Files);
     EXPECT_EQ(F.Directories, C.Directories);
     EXPECT_EQ(F.TotalSize, C.TotalSize);
   }
 }
 
-// A line of neither layout is read by the size window at characters 18 to 27
-// of that line alone: a whole number there is a file of that size, anything
-// else (blanks, other text, a line too short to reach it) a directory.
-TEST(ListingStatisticsTest, ForeignLinesCountByTheirSizeWindow) {
-  const std::string Seventeen(17, '-');  // characters 1 to 17
-  const struct {
-    const char* Name;
-    std::string Line;
-    std::int64_t Files, Directories, TotalSize;
-  } Cases[] = {
-      {"too short to reach the window", "short", 0, 1, 0},
-      {"empty line", "", 0, 1, 0},
-      {"a number filling the window", Seventeen + "0000004024", 1, 0, 4024},
-      {"blanks before the number", Seventeen + "        42 rest", 1, 0, 42},
-      {"the window cut by the line end", Seventeen + "   7", 1, 0, 7},
-      {"digits before the window do not count", std::string(16, ' ') + "9x", 0, 1, 0},
-      {"digits after the window do not count", Seventeen + "        12" + "345", 1, 0, 12},
-      {"text in the window", "1234567890123456789 x", 0, 1, 0},
-      {"blanks only", std::string(30, ' '), 0, 1, 0},
-  };
-  for (const auto& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    const qp::TListingStatistics F = qp::CountListing(C.Line + "\n");
-    EXPECT_EQ(F.Files, C.Files);
-    EXPECT_EQ(F.Directories, C.Directories);
-    EXPECT_EQ(F.TotalSize, C.TotalSize);
+// A listing that does not read whole gives no figures: never those of a part
+// of the tree.
+TEST(ListingStatisticsTest, NoFiguresFromAListingCutShort) {
+  const std::string Whole = qptest::XmlListing(".", {{"a", false, 1}, {"b", true}});
+  for (const std::string& Bad : {std::string(), Whole.substr(0, Whole.size() / 2), std::string("Files: 3\n"),
+                                 "<!DOCTYPE lists>" + Whole.substr(Whole.find("<lists>"))}) {
+    qp::TListingStatistics F;
+    F.Files = 42;
+    EXPECT_FALSE(qp::CountListing(Bad, F)) << Bad;
+    EXPECT_EQ(F.Files, 42);
   }
 }
 
 // Sizes are outside text: a total past the 64-bit range stops at its end.
 TEST(ListingStatisticsTest, TheTotalDoesNotWrap) {
-  std::string Listing;
-  for (int I = 0; I < 3; ++I) Listing += "      1 root     4000000000000000000 Dec 22 03:03 f\n";
-  const qp::TListingStatistics F = qp::CountListing(Listing);
+  const TXmlEntry Huge("f", false, 4000000000000000000LL);
+  qp::TListingStatistics F;
+  ASSERT_TRUE(qp::CountListing(qptest::XmlListing(".", {Huge, Huge, Huge}), F));
   EXPECT_EQ(F.Files, 3);
   EXPECT_EQ(F.TotalSize, std::numeric_limits<std::int64_t>::max());
 }

@@ -39,22 +39,21 @@ struct TInfoCase {
 
 TEST_F(ToRepositoryTest, OpensTheUrlThatInfoReports) {
   const TInfoCase Cases[] = {
-      {"CR LF line ends", "Path: .\r\nURL: svn://server/repo/trunk\r\nRelative URL: ^/trunk\r\n", "", 0,
-       u"svn://server/repo/trunk"},
-      {"URL on the last line", "Path: .\nURL: file:///srv/r", "", 0, u"file:///srv/r"},
-      {"warnings with exit code 0", "Path: .\nURL: svn://h/r\n", "svn: warning: W155010\n", 0, u"svn://h/r"},
+      {"the client's XML", qptest::XmlInfo("dir", "svn://server/repo/trunk"), "", 0, u"svn://server/repo/trunk"},
+      {"warnings with exit code 0", qptest::XmlInfo("dir", "svn://h/r"), "svn: warning: W155010\n", 0, u"svn://h/r"},
       {"not a working copy", "", "svn: E155007: not a working copy\n", 1, nullptr},
-      {"no URL line", "Path: .\nRelative URL: ^/trunk\n", "", 0, nullptr},
+      {"no URL", "<?xml version=\"1.0\"?>\n<info>\n<entry kind=\"dir\"></entry>\n</info>\n", "", 0, nullptr},
+      {"cut short", qptest::XmlInfo("dir", "svn://h/r").substr(0, 70), "", 0, nullptr},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     Host.Reset();
     qptest::TSvnDouble Svn;
-    Svn.Scenario(DoubleCase("info", C.Output, C.ExitCode, C.ErrorOutput));
+    Svn.Scenario(DoubleCase("info --xml", C.Output, C.ExitCode, C.ErrorOutput));
     EXPECT_EQ(Execute("/tmp"), C.Url != nullptr);
     if (!C.Url) {
       EXPECT_TRUE(Host.View->Opened.empty());
-      EXPECT_EQ(Svn.CallLines(), std::vector<std::string>{"info"});
+      EXPECT_EQ(Svn.CallLines(), std::vector<std::string>{"info --xml"});
       continue;
     }
     ASSERT_EQ(Host.View->Opened.size(), 1u);
@@ -68,30 +67,46 @@ TEST_F(ToRepositoryTest, OpensTheUrlThatInfoReports) {
     // The info run first, in the pane's folder; the new repository's own runs follow.
     const std::vector<qptest::TSvnCall> Calls = Svn.Calls();
     ASSERT_FALSE(Calls.empty());
-    EXPECT_EQ(Calls[0].Args, std::vector<std::string>{"info"});
+    EXPECT_EQ(Calls[0].Args, (std::vector<std::string>{"info", "--xml"}));
     EXPECT_EQ(Calls[0].Folder, "/tmp");
   }
 }
 
 // A real working copy: the pane browses its repository URL and lists its
-// entries.
+// entries, under several locales and translations of the client.
 TEST_F(ToRepositoryTest, OpensTheRepositoryOfARealWorkingCopy) {
   TSvnTree Tree;
   Tree.Write("readme.txt", "hello\n");
   Tree.Write("src/main.c", "int main() { return 0; }\n");
   Tree.Commit();
 
-  ASSERT_TRUE(Execute(Tree.WorkingCopy()));
-  ASSERT_EQ(Host.View->Opened.size(), 1u);
-  qp::IRepository& Opened = *Host.View->Opened[0].Get();
-  EXPECT_EQ(qp::WideToUtf8(OpenedPath().VirtualPath()), Tree.Url());
-  EXPECT_TRUE(Opened.IsListed());
-  std::vector<std::u16string> Names;
-  for (std::int32_t I = 0; I < Opened.GetCount(); ++I) {
-    const qp::TFileItem* Item = Opened.GetItem(I);
-    Names.emplace_back(Item->Name, std::size_t(Item->NameLength));
+  // Also translated: the text form's URL line reads "URL :" in French and
+  // "Nettadresse:" in Norwegian; the XML form is the same for all.
+  const struct {
+    const char* Locale;
+    const char* Language;
+  } Clients[] = {{"C.UTF-8", ""}, {"C", ""}, {"C.UTF-8", "de"}, {"C.UTF-8", "fr"}, {"C.UTF-8", "nb"}};
+  const char* Saved = getenv("LC_ALL");
+  const std::string SavedLocale = Saved ? Saved : "";
+  for (const auto& Client : Clients) {
+    SCOPED_TRACE(std::string(Client.Locale) + " " + Client.Language);
+    Host.Reset();
+    setenv("LC_ALL", Client.Locale, 1);  // for the svn runs
+    setenv("LANGUAGE", Client.Language, 1);
+    ASSERT_TRUE(Execute(Tree.WorkingCopy()));
+    ASSERT_EQ(Host.View->Opened.size(), 1u);
+    qp::IRepository& Opened = *Host.View->Opened[0].Get();
+    EXPECT_EQ(qp::WideToUtf8(OpenedPath().VirtualPath()), Tree.Url());
+    EXPECT_TRUE(Opened.IsListed());
+    std::vector<std::u16string> Names;
+    for (std::int32_t I = 0; I < Opened.GetCount(); ++I) {
+      const qp::TFileItem* Item = Opened.GetItem(I);
+      Names.emplace_back(Item->Name, std::size_t(Item->NameLength));
+    }
+    EXPECT_EQ(Names, (std::vector<std::u16string>{u"readme.txt", u"src"}));
   }
-  EXPECT_EQ(Names, (std::vector<std::u16string>{u"readme.txt", u"src"}));
+  setenv("LC_ALL", SavedLocale.c_str(), 1);
+  unsetenv("LANGUAGE");
 }
 
 // svn writes a URL escaped. The pane shows the characters of a working copy
@@ -116,7 +131,7 @@ TEST_F(ToRepositoryTest, ShowsTheUrlAsPeopleReadItAndListsItExactly) {
 // Every URL reaches svn in ASCII, whatever the code page reads it as.
 TEST_F(ToRepositoryTest, PutsEveryUrlOnTheCommandLineInAscii) {
   qptest::TSvnDouble Svn;
-  Svn.Scenario(DoubleCase("info", "Path: .\nURL: svn://h/r/caf%C3%A9/%E8%B3%87%E6%96%99\n", 0, ""));
+  Svn.Scenario(DoubleCase("info --xml", qptest::XmlInfo("dir", "svn://h/r/caf%C3%A9/%E8%B3%87%E6%96%99"), 0, ""));
   ASSERT_TRUE(Execute("/tmp"));
   EXPECT_EQ(OpenedPath().VirtualPath(), u"svn://h/r/café/資料");
   const std::vector<qptest::TSvnCall> Calls = Svn.Calls();

@@ -9,9 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -47,37 +44,6 @@ bool DoubleGoneWithin(Clock::duration Limit) {
   return Within(Limit, [] { return faulttest::DoubleProcesses().empty(); });
 }
 
-// A process's state letter and process group, from /proc ('?' when it is gone).
-struct TStat {
-  char State = '?';
-  long Group = 0;
-};
-TStat StatOf(const std::string& Folder) {
-  std::ifstream Stat(Folder + "/stat");
-  std::string Text((std::istreambuf_iterator<char>(Stat)), std::istreambuf_iterator<char>());
-  const std::size_t Paren = Text.rfind(')');  // the name may hold blanks and parentheses
-  TStat Result;
-  long Parent = 0;
-  if (Paren == std::string::npos ||
-      std::sscanf(Text.c_str() + Paren + 1, " %c %ld %ld", &Result.State, &Parent, &Result.Group) != 3)
-    return TStat();
-  return Result;
-}
-
-// Whether a process of the group still lives (a zombie has ended; it only
-// waits for its new parent to reap it).
-bool GroupLives(long Group) {
-  namespace fs = std::filesystem;
-  std::error_code Error;
-  for (const fs::directory_entry& Entry : fs::directory_iterator("/proc", Error)) {
-    const std::string Name = Entry.path().filename().string();
-    if (Name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const TStat Stat = StatOf(Entry.path().string());
-    if (Stat.Group == Group && Stat.State != 'Z' && Stat.State != '?') return true;
-  }
-  return false;
-}
-
 // The cancel check: after a while, notes which doubles run and in which
 // groups, then cancels, or raises as a faulty check would.
 Clock::time_point gRequestAt;
@@ -88,7 +54,7 @@ std::vector<long> gGroups;
 bool CancelAfterAWhile() {
   if (Clock::now() < gRequestAt) return false;
   gSeen = faulttest::DoubleProcesses();
-  for (faulttest::TProcessId Pid : gSeen) gGroups.push_back(StatOf("/proc/" + std::to_string(Pid)).Group);
+  for (faulttest::TProcessId Pid : gSeen) gGroups.push_back(faulttest::ProcessGroupOf(Pid));
   if (gRaise) throw std::runtime_error("cancel check failed");
   return true;
 }
@@ -150,7 +116,7 @@ TEST(CancelFaults, ACancelledRunLeavesNoProcessGroupGrandchildOrDescriptor) {
     EXPECT_TRUE(DoubleGoneWithin(2s)) << "a double outlived the cancel";
     for (long Group : gGroups) {
       EXPECT_NE(Group, 0);
-      EXPECT_TRUE(Within(2s, [Group] { return !GroupLives(Group); })) << "process group " << Group << " lives on";
+      EXPECT_TRUE(Within(2s, [Group] { return !faulttest::GroupLives(Group); })) << "process group " << Group << " lives on";
     }
     EXPECT_EQ(faulttest::OpenDescriptorCount(), Descriptors);
     faulttest::KillDoubleProcesses();  // a failure above leaves nothing to the next case

@@ -170,16 +170,12 @@ TEST(Faults, RepositoryOpenedUnderAFaultIsMadeUnlisted) {
       TWatchdog Dog(Fault.HangsUntilKilled ? HangMark(Svn) : "");
       qp::TRef<qp::IRepository> Repository = qp::test::OpenRepository(u"svn://server/repo/trunk");
       ASSERT_TRUE(Repository) << Fault.Name;
-      if (Fault.ExitCode == 0) {
-        // Streams closed early after one line and exit 0: a clean run, whose one line is the listing.
-        EXPECT_TRUE(Repository->IsListed()) << Fault.Name;
-        ASSERT_EQ(Repository->GetCount(), 1) << Fault.Name;
-        EXPECT_EQ(qp::test::NameUtf8(*Repository->GetItem(0)), "") << Fault.Name;
-      } else {
-        EXPECT_FALSE(Repository->IsListed()) << Fault.Name;
-        EXPECT_EQ(Repository->GetCount(), 0) << Fault.Name;
-        EXPECT_EQ(Repository->GetCapabilities(), 1) << Fault.Name;  // the parent's probe failed too
-      }
+      // Streams closed early after one line and exit 0 is a clean run, but its
+      // one line is no whole listing: unlisted as well.
+      EXPECT_FALSE(Repository->IsListed()) << Fault.Name;
+      EXPECT_EQ(Repository->GetCount(), 0) << Fault.Name;
+      // The parent's probe failed too, unless the run was clean.
+      EXPECT_EQ(Repository->GetCapabilities(), Fault.ExitCode == 0 ? 5 : 1) << Fault.Name;
       EXPECT_FALSE(Dog.HadToStepIn()) << Fault.Name;
     }
     Before.ExpectNone(Fault.Name);
@@ -193,9 +189,8 @@ std::string ReadWholeFile(const fs::path& Path) {
 
 TEST(Faults, ListedRepositoryKeepsItsEntriesAndTheFilesItWouldReplace) {
   const std::string Good =
-      "when ls -v\n"
-      "out       7 alice                 12 Dec 21 10:00 keep.txt\\n      7 alice                    Dec 21 10:00 "
-      "sub/\\n\n"
+      "when ls --xml\n" +
+      qptest::OutStep(qptest::XmlListing("svn://server/repo/trunk", {{"keep.txt", false, 12}, {"sub", true}})) +
       "when ls\nout trunk/\\n\n";
   {
     qptest::TSvnDouble Svn;
@@ -218,17 +213,11 @@ TEST(Faults, ListedRepositoryKeepsItsEntriesAndTheFilesItWouldReplace) {
       Svn.Scenario(EveryCall(Fault, Svn));
       TWatchdog Dog(Fault.HangsUntilKilled ? HangMark(Svn) : "");
       Repository->Refresh();
-      if (Fault.ExitCode == 0) {
-        // A clean run: its one line replaces the entries.
-        EXPECT_TRUE(Repository->IsListed()) << Fault.Name;
-        EXPECT_EQ(Repository->GetCount(), 1) << Fault.Name;
-        First = Repository->GetItem(0);
-      } else {
-        EXPECT_FALSE(Repository->IsListed()) << Fault.Name;
-        EXPECT_EQ(Repository->GetCount(), 2) << Fault.Name;
-        EXPECT_EQ(Repository->GetItem(0), First) << Fault.Name;
-        EXPECT_EQ(qp::test::NameUtf8(*First), "keep.txt") << Fault.Name;
-      }
+      // Even a clean run's one line is no whole listing: the entries stay.
+      EXPECT_FALSE(Repository->IsListed()) << Fault.Name;
+      EXPECT_EQ(Repository->GetCount(), 2) << Fault.Name;
+      EXPECT_EQ(Repository->GetItem(0), First) << Fault.Name;
+      EXPECT_EQ(qp::test::NameUtf8(*First), "keep.txt") << Fault.Name;
 
       qp::AnsiRef Content = nullptr;
       Repository->ReadContent(First, &Content);  // only a run that exited with 0 delivered the file
@@ -308,8 +297,8 @@ TEST(Faults, CopyIsWrittenWholeByteForByte) {
   constexpr std::uint64_t kSize = (5u << 20) + 12345;
   const std::string SizeColumn = std::to_string(kSize);
   qptest::TSvnDouble Svn;
-  Svn.Scenario("when ls -v\nout       7 alice            " + std::string(10 - SizeColumn.size(), ' ') + SizeColumn +
-               " Dec 21 10:00 big.bin\\n\n"
+  Svn.Scenario("when ls --xml\n" +
+               qptest::OutStep(qptest::XmlListing("svn://server/repo/trunk", {{"big.bin", false, (long long)kSize}})) +
                "when ls\nout trunk/\\n\n"
                "when cat\nout-pattern " + SizeColumn + "\n");
   const fs::path Target = fs::u8path(Svn.PathIn("target"));
@@ -353,14 +342,15 @@ TEST(Faults, CommandsInTheHostFailAndTheHostEnds) {
     EXPECT_LE(ExitCode, 1u) << Fault.Name << "\n" << Text(Errors);
     const std::string Out = Text(Output);
     EXPECT_NE(Out.find("result\tfalse\n"), std::string::npos) << Fault.Name << "\n" << Out;
-    // Only a clean run (streams closed early, exit 0) gets as far as the
-    // statistics box; every command that fails says why in one warning box.
-    EXPECT_EQ(Out.find("message\t\xE3\x83\xAA") != std::string::npos, Fault.ExitCode == 0) << Fault.Name << "\n" << Out;
+    // Not even a clean run (streams closed early, exit 0) gets as far as the
+    // statistics box: its one line is no whole listing. Every command that
+    // fails says why in one warning box.
+    EXPECT_EQ(Out.find("message\t\xE3\x83\xAA"), std::string::npos) << Fault.Name << "\n" << Out;
     std::size_t Warnings = 0;
     for (std::size_t At = Out.find("message\tQuillpost\t48\n"); At != std::string::npos;
          At = Out.find("message\tQuillpost\t48\n", At + 1))
       ++Warnings;
-    EXPECT_EQ(Warnings, Fault.ExitCode == 0 ? 1u : 2u) << Fault.Name << "\n" << Out;
+    EXPECT_EQ(Warnings, 2u) << Fault.Name << "\n" << Out;
     EXPECT_NE(Out.find("wc\n"), std::string::npos) << Fault.Name << "\n" << Out;  // pwd: still the working copy
     Before.ExpectNone(Fault.Name);
   }

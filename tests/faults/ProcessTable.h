@@ -25,6 +25,11 @@ std::vector<TProcessId> DoubleProcesses();
 // holders of its pipes), also once the double itself has ended.
 std::vector<TProcessId> StartedByDouble(TProcessId Double);
 
+// POSIX only: the process group of a living process (0 when it has gone),
+// and whether a process of Group still lives (a zombie has ended).
+long ProcessGroupOf(TProcessId Pid);
+bool GroupLives(long Group);
+
 // Ends every such process as SIGKILL would (on Windows with exit code
 // 128 + 9, the code the double gives for that signal); returns how many.
 std::size_t KillDoubleProcesses();

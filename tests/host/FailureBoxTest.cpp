@@ -322,18 +322,18 @@ TEST_F(FailureBoxTest, OnceTheServerIsBackRefreshListsAndUpLeadsToTheParent) {
   };
   // Opened unlisted, as before, with the box that says why.
   Step("run SVNToRepository", TStatus::Failed, 1, "result\ttrue\n",
-       {"info", "ls " + Root + "@", "ls -v " + Url + "@"});
+       {"info --xml", "ls " + Root + "@", "ls --xml " + Url + "@"});
   Step("pwd; listed; caps", TStatus::Ok, 0, Url + "\nfalse\n1\n", {});
   // The same refresh fails again while the server is down.
-  Step("refresh", TStatus::Failed, 1, "", {"ls " + Root + "@", "ls -v " + Url + "@"});
+  Step("refresh", TStatus::Failed, 1, "", {"ls " + Root + "@", "ls --xml " + Url + "@"});
   Repo.ServeUrl();
-  Step("refresh; listed; caps", TStatus::Ok, 0, "true\n5\n", {"ls " + Root + "@", "ls -v " + Url + "@"});
+  Step("refresh; listed; caps", TStatus::Ok, 0, "true\n5\n", {"ls " + Root + "@", "ls --xml " + Url + "@"});
   // Listed, with its parent known: a refresh is the listing alone.
-  Step("refresh", TStatus::Ok, 0, "", {"ls -v " + Url + "@"});
+  Step("refresh", TStatus::Ok, 0, "", {"ls --xml " + Url + "@"});
   // Up to the root: above it the server has no repository (a firm answer).
-  Step("up; pwd; caps", TStatus::Ok, 0, Root + "\n1\n", {"ls " + Root.substr(0, Root.rfind('/')) + "@", "ls -v " + Root + "@"});
-  Step("cd trunk; pwd", TStatus::Ok, 0, Url + "\n", {"ls -v " + Url + "@"});
-  Step("up; pwd", TStatus::Ok, 0, Root + "\n", {"ls -v " + Root + "@"});
+  Step("up; pwd; caps", TStatus::Ok, 0, Root + "\n1\n", {"ls " + Root.substr(0, Root.rfind('/')) + "@", "ls --xml " + Root + "@"});
+  Step("cd trunk; pwd", TStatus::Ok, 0, Url + "\n", {"ls --xml " + Url + "@"});
+  Step("up; pwd", TStatus::Ok, 0, Root + "\n", {"ls --xml " + Root + "@"});
 }
 
 }  // namespace

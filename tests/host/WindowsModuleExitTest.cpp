@@ -47,7 +47,8 @@ constexpr wchar_t kChildVariable[] = L"QP_MODULE_EXIT_CHILD";
 TEST(ModuleAtProcessEnd, FreesNothingIntoTheHostsHeap) {
   if (::GetEnvironmentVariableW(kChildVariable, nullptr, 0) > 0) EndWithTheModuleHoldingBlocks();
   qptest::TSvnDouble Svn;
-  Svn.Scenario("when info\nout Path: .\\nURL: svn://h/r/trunk\\n\nwhen\n");
+  Svn.Scenario("when info --xml\n" + qptest::OutStep(qptest::XmlInfo("dir", "svn://h/r/trunk")) + "when ls --xml\n" +
+               qptest::OutStep(qptest::XmlListing("svn://h/r/trunk", {{"a.txt", false, 1}})) + "when\n");
 
   // This program again, as the child, its standard error into a file.
   hosttest::TTempFolder Dir;

@@ -33,12 +33,8 @@ url=$("$fixtures/serve-repo.sh" "$tmp/repo" "$tmp/svnserve.pid")/trunk
 server=${url%/trunk}
 
 # Every svn run's words, for the check that no password is among them.
-cat > "$tmp/bin/svn" <<EOS
-#!/bin/sh
-printf '%s\n' "\$*" >> "$tmp/argv.log"
-exec $(command -v svn) "\$@"
-EOS
-chmod +x "$tmp/bin/svn"
+. "$(dirname "$0")/password-checks.sh"
+record_svn_runs "$tmp/bin" "$tmp/argv.log"
 
 # check NAME EXPECTED-STATUS SCRIPT PROMPTS SAID [NOT-SAID]
 # PROMPTS "+" (at least one) leaves to the plug-in how often it asks after
@@ -76,14 +72,7 @@ check "a wrong password is asked three times, then fails" 1 "login alice wrong; 
   { echo "FAIL the second prompt does not offer alice"; failures=$((failures + 1)); }
 check "no held login fails at the first prompt" 1 "open $url; pwd" 1 "cannot check out $url"
 
-if grep -qF "s3cret-Pw" "$tmp/argv.log"; then
-  echo "FAIL: the password was on an svn command line"
-  failures=$((failures + 1))
-fi
-if grep -rqF "s3cret-Pw" "$HOME"; then
-  echo "FAIL: a file under HOME holds the password: $(grep -rlF "s3cret-Pw" "$HOME")"
-  failures=$((failures + 1))
-fi
+expect_password_nowhere "s3cret-Pw" "$tmp/argv.log"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"

@@ -5,7 +5,8 @@
 #   shell-tmux.sh VANTEL FIXTURES
 #
 # VANTEL is the stand-in host, FIXTURES the folder with make-sample-repo.sh
-# and serve-repo.sh. Every wait is bounded; on a failure the pane's last
+# and serve-repo.sh. Every wait is for what the pane shows, bounded by a
+# deadline generous enough for a loaded machine; on a failure the pane's last
 # picture is printed.
 set -euo pipefail
 
@@ -63,19 +64,22 @@ sample=$(sed -n 's/^==> the sample stays in \(.*\)$/\1/p' "$tmp/demo.err")
   [ -f "$sample/README.txt" ]; } || { cat "$tmp/demo.err" >&2; echo "FAIL: the demo's sample kept by --keep" >&2; exit 1; }
 rm -rf "$sample"
 
-# An svn that takes its time while $tmp/slow exists, to see the spinner;
-# never answers while $tmp/stall exists; fails while $tmp/fail exists; and
-# while $tmp/slowcat exists writes a file's first 64 KiB, then the rest two
-# seconds later.
+# An svn that waits while $tmp/slow exists, to see the spinner; never
+# answers while $tmp/stall exists; fails while $tmp/fail exists; and while
+# $tmp/slowcat exists writes a file's first 64 KiB, then the rest once
+# $tmp/slowcat is gone. The test removes slow and slowcat when it has seen
+# what they are for, so no pause has to outlast a loaded machine; each wait
+# ends after a minute all the same.
 mkdir "$tmp/bin"
 cat > "$tmp/bin/svn" <<EOF
 #!/bin/sh
+while_exists() { n=0; while [ -e "\$1" ] && [ \$n -lt 600 ]; do sleep 0.1; n=\$((n + 1)); done; }
 [ -e "$tmp/stall" ] && exec sleep 60
-[ -e "$tmp/slow" ] && sleep 1.5
+while_exists "$tmp/slow"
 [ -e "$tmp/fail" ] && { echo "svn: E155007: the test says no" >&2; exit 1; }
 if [ -e "$tmp/slowcat" ]; then
   case " \$* " in
-    *" cat "*) $(command -v svn) "\$@" | { dd bs=65536 count=1 iflag=fullblock status=none; sleep 2; cat; }; exit 0 ;;
+    *" cat "*) $(command -v svn) "\$@" | { dd bs=65536 count=1 iflag=fullblock status=none; while_exists "$tmp/slowcat"; cat; }; exit 0 ;;
   esac
 fi
 exec $(command -v svn) "\$@"
@@ -92,7 +96,7 @@ session="env -i PATH='$tmp/bin:$PATH' HOME='$tmp/home' TERM=xterm-256color LC_AL
    '$vantel' '$wc'; echo \"[vantel ended: \$?]\"; sleep 30"
 tmux_ new-session -d -x 110 -y 45 "$session"
 
-screen_() { tmux_ capture-pane -p; }
+screen_() { tmux_ capture-pane -p "$@"; }
 
 fail() {
   echo "FAIL: $*" >&2
@@ -102,33 +106,46 @@ fail() {
   exit 1
 }
 
-# Waits (at most 10 s) until the pane shows TEXT.
-wait_for() {
-  local text=$1
-  for _ in $(seq 1 100); do
-    if screen_ | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  fail "the pane never showed: $text"
+# Whether grep -q with the arguments given finds a line of the pane's picture
+# (with -e first: the picture with its colours and attributes). The picture
+# is read whole before it is searched: grep -q leaves at its first match,
+# and under pipefail a tmux still writing into the pipe it left would fail
+# the check by chance.
+pane_has() {
+  local capture=() picture
+  [ "$1" = -e ] && { capture=(-e); shift; }
+  picture=$(screen_ "${capture[@]}") || fail "tmux cannot show the pane"
+  grep -q "$@" <<<"$picture"
 }
 
-# Waits until a line of the pane is exactly LINE.
-wait_for_line() {
-  for _ in $(seq 1 100); do
-    if screen_ | grep -qxF -- "$1"; then return 0; fi
+# How long a wait for the pane may take: a loaded machine with two cores
+# can be slow, and a failure costs this once.
+wait_s=60
+
+# Waits until grep with the arguments after the first finds a line of the
+# pane; fails with the first argument when the deadline passes.
+wait_until() {
+  local why=$1 until=$((SECONDS + wait_s))
+  shift
+  until pane_has "$@"; do
+    [ "$SECONDS" -lt "$until" ] || fail "$why"
     sleep 0.1
   done
-  fail "the pane never showed the line: $1"
 }
+
+# Waits until the pane shows TEXT.
+wait_for() { wait_until "the pane never showed: $1" -F -- "$1"; }
+
+# Waits until a line of the pane is exactly LINE.
+wait_for_line() { wait_until "the pane never showed the line: $1" -xF -- "$1"; }
 
 # Waits until the pane no longer shows TEXT.
 wait_gone() {
-  local text=$1
-  for _ in $(seq 1 100); do
-    if ! screen_ | grep -qF -- "$text"; then return 0; fi
+  local until=$((SECONDS + wait_s))
+  while pane_has -F -- "$1"; do
+    [ "$SECONDS" -lt "$until" ] || fail "the pane kept showing: $1"
     sleep 0.1
   done
-  fail "the pane kept showing: $text"
 }
 
 # Types TEXT as it stands (tmux would read "up" as the arrow key's name).
@@ -139,7 +156,7 @@ enter() {
   tmux_ send-keys Enter
 }
 
-shows() { screen_ | grep -qF -- "$1" || fail "the pane does not show: $1"; }
+shows() { pane_has -F -- "$1" || fail "the pane does not show: $1"; }
 
 # A fresh screen (readline's clear-screen) before each step, so what it
 # waits for is what this step printed.
@@ -175,10 +192,11 @@ tmux_ send-keys Enter
 wait_for "Password:"
 type_ "s3cret-Pw"
 sleep 0.3
-screen_ | grep -qF "s3cret-Pw" && fail "the password was echoed"
+pane_has -F "s3cret-Pw" && fail "the password was echoed"
 shows "alice"
 tmux_ send-keys C-c
 wait_for "vantel: open: cancelled"
+pane_has -F "s3cret-Pw" && fail "the password was echoed"
 enter "pwd"
 wait_for_line "$wc"
 last_prompt_line="Password:"
@@ -200,8 +218,11 @@ last_prompt_line="(login cancelled)"
 step
 
 # A line with a password is kept in no history: the arrow key skips it.
-enter "login alice s3cret-Pw"
-sleep 0.2
+# Up only once the line has run and the next prompt stands alone.
+type_ "login alice s3cret-Pw"
+wait_for "vantel $wc > login alice s3cret-Pw"
+tmux_ send-keys Enter
+wait_for_line "vantel $wc >"
 tmux_ send-keys Up
 wait_for "vantel $wc > pwd"
 tmux_ send-keys C-u
@@ -267,8 +288,8 @@ wait_for_line "done"
 enter "ls"
 wait_for "5 folders, 1 file (95 B)"
 shows "REV"
-screen_ | grep -qE '95 B +4 +2026-05-08 [0-9:]+  README\.txt' || fail "README.txt's row"
-screen_ | grep -qE -- '- +1 +2026-01-15 [0-9:]+  空のフォルダ/' || fail "空のフォルダ's row"
+pane_has -E '95 B +4 +2026-05-08 [0-9:]+  README\.txt' || fail "README.txt's row"
+pane_has -E -- '- +1 +2026-01-15 [0-9:]+  空のフォルダ/' || fail "空のフォルダ's row"
 # Folders first, as a local pane lists (svn lists README.txt before them).
 [ "$(screen_ | grep -nE '  (README\.txt|空のフォルダ/)$' | cut -d: -f2- | sed 's/.*  //' | tr '\n' ' ')" = "空のフォルダ/ README.txt " ] ||
   fail "the repository's folders are not listed first"
@@ -277,7 +298,7 @@ screen_ | grep -qE -- '- +1 +2026-01-15 [0-9:]+  空のフォルダ/' || fail "�
 # match in any case, and a near one is suggested.
 enter "run svncommit"
 wait_for "SVNCommit is disabled: a repository is not a working copy"
-screen_ | grep -q "コミット" && fail "the disabled command ran"
+pane_has "コミット" && fail "the disabled command ran"
 enter "run svnto"
 wait_for "vantel: run: no command svnto (did you mean SVNToRepository?)"
 # cd / in a repository pane says that it stays.
@@ -337,18 +358,17 @@ last_prompt_line="vantel: cd: cancelled"
 step
 touch "$tmp/slow"
 enter "cd docs"
-wait_for "working"
-screen_ | grep -qE '[⠋⠙⠹⠸⠼⠴⠦⠧⠇⠏] working [0-9]+\.[0-9]s' || fail "the spinner's line"
-wait_for "vantel $url/docs >"
+wait_until "the pane never showed the spinner's line" -E '[⠋⠙⠹⠸⠼⠴⠦⠧⠇⠏] working [0-9]+\.[0-9]s'
 rm "$tmp/slow"
+wait_for "vantel $url/docs >"
 wait_gone "working"
 
 # A long copy shows in the spinner how far it has come, against the size.
 touch "$tmp/slowcat"
 enter "copy manual.txt '$tmp/copies'"
 wait_for "64 KiB of 137 KiB (46%)"
-wait_for "wrote $tmp/copies/manual.txt (137 KiB)"
 rm "$tmp/slowcat"
+wait_for "wrote $tmp/copies/manual.txt (137 KiB)"
 cmp -s "$tmp/copies/manual.txt" <(svn cat --non-interactive --config-dir "$tmp/.svn-config" "$url/docs/manual.txt") ||
   fail "the slow copy is not the file"
 
@@ -363,7 +383,7 @@ step
 enter "select README.txt; run SVNMove"
 wait_for 'selected: "README.txt" (typing replaces it)'
 wait_for '$ svn move README.txt README.txt'
-tmux_ capture-pane -p -e | grep -qF $'README.txt \e[7mREADME.txt' || fail "the second name is not shown selected"
+pane_has -e -F $'README.txt \e[7mREADME.txt' || fail "the second name is not shown selected"
 type_ "読んでね.txt"
 wait_for '$ svn move README.txt 読んでね.txt'
 tmux_ send-keys Enter
@@ -378,15 +398,16 @@ shows "folder: $wc"
 shows "コミット..."
 wait_for '$ svn commit -m "MSG"'
 # MSG is drawn selected (reverse video) in the edited line.
-tmux_ capture-pane -p -e | grep -qF $'"\e[7mMSG' || fail "MSG is not shown selected"
+pane_has -e -F $'"\e[7mMSG' || fail "MSG is not shown selected"
 type_ "見本を更新"
 wait_for '$ svn commit -m "見本を更新"'
 tmux_ send-keys Enter
 wait_for "Committed revision 6."
 # The prompted line's own exit status, not only that the line was offered.
 wait_for_line "done (exit status 0)"
-svn log --non-interactive --config-dir "$tmp/.svn-config" -r 6 "$url" | grep -qF "見本を更新" ||
-  fail "the repository has no revision 6 with the typed message"
+# Read whole first (see pane_has): svn may still be writing when grep has found it.
+log=$(svn log --non-interactive --config-dir "$tmp/.svn-config" -r 6 "$url") || fail "svn log of revision 6"
+grep -qF "見本を更新" <<<"$log" || fail "the repository has no revision 6 with the typed message"
 
 # Escape cancels a prompted line without running it.
 last_prompt_line="Committed revision 6."
@@ -397,8 +418,10 @@ tmux_ send-keys Escape
 wait_for_line "cancelled"
 shows '$ svn diff'
 
-# Ctrl-C drops the line being typed, and the host carries on.
+# Ctrl-C drops the line being typed, and the host carries on. The line is
+# on the pane first: the terminal throws away input not yet read at Ctrl-C.
 type_ "cat README"
+wait_for "vantel $wc > cat README"
 tmux_ send-keys C-c
 wait_for "cat README^C"
 enter "pwd"
@@ -411,12 +434,12 @@ enter "run SVNRepositoryInfo"
 wait_for "[ OK ]"
 shows "┌─ (i) リポジトリの情報"
 shows "URL: $url"
-screen_ | grep -qE '│ +Files: 8 +│' || fail "the box's file count"
-screen_ | grep -qE '│ +Directories: 6 +│' || fail "the box's directory count"
+pane_has -E '│ +Files: 8 +│' || fail "the box's file count"
+pane_has -E '│ +Directories: 6 +│' || fail "the box's directory count"
 shows "└──"
 # The box waits for its OK: nothing comes after it yet.
 sleep 0.3
-screen_ | grep -qF "result" && fail "the box did not wait for Enter"
+pane_has -F "result" && fail "the box did not wait for Enter"
 tmux_ send-keys Enter
 wait_for_line "done"
 

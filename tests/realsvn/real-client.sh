@@ -26,6 +26,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/qp-real-client.XXXXXX")
 cleanup() {
   [ -s "$tmp/svnserve.pid" ] && kill "$(cat "$tmp/svnserve.pid")" 2>/dev/null
+  [ -s "$tmp/svnserve-gone.pid" ] && kill "$(cat "$tmp/svnserve-gone.pid")" 2>/dev/null
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -39,16 +40,23 @@ trunk="$root/open/trunk"
 
 # svn.exe keeps its configuration and remembered logins under the prefix's
 # APPDATA: this test's prefix is its own, and each locale starts without one.
-forget_svn_config() {
-  rm -rf "${WINEPREFIX:-${QP_WINEPREFIX:-}}"/drive_c/users/*/AppData/Roaming/Subversion
-}
 export WINEPREFIX="${QP_WINEPREFIX:-${TMPDIR:-/tmp}/quillpost-wine-$(id -u)}"
+forget_svn_config() { rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Subversion; }
 
 # A working copy of the trunk, made by the Windows client itself.
 LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 WINEPATH="$(winpath "$svn_dir")" \
   "${runner[@]}" "$svn_dir/svn.exe" checkout -q "$trunk" "$(winpath "$tmp/wc")" >"$tmp/checkout.log" 2>&1 ||
   { echo "FAIL: svn.exe could not check out $trunk"; cat "$tmp/checkout.log"; exit 1; }
 wc_folder=$(winpath "$tmp/wc")
+
+# A working copy whose server has stopped: checked out from a second server
+# on the same repositories, which then ends.
+root_gone=$("$fixtures/serve-repo.sh" "$tmp/repos" "$tmp/svnserve-gone.pid") || { echo "FAIL: no second svnserve"; exit 1; }
+LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 WINEPATH="$(winpath "$svn_dir")" \
+  "${runner[@]}" "$svn_dir/svn.exe" checkout -q "$root_gone/open/trunk" "$(winpath "$tmp/wc-gone")" >"$tmp/checkout.log" 2>&1 ||
+  { echo "FAIL: svn.exe could not check out $root_gone/open/trunk"; cat "$tmp/checkout.log"; exit 1; }
+kill "$(cat "$tmp/svnserve-gone.pid")"
+wc_gone=$(winpath "$tmp/wc-gone")
 
 # The host, the plug-in and svn.exe in one folder; and a folder holding a
 # stranger's svn.exe (the double, which answers nothing) to run from.
@@ -99,12 +107,10 @@ row() {
 has_line() { grep -qxF -- "$1" <<<"$out"; }
 
 # Rows that fail today, and until what. Each is a row key as rows() names
-# it, with the code page it fails under (* for both).
-listing="the listing is read from svn ls --xml"
+# it, with the code page it fails under (* for both). None does: the listing
+# is read from svn ls --xml, whose names no code page changes.
 expect_of() {  # code-page row-key: "pass" or "xfail REASON"
   case "$1:$2" in
-    *:"ls café.txt" | *:"ls 日本語フォルダ" | *:"ls 絵文字😀.txt" | *:"cd 日本語フォルダ") echo "xfail $listing" ;;
-    *:"view 絵文字😀.txt" | 932:"view café.txt") echo "xfail $listing" ;;
     *) echo pass ;;
   esac
 }
@@ -181,6 +187,30 @@ rows() {
   (cd "$tmp/planted" && vantel "$loc" -c "open $trunk; count")
   out=$(cat "$tmp/out") err=$(cat "$tmp/err")
   row "$cp" "an svn.exe in the current folder is not run" pass "$([ "$out" = 4 ]; echo $?)"
+
+  # Failures say why in one warning box: the cause's sentence, then the
+  # client's own lines, with the codes the Windows client writes.
+  vantel "$loc" -c "open $trunk; open $trunk/no-such-folder"
+  row "$cp" "a missing folder says it was moved or deleted" pass "$(says_why "リポジトリにこのパスがありません。" "svn: warning: W160013:" &&
+    grep -q "cannot list $trunk/no-such-folder: svn: warning: W160013:" <<<"$err"; echo $?)"
+  vantel "$loc" -c "run SVNRepositoryInfo" "$wc_gone"
+  row "$cp" "statistics of a stopped server say it cannot connect" pass "$(says_why "サーバーに接続できませんでした。" "svn: E730061:" &&
+    has_line "result	false"; echo $?)"
+  vantel "$loc" -c "run SVNToRepository; pwd; listed" "$wc_gone"
+  row "$cp" "go to the repository of a stopped server opens it unlisted and says why" pass "$(says_why "サーバーに接続できませんでした。" "svn: E730061:" &&
+    has_line "result	true" && has_line "false"; echo $?)"
+  WINEPATH= LANG=$loc LC_ALL=$loc "${runner[@]}" "$vantel" -c "run SVNRepositoryInfo" "$wc_folder" >"$tmp/out" 2>"$tmp/err"
+  out=$(cat "$tmp/out") err=$(cat "$tmp/err")
+  row "$cp" "no svn.exe says where it was looked for" pass "$(says_why "svn.exe を起動できませんでした。Vantel のフォルダーと環境変数 PATH" ""; echo $?)"
+}
+
+# The run showed exactly one box with the warning icon, whose first line
+# begins with SENTENCE and which holds a line beginning with CODE (none when
+# empty).
+says_why() {
+  local first
+  first=$(sed -n '/^message	Quillpost	48$/{n;p;q}' <<<"$out")
+  [ "$(grep -c "^message	" <<<"$out")" = 1 ] && [[ $first == "$1"* ]] && { [ -z "$2" ] || grep -q "^$2" <<<"$out"; }
 }
 
 # The run shows a login prompt and ends in the repository at URL with its one file.

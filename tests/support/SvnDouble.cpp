@@ -137,4 +137,65 @@ std::string TSvnDouble::Pattern(std::uint64_t Offset, std::size_t Length) {
   return Out;
 }
 
+namespace {
+
+std::string XmlEscaped(std::string_view Text) {
+  std::string Out;
+  for (char c : Text) {
+    if (c == '&') Out += "&amp;";
+    else if (c == '<') Out += "&lt;";
+    else if (c == '>') Out += "&gt;";
+    else if (c == '"') Out += "&quot;";
+    else Out.push_back(c);
+  }
+  return Out;
+}
+
+}  // namespace
+
+std::string XmlListing(const std::vector<TXmlList>& Lists) {
+  std::string X = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<lists>\n";
+  for (const TXmlList& L : Lists) {
+    X += "<list\n   path=\"" + XmlEscaped(L.Path) + "\">\n";
+    for (const TXmlEntry& E : L.Entries) {
+      X += std::string("<entry\n   kind=\"") + (E.Directory ? "dir" : "file") + "\">\n";
+      X += "<name>" + XmlEscaped(E.Name) + "</name>\n";
+      if (!E.Directory) X += "<size>" + std::to_string(E.Size) + "</size>\n";
+      X += "<commit\n   revision=\"" + std::to_string(E.Revision) + "\">\n";
+      if (!E.Author.empty()) X += "<author>" + XmlEscaped(E.Author) + "</author>\n";
+      if (!E.Date.empty()) X += "<date>" + E.Date + "</date>\n";
+      X += "</commit>\n";
+      if (!E.LockOwner.empty())
+        X += "<lock>\n<token>opaquelocktoken:0</token>\n<owner>" + XmlEscaped(E.LockOwner) +
+             "</owner>\n<created>" + E.Date + "</created>\n</lock>\n";
+      X += "</entry>\n";
+    }
+    X += "</list>\n";
+  }
+  return X + "</lists>\n";
+}
+
+std::string XmlInfo(const std::string& Kind, const std::string& Url) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<info>\n<entry\n   kind=\"" + Kind +
+         "\"\n   path=\".\"\n   revision=\"7\">\n<url>" + XmlEscaped(Url) +
+         "</url>\n<repository>\n<root>" + XmlEscaped(Url) + "</root>\n</repository>\n</entry>\n</info>\n";
+}
+
+std::string ScenarioText(std::string_view Bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string Out;
+  for (char c : Bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\\') Out += "\\\\";
+    else if (c == '\n') Out += "\\n";
+    else if (u >= 0x20 && u < 0x7F) Out.push_back(c);
+    else {
+      Out += "\\x";
+      Out.push_back(kHex[u >> 4]);
+      Out.push_back(kHex[u & 15]);
+    }
+  }
+  return Out;
+}
+
 }  // namespace qptest

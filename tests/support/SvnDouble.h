@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qptest {
@@ -35,7 +36,7 @@ class TSvnDouble {
   void Scenario(std::string_view Text);
   // Every call since construction or the last ClearCalls, oldest first.
   std::vector<TSvnCall> Calls() const;
-  // The same calls, each as its arguments joined by blanks ("ls -v URL").
+  // The same calls, each as its arguments joined by blanks ("ls --xml URL").
   std::vector<std::string> CallLines() const;
   void ClearCalls();
 
@@ -58,5 +59,37 @@ class TSvnDouble {
   std::string FOldPath, FOldScenario, FOldLog;
   bool FHadPath = false, FHadScenario = false, FHadLog = false;
 };
+
+// One entry of a listing in the form "svn ls --xml" writes (svn 1.14).
+struct TXmlEntry {
+  TXmlEntry(std::string EntryName, bool IsDirectory = false, long long EntrySize = 0, long EntryRevision = 7)
+      : Name(std::move(EntryName)), Directory(IsDirectory), Size(EntrySize), Revision(EntryRevision) {}
+  std::string Name;  // UTF-8; a directory's without a slash
+  bool Directory = false;
+  long long Size = 0;  // written for files only
+  long Revision = 7;
+  std::string Author = "alice";                       // empty: no <author>
+  std::string Date = "2024-01-02T03:04:05.123456Z";   // empty: no <date>
+  std::string LockOwner;                              // empty: no <lock>
+};
+
+// The XML document of one run for one or several listed URLs, each with its
+// entries, byte for byte as svn 1.14 writes it (names and authors escaped).
+struct TXmlList {
+  std::string Path;
+  std::vector<TXmlEntry> Entries;
+};
+std::string XmlListing(const std::vector<TXmlList>& Lists);
+inline std::string XmlListing(const std::string& Path, const std::vector<TXmlEntry>& Entries) {
+  return XmlListing({TXmlList{Path, Entries}});
+}
+// "svn info --xml" of one target: its kind and URL.
+std::string XmlInfo(const std::string& Kind, const std::string& Url);
+
+// Bytes in the form a scenario's step texts take (out TEXT): "\n" for a line
+// feed, "\xHH" for what is no printable ASCII, and so on.
+std::string ScenarioText(std::string_view Bytes);
+// The step that writes Bytes: "out <ScenarioText(Bytes)>" and its line feed.
+inline std::string OutStep(std::string_view Bytes) { return "out " + ScenarioText(Bytes) + "\n"; }
 
 }  // namespace qptest

@@ -1,0 +1,356 @@
+#include "browser/ListingXml.h"
+
+#include <cstring>
+#include <limits>
+
+#include "frame/CodePage.h"
+#include "frame/XmlReader.h"
+
+namespace qp {
+namespace {
+
+// What the reader keeps of an entry's texts: enough for the longest name a
+// record holds (259 units, each at most 3 bytes of UTF-8, or 4 for two
+// units), a size and a time. Longer texts are not kept, so no entry costs
+// more memory than this, whatever the document holds.
+constexpr std::size_t kMaxNameBytes = 3 * std::size_t(kMaxNameUnits);
+constexpr std::size_t kMaxNumberBytes = 32;
+constexpr std::size_t kMaxDateBytes = 64;
+constexpr std::int32_t kFirstLength = 1024;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Decimal digits alone, within int64; 0 otherwise.
+std::int64_t NumberOf(std::string_view Text) {
+  if (Text.empty()) return 0;
+  std::int64_t v = 0;
+  for (char c : Text) {
+    if (!IsDigit(c) || v > (std::numeric_limits<std::int64_t>::max() - (c - '0')) / 10) return 0;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+std::string_view AttributeOf(const TXmlAttribute* Attributes, std::size_t Count, std::string_view Name) {
+  for (std::size_t i = 0; i < Count; ++i)
+    if (Attributes[i].Name == Name) return Attributes[i].Value;
+  return {};
+}
+
+// A text of an element that the reader keeps, up to its limit.
+struct TKeptText {
+  std::string Text;
+  bool Overflow = false;
+  void Clear() {
+    Text.clear();
+    Overflow = false;
+  }
+  void Append(std::string_view Piece, std::size_t Limit) {
+    if (Overflow) return;
+    if (Piece.size() > Limit - Text.size()) {
+      Overflow = true;
+      Text.clear();
+      return;
+    }
+    Text.append(Piece);
+  }
+};
+
+// The listing's elements by where they stand: <lists> holds <list>s, a
+// <list> holds <entry>s, an entry its <name>, <size> and <commit>, and a
+// commit its <date>. Everything else (authors, locks) is passed over.
+enum class EElement : unsigned char { Lists, List, Entry, Name, Size, Commit, Date, Other };
+
+class TListingReader final : public TXmlHandler {
+ public:
+  explicit TListingReader(TListingEntrySink& Sink) : FSink(Sink) {}
+
+  bool StartElement(std::string_view Name, const TXmlAttribute* Attributes, std::size_t Count) override {
+    const EElement element = Classify(Name);
+    switch (element) {
+      case EElement::Lists:
+        break;
+      case EElement::List:
+        FSink.BeginList(AttributeOf(Attributes, Count, "path"));
+        break;
+      case EElement::Entry: {
+        const std::string_view kind = AttributeOf(Attributes, Count, "kind");
+        if (kind != "dir" && kind != "file") return false;
+        FDirectory = kind == "dir";
+        FHaveName = false;
+        FName.Clear();
+        FSize.Clear();
+        FDate.Clear();
+        FRevision = 0;
+        break;
+      }
+      case EElement::Name:
+        if (FHaveName) return false;
+        FHaveName = true;
+        break;
+      case EElement::Commit:
+        FRevision = NumberOf(AttributeOf(Attributes, Count, "revision"));
+        break;
+      default:
+        break;
+    }
+    // A kept text holds characters only.
+    if (!FOpen.empty() && Keeps(FOpen.back())) return false;
+    FOpen.push_back(element);
+    return true;
+  }
+
+  bool EndElement(std::string_view) override {
+    const EElement element = FOpen.back();
+    FOpen.pop_back();
+    if (element == EElement::List) FSink.EndList();
+    if (element == EElement::Entry) {
+      if (!FHaveName) return false;
+      // No entry stands for the listed directory itself; one without a
+      // name would be it.
+      if (FName.Text.empty() && !FName.Overflow) return true;
+      TListingEntry entry;
+      entry.Directory = FDirectory;
+      entry.Name = FName.Text;
+      entry.NameTooLong = FName.Overflow;
+      entry.Size = FDirectory || FSize.Overflow ? 0 : NumberOf(FSize.Text);
+      entry.Revision = FRevision;
+      entry.Date = FDate.Overflow ? std::string_view() : std::string_view(FDate.Text);
+      FSink.Entry(entry);
+    }
+    return true;
+  }
+
+  bool Text(std::string_view Utf8) override {
+    switch (FOpen.back()) {
+      case EElement::Name:
+        FName.Append(Utf8, kMaxNameBytes);
+        break;
+      case EElement::Size:
+        FSize.Append(Utf8, kMaxNumberBytes);
+        break;
+      case EElement::Date:
+        FDate.Append(Utf8, kMaxDateBytes);
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool SawListing() const { return FSawLists; }
+
+ private:
+  static bool Keeps(EElement Element) {
+    return Element == EElement::Name || Element == EElement::Size || Element == EElement::Date;
+  }
+
+  EElement Classify(std::string_view Name) {
+    if (FOpen.empty()) {
+      FSawLists = Name == "lists";
+      return FSawLists ? EElement::Lists : EElement::Other;
+    }
+    switch (FOpen.back()) {
+      case EElement::Lists:
+        return Name == "list" ? EElement::List : EElement::Other;
+      case EElement::List:
+        return Name == "entry" ? EElement::Entry : EElement::Other;
+      case EElement::Entry:
+        if (Name == "name") return EElement::Name;
+        if (Name == "size") return EElement::Size;
+        if (Name == "commit") return EElement::Commit;
+        return EElement::Other;
+      case EElement::Commit:
+        return Name == "date" ? EElement::Date : EElement::Other;
+      default:
+        return EElement::Other;
+    }
+  }
+
+  TListingEntrySink& FSink;
+  std::vector<EElement> FOpen;  // the open elements, innermost last
+  bool FSawLists = false;
+  bool FDirectory = false;
+  bool FHaveName = false;
+  TKeptText FName, FSize, FDate;
+  std::int64_t FRevision = 0;
+};
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+// Years from 1601 on only, so no era before the year 0 comes in.
+std::int64_t DaysFromCivil(int Year, int Month, int Day) {
+  Year -= Month <= 2 ? 1 : 0;
+  const int era = Year / 400;
+  const int yoe = Year - era * 400;
+  const int doy = (153 * (Month > 2 ? Month - 3 : Month + 9) + 2) / 5 + Day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return std::int64_t(era) * 146097 + doe - 719468;
+}
+
+bool IsLeapYear(int Year) { return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0; }
+
+int DaysInMonth(int Year, int Month) {
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return Month == 2 && IsLeapYear(Year) ? 29 : kDays[Month - 1];
+}
+
+// Reads Count digits at Text[At]; false when any is no digit.
+bool Digits(std::string_view Text, std::size_t At, std::size_t Count, int& Value) {
+  if (At + Count > Text.size()) return false;
+  Value = 0;
+  for (std::size_t i = At; i < At + Count; ++i) {
+    if (!IsDigit(Text[i])) return false;
+    Value = Value * 10 + (Text[i] - '0');
+  }
+  return true;
+}
+
+// Builds the records of each list.
+class TRecordSink final : public TListingEntrySink {
+ public:
+  TRecordSink(std::vector<TXmlListing>& Lists, std::int32_t FirstLength) : FLists(Lists), FFirstLength(FirstLength) {}
+
+  void BeginList(std::string_view Path) override {
+    FLists.push_back({std::string(Path), TFileArray()});
+    FLists.back().Items.Resize(FFirstLength);
+    FCount = 0;
+  }
+
+  void Entry(const TListingEntry& Entry) override {
+    TFileArray& items = FLists.back().Items;
+    if (FCount == items.Length()) items.Resize(FCount > INT32_MAX / 2 ? INT32_MAX : FCount * 2);
+    TFileItem& item = items[FCount++];
+    const int units = Entry.NameTooLong ? 0
+                                        : Utf8ToWideInto(Entry.Name.data(), int(Entry.Name.size()), item.Name,
+                                                         kMaxNameUnits);
+    item.NameLength = units;
+    // The host reads either name; both carry every unit, as they stand.
+    std::memcpy(item.AltName, item.Name, sizeof item.Name);
+    item.AltNameLength = units;
+    item.Attributes = Entry.Directory ? kAttributeDirectory : 0;
+    item.Flags = Entry.Directory ? kFlagDirectory : 0;
+    item.Size = Entry.Size;
+    item.Revision = std::uint16_t(std::uint64_t(Entry.Revision) & 0xFFFFu);
+    item.State = 1;
+    // Entries of one commit share its time: read each text once.
+    if (Entry.Date != FLastDate || !FHaveLast) {
+      ReadXmlDate(Entry.Date, FLastTime);
+      FLastDate.assign(Entry.Date);
+      FHaveLast = true;
+    }
+    item.LastWriteTime = FLastTime;
+  }
+
+  void EndList() override { FLists.back().Items.Resize(FCount); }
+
+ private:
+  std::vector<TXmlListing>& FLists;
+  const std::int32_t FFirstLength;
+  std::int32_t FCount = 0;
+  std::string FLastDate;
+  TFileTime FLastTime = kUnreadableDate;
+  bool FHaveLast = false;
+};
+
+std::size_t Occurrences(std::string_view Text, std::string_view Word) {
+  std::size_t n = 0;
+  for (std::size_t at = Text.find(Word); at != std::string_view::npos; at = Text.find(Word, at + Word.size())) ++n;
+  return n;
+}
+
+// The length each list's array starts at. A document of one list (the
+// listing of one directory) is sized once for all its entries: each doubling
+// of records this large costs a pass over the whole array. "<" stands in no
+// text or attribute of a document, so each "<entry" begins an element; the
+// count may be above the entries, never below.
+std::int32_t FirstLengthFor(std::string_view Xml) {
+  const std::size_t lists = Occurrences(Xml, "<list") - Occurrences(Xml, "<lists");
+  if (lists > 1) return kFirstLength;
+  const std::size_t entries = Occurrences(Xml, "<entry");
+  if (entries <= std::size_t(kFirstLength)) return kFirstLength;
+  return entries > std::size_t(INT32_MAX) ? INT32_MAX : std::int32_t(entries);
+}
+
+int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The last segment of a URL as the client writes it (percent-encoded), its
+// escapes decoded into the bytes they stand for.
+std::string LastSegmentOf(std::string_view Url) {
+  while (!Url.empty() && Url.back() == '/') Url.remove_suffix(1);
+  const std::size_t slash = Url.rfind('/');
+  if (slash != std::string_view::npos) Url.remove_prefix(slash + 1);
+  std::string bytes;
+  for (std::size_t i = 0; i < Url.size(); ++i) {
+    const int high = Url[i] == '%' && i + 2 < Url.size() ? HexValue(Url[i + 1]) : -1;
+    const int low = high >= 0 ? HexValue(Url[i + 2]) : -1;
+    if (low >= 0) {
+      bytes.push_back(char(high * 16 + low));
+      i += 2;
+    } else {
+      bytes.push_back(Url[i]);
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+bool MayNameAFile(const TXmlListing& Listing) {
+  if (Listing.Items.Length() != 1) return false;
+  const TFileItem& only = Listing.Items[0];
+  if (only.Flags & kFlagDirectory) return false;
+  const std::u16string segment = Utf8ToWide(LastSegmentOf(Listing.Path));
+  return segment == std::u16string_view(only.Name, std::size_t(only.NameLength));
+}
+
+bool ReadListingEntries(std::string_view Xml, TListingEntrySink& Sink) {
+  TListingReader reader(Sink);
+  return ReadXml(Xml, reader) && reader.SawListing();
+}
+
+bool ParseListingXml(std::string_view Xml, std::vector<TXmlListing>& Out) {
+  std::vector<TXmlListing> lists;
+  TRecordSink sink(lists, FirstLengthFor(Xml));
+  if (!ReadListingEntries(Xml, sink)) return false;
+  for (TXmlListing& list : lists) Out.push_back(std::move(list));
+  return true;
+}
+
+bool ReadXmlDate(std::string_view Date, TFileTime& Time) {
+  Time = kUnreadableDate;
+  int year, month, day, hour, minute, second;
+  if (Date.size() < 20 || !Digits(Date, 0, 4, year) || Date[4] != '-' || !Digits(Date, 5, 2, month) ||
+      Date[7] != '-' || !Digits(Date, 8, 2, day) || Date[10] != 'T' || !Digits(Date, 11, 2, hour) ||
+      Date[13] != ':' || !Digits(Date, 14, 2, minute) || Date[16] != ':' || !Digits(Date, 17, 2, second))
+    return false;
+  if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+      hour > 23 || minute > 59 || second > 59)
+    return false;
+  // The fraction, to the 100 ns that a file time counts; finer digits drop.
+  std::size_t i = 19;
+  std::uint64_t fraction = 0;
+  if (Date[i] == '.') {
+    ++i;
+    const std::size_t first = i;
+    int kept = 0;
+    for (; i < Date.size() && IsDigit(Date[i]); ++i)
+      if (kept < 7) fraction = fraction * 10 + std::uint64_t(Date[i] - '0'), ++kept;
+    if (i == first) return false;
+    for (; kept < 7; ++kept) fraction *= 10;
+  }
+  if (i + 1 != Date.size() || Date[i] != 'Z') return false;
+  // 11644473600 s lie between 1601-01-01 and 1970-01-01.
+  const std::int64_t seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 +
+                               minute * 60 + second + 11644473600LL;
+  const std::uint64_t ticks = std::uint64_t(seconds) * 10000000ULL + fraction;
+  Time.Low = std::uint32_t(ticks);
+  Time.High = std::uint32_t(ticks >> 32);
+  return true;
+}
+
+}  // namespace qp
