@@ -1,5 +1,7 @@
 #include "browser/ListingCache.h"
 
+#include <new>
+
 #include "frame/VantelIntf.h"
 
 namespace qp {
@@ -113,10 +115,14 @@ void TListingCache::Clear() {
 }
 
 TListingCache& KeptListings() {
-  // Constructed on first use; it allocates nothing until a listing is kept,
-  // and ForgetKeptListings gives back all it holds before the module goes.
-  static TListingCache Listings(kMaxListings, kMaxBytes, kKeptListingLifetime);
-  return Listings;
+  // Constructed on first use in the module's own storage and never
+  // destroyed: at the end of the process the host's heap may be gone, so no
+  // destructor may free into it then. It allocates nothing until a listing is
+  // kept, and ForgetKeptListings gives back all it holds before the module
+  // unloads.
+  alignas(TListingCache) static unsigned char Storage[sizeof(TListingCache)];
+  static TListingCache* const Listings = new (Storage) TListingCache(kMaxListings, kMaxBytes, kKeptListingLifetime);
+  return *Listings;
 }
 
 void ForgetKeptListings() { KeptListings().Clear(); }
