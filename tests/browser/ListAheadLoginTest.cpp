@@ -19,7 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::ChildOf;
 using test::OpenRepositoryUtf8;
-using test::ParentOf;
 
 const std::string kRoot = "svn://server/repo/trunk";
 const std::string kLineEnd = QP_WINDOWS ? "\r\n" : "\n";  // what svn reads the password up to
@@ -30,8 +29,8 @@ std::string ListElement(const std::string& Url, const std::vector<qptest::TXmlEn
   return Whole.substr(Begin, End - Begin);
 }
 
-// The root lists for anyone; its folders a and b only for alice, in any one
-// call that names them.
+// The root lists for anyone; its folders a and b, and a's folder deep, only
+// for alice, in any one call that names them.
 std::string Scenario() {
   const std::string Header = "out <?xml version=\"1.0\" encoding=\"UTF-8\"?>\\n<lists>\\n\neach-target 2\nout </lists>\\n\n";
   const std::string Alice = " --username alice --password-from-stdin\nread-line\n";
@@ -42,7 +41,8 @@ std::string Scenario() {
          "when ls --xml\nerr svn: E170013: Unable to connect to a repository at URL 'svn://server/repo'\\n"
          "svn: E215004: Authentication failed\\n\nexit 1\n"
          "when ls\nout trunk/\\n\n"
-         "target " + kRoot + "/a@\n" + qptest::OutStep(ListElement(kRoot + "/a", {{"in-a.txt", false, 1}})) +
+         "target " + kRoot + "/a@\n" + qptest::OutStep(ListElement(kRoot + "/a", {{"deep", true}})) +
+         "target " + kRoot + "/a/deep@\n" + qptest::OutStep(ListElement(kRoot + "/a/deep", {{"in-deep.txt", false, 1}})) +
          "target " + kRoot + "/b@\n" + qptest::OutStep(ListElement(kRoot + "/b", {{"in-b.txt", false, 1}}));
 }
 
@@ -95,20 +95,18 @@ TEST_F(ListAheadLogin, ARunRefusedForWantOfALoginAsksNothingAndAHeldLoginIsUsed)
   EXPECT_EQ(Prompts.Prompts.size(), 1u);
   EXPECT_EQ(Svn.CallLines().front(), "ls --xml " + kRoot + "/a@");
 
-  // Back up (the listing just left, no run): b is listed ahead with the login
-  // now held, which a step into b then uses without a run or a prompt.
-  Svn.ClearCalls();
-  TRef<IRepository> Back = ParentOf(*A.Get());
-  EXPECT_EQ(Back->GetCount(), 3);
+  // a's folder deep is listed ahead with the login now held for a, which
+  // a step into deep then uses without a run or a prompt.
   ASSERT_TRUE(BackgroundDone(1));
   const std::vector<qptest::TSvnCall> Held = BackgroundCalls(Svn);
   ASSERT_EQ(Held.size(), 1u);
-  EXPECT_EQ(Held[0].Args, (std::vector<std::string>{"ls", "--xml", kRoot + "/b@", "--non-interactive", "--username",
-                                                    "alice", "--password-from-stdin"}));
+  EXPECT_EQ(Held[0].Args, (std::vector<std::string>{"ls", "--xml", kRoot + "/a/deep@", "--non-interactive",
+                                                    "--username", "alice", "--password-from-stdin", "--no-auth-cache"}));
   EXPECT_EQ(Held[0].Input, "pw" + kLineEnd);
-  TRef<IRepository> B = ChildOf(*Back.Get(), u"b");
-  EXPECT_EQ(B->GetCount(), 1);
-  EXPECT_EQ(Svn.Calls().size(), 1u) << "the step into b ran svn";
+  Svn.ClearCalls();
+  TRef<IRepository> Deep = ChildOf(*A.Get(), u"deep");
+  EXPECT_EQ(Deep->GetCount(), 1);
+  EXPECT_TRUE(Svn.Calls().empty()) << "the step into deep ran svn";
   EXPECT_EQ(Prompts.Prompts.size(), 1u);
 }
 
