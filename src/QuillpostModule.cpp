@@ -1,6 +1,8 @@
 #include "QuillpostModule.h"
 
+#include "browser/ListAhead.h"
 #include "browser/ListableUrls.h"
+#include "browser/ListingCache.h"
 #include "browser/ReachedUrl.h"
 #include "commands/NumberFormat.h"
 #include "frame/Boundary.h"
@@ -37,6 +39,8 @@ void ModuleLoad() {
 }
 
 void ModuleUnload() {
+  EndListingAhead();  // no background child outlives the module, nor its files
+  ForgetKeptListings();
   ForgetLogins();  // the held passwords are wiped before the module's memory goes
   ReleaseCommandTexts();
   ReleasePath(EmptyPath);

@@ -1,5 +1,7 @@
 #include "browser/ListingCache.h"
 
+#include <new>
+
 #include "frame/VantelIntf.h"
 
 namespace qp {
@@ -60,10 +62,7 @@ bool TListingCache::MakeRoom(std::size_t Bytes) {
 void TListingCache::Keep(std::u16string_view Url, const TFileArray& Items, TClock::time_point At, bool Shown) {
   const std::u16string_view Key = KeyOf(Url);
   if (auto Old = Locate(Key); Old != FEntries.end()) Drop(Old);
-  if (Shown && FShown[0] != Key) {
-    FShown[1] = std::move(FShown[0]);
-    FShown[0] = std::u16string(Key);
-  }
+  if (Shown) NoteShown(Key);
   const std::size_t Bytes = BytesOf(Items);
   if (FMaxListings == 0 || Bytes > FMaxBytes) return;
   // What is past its time goes first; then the oldest that are not shown. A
@@ -79,6 +78,14 @@ void TListingCache::Keep(std::u16string_view Url, const TFileArray& Items, TCloc
   FEntries.push_back({std::u16string(Key), Items, At, Bytes});
   FBytes += Bytes;
 }
+
+void TListingCache::NoteShown(std::u16string_view Key) {
+  if (FShown[0] == Key) return;
+  FShown[1] = std::move(FShown[0]);
+  FShown[0] = std::u16string(Key);
+}
+
+void TListingCache::Show(std::u16string_view Url) { NoteShown(KeyOf(Url)); }
 
 bool TListingCache::Find(std::u16string_view Url, TClock::time_point Now, TFileArray& Items) {
   const auto Found = Locate(Url);
@@ -108,10 +115,14 @@ void TListingCache::Clear() {
 }
 
 TListingCache& KeptListings() {
-  // Constructed on first use; it allocates nothing until a listing is kept,
-  // and ForgetKeptListings gives back all it holds before the module goes.
-  static TListingCache Listings(kMaxListings, kMaxBytes, kKeptListingLifetime);
-  return Listings;
+  // Constructed on first use in the module's own storage and never
+  // destroyed: at the end of the process the host's heap may be gone, so no
+  // destructor may free into it then. It allocates nothing until a listing is
+  // kept, and ForgetKeptListings gives back all it holds before the module
+  // unloads.
+  alignas(TListingCache) static unsigned char Storage[sizeof(TListingCache)];
+  static TListingCache* const Listings = new (Storage) TListingCache(kMaxListings, kMaxBytes, kKeptListingLifetime);
+  return *Listings;
 }
 
 void ForgetKeptListings() { KeptListings().Clear(); }

@@ -33,6 +33,9 @@ class TListingCache {
   // others make room. A listing larger than the whole bound is not kept (an
   // older one of Url goes all the same).
   void Keep(std::u16string_view Url, const TFileArray& Items, TClock::time_point At, bool Shown);
+  // Url's listing has been handed to the host again: it is one of the two
+  // last shown, with the time it was taken at.
+  void Show(std::u16string_view Url);
   // Url's listing if it was taken less than the lifetime before Now; an older
   // one is dropped here.
   bool Find(std::u16string_view Url, TClock::time_point Now, TFileArray& Items);
@@ -53,6 +56,7 @@ class TListingCache {
   };
   std::vector<TEntry>::iterator Locate(std::u16string_view Url);
   bool IsShown(const TEntry& Entry) const;
+  void NoteShown(std::u16string_view Key);
   void Drop(std::vector<TEntry>::iterator At);
   // Drops the oldest listings that are not shown until Bytes more fit.
   bool MakeRoom(std::size_t Bytes);

@@ -3,7 +3,9 @@
 #include <exception>
 #include <string>
 
+#include "browser/ListAhead.h"
 #include "browser/ListableUrls.h"
+#include "browser/ListingCache.h"
 #include "browser/InfoXml.h"
 #include "browser/ListingXml.h"
 #include "browser/PendingFile.h"
@@ -146,6 +148,7 @@ void NoteListing(std::u16string_view Url, bool Listed) {
     KnownUnlistableUrls().Forget(Url);
   } else {
     KnownListableUrls().Forget(Url);
+    KeptListings().Forget(Url);
   }
 }
 
@@ -168,7 +171,18 @@ TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
   // A repository that moved is shown, and reached, at its new place.
   const std::u16string reached = ReachedUrl(FPath.VirtualPath());
   if (reached != FPath.VirtualPath()) FPath.SetVirtualPath(reached);
+  TForegroundWork work;
+  // A listing taken a moment ago (ahead of this step, or when the user was
+  // here last) is shown as it is.
+  TFileArray kept;
+  const bool ahead = TakeKeptListing(FPath.VirtualPath(), kept);
   ProbeParent();
+  if (ahead) {
+    FItems = std::move(kept);
+    FListed = true;
+    ListingShown(FPath.VirtualPath(), FItems, false);
+    return;
+  }
   TWaitCursor busy;
   LoadListing();
 }
@@ -220,6 +234,7 @@ void TSVNRepository::LoadListing() {
   // The repository was reached where it stands, not where a server sent svn.
   if (moved.empty()) NoteReachedUrl(FPath.VirtualPath());
   FItems = std::move(lists.front().Items);
+  ListingShown(FPath.VirtualPath(), FItems, true);
 }
 
 void TSVNRepository::AddObserver(IObserver* Observer) {
@@ -292,6 +307,7 @@ void TSVNRepository::Refresh() {
   Guarded([&] {
     TFailureScope failures;
     TLoginScope login;
+    TForegroundWork work;
     // A repository whose listing or probe failed tries again: the server may
     // be back, or the login given now.
     if (!FParentSettled) ProbeParent();
@@ -353,6 +369,7 @@ void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
     std::uint32_t exitCode = 0;
     const std::u16string url = ChildUrl(FPath.VirtualPath(), NameOf(*Item));
     const std::u16string line = SvnCommandLine(WideView(ReadCommand), url);
+    TForegroundWork work;
     // Only a run that exited with 0 delivered the file: a cut connection, a
     // cancel or a failed start answers empty text, never the bytes that arrived.
     TFailureScope failures;
@@ -400,6 +417,7 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
       return started;
     };
     bool started = false;
+    TForegroundWork work;
     try {
       started = RunWithLogin(FPath.VirtualPath(), copyOnce, errors, exitCode);
     } catch (const EWriteFailed&) {

@@ -1,5 +1,6 @@
 #include "commands/ToRepositoryAction.h"
 
+#include "browser/ListingCache.h"
 #include "commands/ActivePane.h"
 #include "commands/InfoUrl.h"
 #include "frame/CommandTexts.h"
@@ -34,8 +35,10 @@ bool TSVNToRepositoryAction::Run() {
   TOwnedPath Path;
   Path.SetVirtualPath(UrlAsPeopleReadIt(*Url));
   Path.Get().Provider = ProviderTag;
-  // The new repository probes its parent and loads its listing before it
-  // returns; the pane's reference owns it, ours goes with Repository.
+  // Going to the repository lists it anew, never from a listing kept a
+  // moment ago. The new repository probes its parent and loads its listing
+  // before it returns; the pane's reference owns it, ours goes with Repository.
+  KeptListings().Forget(Path.VirtualPath());
   TRef<IRepository> Repository;
   CreateSvnRepository(Path.Get(), Repository.Put());
   if (!Repository) return false;

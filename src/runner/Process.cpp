@@ -54,8 +54,34 @@ TCancelCheck SetCancelCheck(TCancelCheck Check) {
   return Previous;
 }
 
+bool AskCancelCheck() { return CancelNow(); }
+
+namespace {
+
+TRunStarts gRunStarts = nullptr;
+TRunEnded gRunEnded = nullptr;
+
+// Tells the watch of one run: its start when this is made, its end when the
+// run has returned.
+struct TRunWatch {
+  TRunWatch() {
+    if (gRunStarts) gRunStarts();
+  }
+  void Ended(std::uint32_t ExitCode) const {
+    if (gRunEnded) gRunEnded(ExitCode);
+  }
+};
+
+}  // namespace
+
+void SetRunWatch(TRunStarts Starts, TRunEnded Ended) {
+  gRunStarts = Starts;
+  gRunEnded = Ended;
+}
+
 bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFolder, std::string_view Input,
                 AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode) {
+  const TRunWatch Watch;
   AnsiBuilder Out, Err;
   TBuilderSink OutSink(Out), ErrSink(Err);
   std::uint32_t Code = ExitCode;
@@ -76,13 +102,16 @@ bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFold
   Output = Out.Finish();
   ErrorOutput = Err.Finish();
   ExitCode = Code;
+  Watch.Ended(ExitCode);
   return true;
 }
 
 bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFolder, std::string_view Input,
                 TOutputSink& Output, TOutputSink& ErrorOutput, std::uint32_t& ExitCode) {
+  const TRunWatch Watch;
   bool Started = false;
   RunChild(CommandLine, WorkingFolder, Input, Output, ErrorOutput, ExitCode, Started);
+  if (Started) Watch.Ended(ExitCode);
   return Started;
 }
 

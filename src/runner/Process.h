@@ -90,6 +90,17 @@ constexpr std::uint32_t kCancelledExitCode = 0xFFFFFFFEu;
 // check restores the default.
 using TCancelCheck = bool (*)();
 TCancelCheck SetCancelCheck(TCancelCheck Check);
+// Asks the check in force once, for a caller that waits without RunProcess.
+bool AskCancelCheck();
+
+// Told, on the thread that runs it, before every RunProcess starts a child
+// and after a started one has returned (with its exit code), so that work in
+// the background (the module's listing ahead) stays out of the way of a run
+// the user waits for and stops when the user cancels. Either may be null;
+// neither may raise.
+using TRunStarts = void (*)();
+using TRunEnded = void (*)(std::uint32_t ExitCode);
+void SetRunWatch(TRunStarts Starts, TRunEnded Ended);
 
 // The child started and exited with code 0.
 inline bool PlainSuccess(bool Started, std::uint32_t ExitCode) { return Started && ExitCode == 0; }

@@ -386,6 +386,19 @@ bool HoldsLoginFor(std::u16string_view Url) {
   return !Server.empty() && FindHeld(Server, PathOfUrl(Url), UserOfUrl(Url)) != nullptr;
 }
 
+void UseHeldLogin(std::u16string_view Url,
+                  const std::function<void(std::u16string_view LoginArguments, std::string_view Input)>& Use) {
+  const std::u16string Server = ServerOfUrl(Url);
+  if (Server.empty()) return Use(u"", {});
+  // The certificate trusted for the server, and the login held for the place.
+  const std::u16string Trust = TrustArguments(Server);
+  const THeldLogin* Held = FindHeld(Server, PathOfUrl(Url), UserOfUrl(Url));
+  if (Held)
+    Use(Trust + LoginArguments(Held->Login.User), Held->Login.Input.View());
+  else
+    Use(Trust, {});
+}
+
 void ForgetLogins() {
   delete gHeld;  // each password block is wiped as it goes
   gHeld = nullptr;

@@ -90,6 +90,13 @@ bool RunProcessWithLogin(std::u16string_view Url, std::u16string_view CommandLin
                          AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode,
                          TLoginAsk Ask = TLoginAsk::Always);
 
+// For a run that must never ask (a background run): calls Use with the
+// options (empty, or with a leading blank) and the standard input that a run
+// to Url takes without asking: the certificate trusted for its server and the
+// login held for the place, if any. The input lasts for the call.
+void UseHeldLogin(std::u16string_view Url,
+                  const std::function<void(std::u16string_view LoginArguments, std::string_view Input)>& Use);
+
 // svn named Realm (without its "<URL> " prefix) for the location Url and
 // offered OfferedUser for it (the name it has cached, else the system's user
 // name; empty when it asked for one). Prompts for runs under Url name the

@@ -1,9 +1,12 @@
 // Each test case starts with the module's memory of listable (and reached)
 // URLs empty, as
 // a freshly loaded module has it: cases that reuse one made-up URL must not
-// see each other's probes.
+// see each other's probes. Listing ahead, and with it the listings kept for a
+// step, is off: a case that counts the runs of each step sees only the
+// step's own. The cases of listing ahead switch it on.
 #include <gtest/gtest.h>
 
+#include "browser/ListAhead.h"
 #include "browser/ListableUrls.h"
 #include "browser/ReachedUrl.h"
 
@@ -15,6 +18,7 @@ class TForgetBeforeEachCase final : public testing::EmptyTestEventListener {
   static void Forget() {
     qp::ForgetListableUrls();
     qp::ForgetReachedUrls();
+    qp::SetListingAhead(false);
   }
 };
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -27,18 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// Waits, at most Limit, until Gone answers true; answers whether it did.
 // Killed processes take a moment to leave the table, and a grandchild's
 // zombie stays (and keeps its group) until its new parent reaps it.
-template <class F>
-bool Within(Clock::duration Limit, F&& Gone) {
-  const auto Until = Clock::now() + Limit;
-  while (!Gone()) {
-    if (Clock::now() > Until) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using faulttest::Within;
 
 bool DoubleGoneWithin(Clock::duration Limit) {
   return Within(Limit, [] { return faulttest::DoubleProcesses().empty(); });
@@ -144,6 +136,45 @@ TEST(CancelFaults, AHostKilledOutrightLeavesNoChild) {
   EXPECT_TRUE(WIFSIGNALED(Status));
 
   EXPECT_TRUE(DoubleGoneWithin(1s)) << "the child outlived its host";
+  faulttest::KillDoubleProcesses();
+}
+
+// A host killed by SIGKILL while its background runs list ahead: they go
+// with it, and no temporary file of theirs is left.
+TEST(CancelFaults, AHostKilledOutrightLeavesNoBackgroundRunAndNoFile) {
+  qptest::TSvnDouble Svn;
+  const std::string Root = "svn://server/repo/trunk";
+  Svn.Scenario("when ls --xml " + Root + "@\n" +
+               qptest::OutStep(qptest::XmlListing(Root, {{"a", true}, {"b", true}, {"c", true}, {"d", true},
+                                                         {"e", true}})) +
+               "when ls --xml\nsleep 20000\nwhen ls\nout trunk/\\n\n");
+  const std::string Temp = Svn.PathIn("temp");
+  std::filesystem::create_directory(Temp);
+  ::setenv("TMPDIR", Temp.c_str(), 1);  // the host's temporary folder, ours to look into
+  std::string Program = QP_LISTING_AHEAD_HOST;
+  std::string Url = Root;
+  char* Argv[] = {Program.data(), Url.data(), nullptr};
+  pid_t Host;
+  ASSERT_EQ(::posix_spawn(&Host, Program.c_str(), nullptr, nullptr, Argv, environ), 0);
+  ::unsetenv("TMPDIR");
+
+  // The listing, then two background runs (four folders and one), each
+  // counted once it has logged its call and shows as the double.
+  const auto Background = [&] {
+    std::size_t Calls = 0;
+    for (const std::string& Line : Svn.CallLines()) Calls += Line.find("--non-interactive") != std::string::npos;
+    return Calls;
+  };
+  Within(10s, [&] { return Background() == 2 && faulttest::DoubleProcesses().size() == 2; });
+  const std::size_t Running = faulttest::DoubleProcesses().size();
+  ::kill(Host, SIGKILL);
+  int Status = 0;
+  ::waitpid(Host, &Status, 0);
+  ASSERT_EQ(Running, 2u) << "the background runs did not start";
+  EXPECT_TRUE(WIFSIGNALED(Status));
+
+  EXPECT_TRUE(DoubleGoneWithin(1s)) << "a background run outlived its host";
+  EXPECT_TRUE(std::filesystem::is_empty(Temp)) << "a background run's file is left";
   faulttest::KillDoubleProcesses();
 }
 

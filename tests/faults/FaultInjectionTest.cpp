@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BrowserTestSupport.h"
+#include "browser/ListAhead.h"
 #include "browser/ListableUrls.h"
 #include "ProcessTable.h"
 #include "frame/AnsiString.h"
@@ -188,6 +189,9 @@ std::string ReadWholeFile(const fs::path& Path) {
 }
 
 TEST(Faults, ListedRepositoryKeepsItsEntriesAndTheFilesItWouldReplace) {
+  // Only the operation's own children count here: nothing is listed ahead of
+  // the folder "sub" (the background runs' own cases are in the browser tests).
+  const bool Ahead = qp::SetListingAhead(false);
   const std::string Good =
       "when ls --xml\n" +
       qptest::OutStep(qptest::XmlListing("svn://server/repo/trunk", {{"keep.txt", false, 12}, {"sub", true}})) +
@@ -237,6 +241,7 @@ TEST(Faults, ListedRepositoryKeepsItsEntriesAndTheFilesItWouldReplace) {
     EXPECT_EQ(ReadWholeFile(Target / "keep.txt"), "precious") << Fault.Name;
     Before.ExpectNone(Fault.Name);
   }
+  qp::SetListingAhead(Ahead);
 }
 
 // Counts what arrives and compares it with the repeated text as it comes.

@@ -2,8 +2,11 @@
 // descriptor (handle) tables, and how they end a child that hangs.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace faulttest {
@@ -38,5 +41,21 @@ void KillProcesses(const std::vector<TProcessId>& Processes);
 
 // The exit code the runner reports for a double that crashes.
 extern const std::uint32_t kCrashExitCode;
+
+// The files of background runs (quillpost-bg-...) in the temporary folder.
+std::vector<std::string> BackgroundRunFiles();
+
+// Waits, at most Limit, until Done answers true, looking every 10 ms;
+// answers whether it did. Processes take a moment to start and to leave the
+// table.
+template <class F>
+bool Within(std::chrono::steady_clock::duration Limit, F&& Done) {
+  const auto Until = std::chrono::steady_clock::now() + Limit;
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > Until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 }  // namespace faulttest

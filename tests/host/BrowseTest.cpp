@@ -100,7 +100,9 @@ TEST_F(BrowseTest, TheBusyPointerCoversEachListingAndIsGoneAfterIt) {
   EXPECT_EQ(Changes.back(), false);
   EXPECT_FALSE(Session.Busy());
   Changes.clear();
-  Run("cd sub; refresh");
+  // Up to a folder no listing was kept of (a step into one listed ahead, or
+  // just left, lists nothing and shows no busy pointer), then refresh.
+  Run("up; refresh");
   EXPECT_EQ(Changes, (std::vector<bool>{true, false, true, false}));
 }
 

@@ -52,7 +52,10 @@ class TSvnWrapper {
   explicit TSvnWrapper(const fs::path& Folder, bool Old = false) : FFolder(Folder) {
     fs::create_directories(Folder);
     std::ofstream Script(Folder / "svn");
-    Script << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << Log().string() << "'\n";
+    // Nothing is listed ahead here (a run that must not ask is refused, and
+    // not logged): each step runs, and logs, only its own runs.
+    Script << "#!/bin/sh\n[ \"$1\" = ls ] && case \" $* \" in *\" --non-interactive \"*) exit 1 ;; esac\n";
+    Script << "printf '%s\\n' \"$*\" >> '" << Log().string() << "'\n";
     if (Old) Script << "if [ \"$1\" = --version ]; then echo 1.9.7; exit 0; fi\n";
     Script << "exec '" << RealSvn() << "' \"$@\"\n";
     Script.close();
@@ -332,8 +335,9 @@ TEST_F(FailureBoxTest, OnceTheServerIsBackRefreshListsAndUpLeadsToTheParent) {
   Step("refresh", TStatus::Ok, 0, "", {"ls --xml " + Url + "@"});
   // Up to the root: above it the server has no repository (a firm answer).
   Step("up; pwd; caps", TStatus::Ok, 0, Root + "\n1\n", {"ls " + Root.substr(0, Root.rfind('/')) + "@", "ls --xml " + Root + "@"});
-  Step("cd trunk; pwd", TStatus::Ok, 0, Url + "\n", {"ls --xml " + Url + "@"});
-  Step("up; pwd", TStatus::Ok, 0, Root + "\n", {"ls --xml " + Root + "@"});
+  // Back into the folder just left, and up again: both listings are kept.
+  Step("cd trunk; pwd", TStatus::Ok, 0, Url + "\n", {});
+  Step("up; pwd", TStatus::Ok, 0, Root + "\n", {});
 }
 
 }  // namespace

@@ -103,6 +103,9 @@ svn mkdir --quiet --parents -m "tree" "file://$tmp/repo/trunk/sub"
 mkdir "$tmp/bin2"
 cat > "$tmp/bin2/svn" <<EOS
 #!/bin/sh
+# Nothing is listed ahead here (a run that must not ask is refused), so the
+# step below runs its own listing.
+[ "\$1" = ls ] && case " \$* " in *" --non-interactive "*) exit 1 ;; esac
 if [ -e "$tmp/stall" ]; then
   echo \$\$ > "$tmp/svn.pid"
   sleep 60 &

@@ -69,10 +69,12 @@ rm -rf "$sample"
 # $tmp/slowcat exists writes a file's first 64 KiB, then the rest once
 # $tmp/slowcat is gone. The test removes slow and slowcat when it has seen
 # what they are for, so no pause has to outlast a loaded machine; each wait
-# ends after a minute all the same.
+# ends after a minute all the same. It refuses to list ahead (a run that
+# must not ask), so that each step below runs its own listing.
 mkdir "$tmp/bin"
 cat > "$tmp/bin/svn" <<EOF
 #!/bin/sh
+[ "\$1" = ls ] && case " \$* " in *" --non-interactive "*) exit 1 ;; esac
 while_exists() { n=0; while [ -e "\$1" ] && [ \$n -lt 600 ]; do sleep 0.1; n=\$((n + 1)); done; }
 [ -e "$tmp/stall" ] && exec sleep 60
 while_exists "$tmp/slow"

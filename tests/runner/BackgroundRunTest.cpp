@@ -23,16 +23,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The background files in the temporary folder.
-std::vector<std::string> BackgroundFiles() {
-  std::vector<std::string> Names;
-  std::error_code Error;
-  for (const fs::directory_entry& Entry : fs::directory_iterator(fs::path(WideToUtf8(TempFolder())), Error)) {
-    const std::string Name = Entry.path().filename().string();
-    if (Name.rfind("quillpost-bg-", 0) == 0) Names.push_back(Name);
-  }
-  return Names;
-}
 
 bool EndsWithin(TBackgroundRun& Run, Clock::duration Limit) {
   const auto Until = Clock::now() + Limit;
@@ -41,15 +31,6 @@ bool EndsWithin(TBackgroundRun& Run, Clock::duration Limit) {
   return true;
 }
 
-template <class F>
-bool Within(Clock::duration Limit, F&& Done) {
-  const auto Until = Clock::now() + Limit;
-  while (!Done()) {
-    if (Clock::now() > Until) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 class BackgroundRunTest : public testing::Test {
  protected:
@@ -87,8 +68,8 @@ TEST_F(BackgroundRunTest, CapturesBothStreamsTheExitCodeAndTheInput) {
     ASSERT_TRUE(Run->ReadOutput(100, Out));
     EXPECT_EQ(Out, std::string("\0bytes\r\n", 8));
   }
-  EXPECT_TRUE(BackgroundFiles().empty());
-  EXPECT_TRUE(Within(2s, [] { return faulttest::ChildProcesses().empty(); }));
+  EXPECT_TRUE(faulttest::BackgroundRunFiles().empty());
+  EXPECT_TRUE(faulttest::Within(2s, [] { return faulttest::ChildProcesses().empty(); }));
   EXPECT_EQ(faulttest::OpenDescriptorCount(), Descriptors);
 }
 
@@ -98,7 +79,7 @@ TEST_F(BackgroundRunTest, LookingNeverWaitsAndEndingLeavesNothing) {
     SCOPED_TRACE(Explicit ? "ended" : "let go");
     auto Run = TBackgroundRun::Start(u"svn ls -v", Folder(), "");
     ASSERT_TRUE(Run);
-    ASSERT_TRUE(Within(5s, [] { return faulttest::DoubleProcesses().size() == 2; })) << "child and grandchild";
+    ASSERT_TRUE(faulttest::Within(5s, [] { return faulttest::DoubleProcesses().size() == 2; })) << "child and grandchild";
     const auto Before = Clock::now();
     EXPECT_FALSE(Run->Ended());
     EXPECT_FALSE(Run->AwaitEnd(50));
@@ -112,9 +93,9 @@ TEST_F(BackgroundRunTest, LookingNeverWaitsAndEndingLeavesNothing) {
     }
     Run.reset();
     EXPECT_LT(Clock::now() - Before, 3s);
-    EXPECT_TRUE(Within(2s, [] { return faulttest::DoubleProcesses().empty(); })) << "the child or its grandchild lives on";
+    EXPECT_TRUE(faulttest::Within(2s, [] { return faulttest::DoubleProcesses().empty(); })) << "the child or its grandchild lives on";
     EXPECT_TRUE(faulttest::ChildProcesses().empty()) << "a child of ours, or its zombie, is left";
-    EXPECT_TRUE(BackgroundFiles().empty());
+    EXPECT_TRUE(faulttest::BackgroundRunFiles().empty());
   };
   // Under Wine the first few runs with a job and a grandchild leave a few
   // handles of the system's own open for good: the count is taken after them.
@@ -136,7 +117,7 @@ TEST_F(BackgroundRunTest, AChildThatEndsTakesWhatItLeftRunningWithIt) {
   std::string Out;
   ASSERT_TRUE(Run->ReadOutput(100, Out));
   EXPECT_EQ(Out, "done\n");
-  EXPECT_TRUE(Within(2s, [] { return faulttest::DoubleProcesses().empty(); })) << "the holder outlived its run";
+  EXPECT_TRUE(faulttest::Within(2s, [] { return faulttest::DoubleProcesses().empty(); })) << "the holder outlived its run";
 }
 
 TEST_F(BackgroundRunTest, NoChildNoRun) {
@@ -145,7 +126,7 @@ TEST_F(BackgroundRunTest, NoChildNoRun) {
   EXPECT_FALSE(TBackgroundRun::Start(u"", Folder(), ""));
   EXPECT_FALSE(TBackgroundRun::Start(u"svn ls", Folder(), std::string(TBackgroundRun::kMaxInput + 1, 'x')));
   EXPECT_TRUE(Svn.Calls().empty());
-  EXPECT_TRUE(BackgroundFiles().empty());
+  EXPECT_TRUE(faulttest::BackgroundRunFiles().empty());
   EXPECT_EQ(faulttest::OpenDescriptorCount(), Descriptors);
 }
 
@@ -158,7 +139,7 @@ TEST_F(BackgroundRunTest, StaleFilesOfHostsThatAreGoneAreRemoved) {
   Svn.Scenario("when\nsleep 20000\n");
   auto Running = TBackgroundRun::Start(u"svn ls", Folder(), "");
   ASSERT_TRUE(Running);
-  ASSERT_TRUE(Within(5s, [] { return faulttest::DoubleProcesses().size() == 1; }));
+  ASSERT_TRUE(faulttest::Within(5s, [] { return faulttest::DoubleProcesses().size() == 1; }));
   const std::string Live = std::to_string(faulttest::DoubleProcesses()[0]);
   const std::string Names[] = {"quillpost-bg-4000000000-1.out", "quillpost-bg-4000000000-1.err",
                                "quillpost-bg-" + Live + "-1.out", "quillpost-bg-x-1.out"};

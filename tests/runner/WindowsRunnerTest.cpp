@@ -277,6 +277,51 @@ TEST(WindowsRunner, HostEndedWithAChildRunningLeavesNoChild) {
   }
 }
 
+// A host ended from outside while its folders are listed ahead in the
+// background: the runs go with it (their job), and so do their files
+// (delete-on-close), in the temporary folder it was given.
+TEST(WindowsRunner, HostEndedWhileListingAheadLeavesNoRunAndNoFile) {
+  TSvnDouble Svn;
+  const std::string Root = "svn://server/repo/trunk";
+  Svn.Scenario("when ls --xml " + Root + "@\n" +
+               qptest::OutStep(qptest::XmlListing(Root, {{"a", true}, {"b", true}, {"c", true}, {"d", true},
+                                                         {"e", true}})) +
+               "when ls --xml\nsleep 60000\nwhen ls\nout trunk/\\n\n");
+  const std::filesystem::path Temp = std::filesystem::path(Svn.PathIn("temp"));
+  std::filesystem::create_directory(Temp);
+  const std::wstring OldTmp = _wgetenv(L"TMP") ? _wgetenv(L"TMP") : L"";
+  _wputenv_s(L"TMP", (Temp.wstring() + L"\\").c_str());  // the host's temporary folder, ours to look into
+  std::wstring Line = L"\"" + Wide(QP_LISTING_AHEAD_HOST) + L"\" " + Wide(Root);
+  STARTUPINFOW Startup{};
+  Startup.cb = sizeof Startup;
+  PROCESS_INFORMATION Info{};
+  const bool Started = CreateProcessW(nullptr, &Line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                      Wide(Svn.Folder()).c_str(), &Startup, &Info);
+  _wputenv_s(L"TMP", OldTmp.c_str());
+  ASSERT_TRUE(Started);
+  THandle Host(Info.hProcess), HostThread(Info.hThread);
+  // The listing, then two background runs (four folders and one), each
+  // counted once it has logged its call and shows as the double.
+  const auto Background = [&] {
+    std::size_t Calls = 0;
+    for (const std::string& Line : Svn.CallLines()) Calls += Line.find("--non-interactive") != std::string::npos;
+    return Calls;
+  };
+  EXPECT_TRUE(Within(20s, [&] { return Background() == 2 && faulttest::DoubleProcesses().size() == 2; }));
+  const std::vector<faulttest::TProcessId> Pids = faulttest::DoubleProcesses();
+  EXPECT_EQ(Pids.size(), 2u);
+  EXPECT_FALSE(std::filesystem::is_empty(Temp)) << "the runs' files are where they were asked to be";
+
+  ASSERT_TRUE(TerminateProcess(Host.H, 1));
+  ASSERT_EQ(WaitForSingleObject(Host.H, 10000), WAIT_OBJECT_0);
+  EXPECT_TRUE(Within(5s, [&] { return Living(Pids).empty(); })) << Living(Pids).size() << " left running";
+  EXPECT_TRUE(Within(5s, [&] { return std::filesystem::is_empty(Temp); })) << "a background run's file is left";
+  for (faulttest::TProcessId Pid : Living(Pids)) {  // leave nothing behind for the next test
+    THandle P(OpenProcess(PROCESS_TERMINATE, FALSE, Pid));
+    if (P.H) TerminateProcess(P.H, 1);
+  }
+}
+
 // What the child started and left running when it ended goes with the run.
 TEST(WindowsRunner, GrandchildLeftRunningEndsWithTheRun) {
   TSvnDouble Svn;

@@ -33,9 +33,13 @@ struct TStep {
 struct TCase {
   std::vector<std::string> Words;  // "*" matches any one argument
   std::vector<TStep> Steps;
+  bool Target = false;             // a "target" case: played by each-target for one argument
 };
 
 std::string gLogPath;
+// The call's arguments and the scenario's cases, for each-target.
+std::vector<std::string> gArgs;
+std::vector<TCase> gCases;
 
 // Bytes for the log: printable ASCII as it is, everything else \xHH, so each
 // record stays on its line and holds the exact bytes.
@@ -121,7 +125,7 @@ std::vector<std::string> SplitBlanks(const std::string& Line) {
 bool TakesCount(const std::string& Verb) {
   return Verb == "out-repeat" || Verb == "err-repeat" || Verb == "out-pattern" || Verb == "err-pattern" ||
          Verb == "sleep" || Verb == "exit" || Verb == "signal" || Verb == "holder" || Verb == "flood" ||
-         Verb == "repeat";
+         Verb == "repeat" || Verb == "each-target";
 }
 
 bool KnownVerb(const std::string& Verb) {
@@ -148,8 +152,8 @@ bool ParseScenario(std::istream& In, std::vector<TCase>& Cases, std::string& Err
     std::string Verb = Line.substr(First, VerbEnd == std::string::npos ? std::string::npos : VerbEnd - First);
     // The text is everything after the one blank that follows the verb.
     std::string Rest = VerbEnd == std::string::npos ? std::string() : Line.substr(VerbEnd + 1);
-    if (Verb == "when") {
-      Cases.push_back(TCase{SplitBlanks(Rest), {}});
+    if (Verb == "when" || Verb == "target") {
+      Cases.push_back(TCase{SplitBlanks(Rest), {}, Verb == "target"});
       Open.assign(1, &Cases.back().Steps);
       continue;
     }
@@ -257,6 +261,23 @@ void ReadStdin(bool LineOnly) {
 
 // Plays the steps; returns the exit code, or -1 to go on with the next step
 // list (the case's end gives 0).
+int Play(const std::vector<TStep>& Steps);
+
+// Plays, for each argument from position First on (0: the first after the
+// program word), the first target case whose one word is that argument (or
+// "*"); an argument that no target case names is passed over.
+int PlayEachTarget(std::size_t First) {
+  for (std::size_t i = First; i < gArgs.size(); ++i) {
+    for (const TCase& Case : gCases) {
+      if (!Case.Target || Case.Words.size() != 1 || (Case.Words[0] != "*" && Case.Words[0] != gArgs[i])) continue;
+      int Code = Play(Case.Steps);
+      if (Code >= 0) return Code;
+      break;
+    }
+  }
+  return -1;
+}
+
 int Play(const std::vector<TStep>& Steps) {
   for (const TStep& S : Steps) {
     const std::string& V = S.Verb;
@@ -294,6 +315,9 @@ int Play(const std::vector<TStep>& Steps) {
       WriteAll(1, Valid ? "valid\n" : "invalid\n", Valid ? 6 : 8);
     } else if (V == "holder" || V == "flood") {
       StartHolder((unsigned long)S.Count, V == "flood");
+    } else if (V == "each-target") {
+      int Code = PlayEachTarget(std::size_t(S.Count));
+      if (Code >= 0) return Code;
     } else if (V == "repeat") {
       for (std::uint64_t i = 0; i < S.Count; ++i) {
         int Code = Play(S.Body);
@@ -308,7 +332,8 @@ int Main(int argc, char** argv) {
   if (IsHolderCall(argc, argv)) HolderMain(argc, argv);
   const char* LogPath = std::getenv("QP_SVN_DOUBLE_LOG");
   gLogPath = LogPath ? LogPath : "";
-  std::vector<std::string> Args = Arguments(argc, argv);
+  gArgs = Arguments(argc, argv);
+  const std::vector<std::string>& Args = gArgs;
 
   // One record per call, written at once, before anything can go wrong.
   std::string Record = "run " + std::to_string(ProcessId()) + "\ncwd " + Escape(CurrentFolder()) + "\n";
@@ -321,7 +346,7 @@ int Main(int argc, char** argv) {
   const char* ScenarioPath = std::getenv("QP_SVN_DOUBLE_SCENARIO");
   if (!ScenarioPath || !*ScenarioPath) return 0;
   std::ifstream In(ScenarioPath, std::ios::binary);
-  std::vector<TCase> Cases;
+  std::vector<TCase>& Cases = gCases;
   std::string Error = "cannot open the scenario";
   if (!In || !ParseScenario(In, Cases, Error)) {
     Error = "svn double: " + Error + "\n";
@@ -329,7 +354,7 @@ int Main(int argc, char** argv) {
     return kBadScenario;
   }
   for (const TCase& Case : Cases) {
-    if (!Matches(Case, Args)) continue;
+    if (Case.Target || !Matches(Case, Args)) continue;
     int Code = Play(Case.Steps);
     return Code >= 0 ? Code : 0;
   }
