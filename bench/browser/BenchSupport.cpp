@@ -87,16 +87,16 @@ void WriteDump(TDumpWriter& W) {
   W.Revision(2, "2026-11-01T03:00:00.000000Z");
   W.Dir("tree");
   for (int d = 0; d < kTreeDirectories; ++d) {
-    const std::string dir = "tree/d" + Number(d, 3);
-    W.Dir(dir);
+    const std::string Dir = "tree/d" + Number(d, 3);
+    W.Dir(Dir);
     for (int i = 0; i < kTreeFilesPerDirectory; ++i)
-      W.File(dir + "/file-" + Number(i, 4) + ".txt", std::string(std::size_t(i % 30), 'y'));
+      W.File(Dir + "/file-" + Number(i, 4) + ".txt", std::string(std::size_t(i % 30), 'y'));
   }
   W.Revision(3, "2026-12-01T03:00:00.000000Z");
   W.FileHeader("big.bin", kBigFileBytes);
-  std::string block(1 << 20, '\0');
-  for (std::size_t i = 0; i < block.size(); ++i) block[i] = char("quillpost benchmark\n"[i % 20]);
-  for (std::uint64_t left = kBigFileBytes; left > 0; left -= block.size()) W.Put(block);
+  std::string Block(1 << 20, '\0');
+  for (std::size_t i = 0; i < Block.size(); ++i) Block[i] = char("quillpost benchmark\n"[i % 20]);
+  for (std::uint64_t Left = kBigFileBytes; Left > 0; Left -= Block.size()) W.Put(Block);
   W.Put("\n\n");
 }
 
@@ -108,52 +108,52 @@ pid_t Spawn(const std::vector<std::string>& Args, int In, int Out, int Err) {
   if (Out >= 0) posix_spawn_file_actions_adddup2(&a, Out, 1);
   else posix_spawn_file_actions_addopen(&a, 1, "/dev/null", O_WRONLY, 0);
   if (Err >= 0) posix_spawn_file_actions_adddup2(&a, Err, 2);
-  std::vector<std::string> args = Args;
-  std::vector<char*> argv;
-  for (auto& s : args) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &a, nullptr, argv.data(), environ);
+  std::vector<std::string> Words = Args;
+  std::vector<char*> Argv;
+  for (auto& s : Words) Argv.push_back(s.data());
+  Argv.push_back(nullptr);
+  pid_t Pid = -1;
+  const int Rc = posix_spawnp(&Pid, Argv[0], &a, nullptr, Argv.data(), environ);
   posix_spawn_file_actions_destroy(&a);
-  if (rc != 0) throw std::runtime_error("cannot start " + Args[0]);
-  return pid;
+  if (Rc != 0) throw std::runtime_error("cannot start " + Args[0]);
+  return Pid;
 }
 
 int Wait(pid_t Pid) {
-  int status = 0;
-  while (::waitpid(Pid, &status, 0) < 0)
+  int Status = 0;
+  while (::waitpid(Pid, &Status, 0) < 0)
     if (errno != EINTR) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
 }  // namespace
 
 std::string EnsureRepository() {
-  const fs::path folder = fs::path(QP_BENCH_DATA_DIR) / "browser-repo";
-  const fs::path stamp = folder / "quillpost-bench-complete";
-  if (fs::exists(stamp)) return folder.string();
-  std::fprintf(stderr, "making the benchmark repository in %s (once)...\n", folder.c_str());
-  fs::remove_all(folder);
-  fs::create_directories(folder.parent_path());
-  if (Wait(Spawn({"svnadmin", "create", folder.string()}, -1, -1, -1)) != 0)
+  const fs::path Folder = fs::path(QP_BENCH_DATA_DIR) / "browser-repo";
+  const fs::path Stamp = Folder / "quillpost-bench-complete";
+  if (fs::exists(Stamp)) return Folder.string();
+  std::fprintf(stderr, "making the benchmark repository in %s (once)...\n", Folder.c_str());
+  fs::remove_all(Folder);
+  fs::create_directories(Folder.parent_path());
+  if (Wait(Spawn({"svnadmin", "create", Folder.string()}, -1, -1, -1)) != 0)
     throw std::runtime_error("svnadmin create failed");
   int p[2];
   if (::pipe2(p, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
-  const pid_t loader = Spawn({"svnadmin", "load", "-q", "--no-flush-to-disk", folder.string()}, p[0], -1, -1);
+  const pid_t Loader = Spawn({"svnadmin", "load", "-q", "--no-flush-to-disk", Folder.string()}, p[0], -1, -1);
   ::close(p[0]);  // the loader has its copy
-  TDumpWriter writer(p[1]);
+  TDumpWriter Writer(p[1]);
   try {
-    WriteDump(writer);
+    WriteDump(Writer);
   } catch (...) {
     ::close(p[1]);
-    Wait(loader);
+    Wait(Loader);
     throw;
   }
   ::close(p[1]);
-  if (Wait(loader) != 0) throw std::runtime_error("svnadmin load failed");
-  std::FILE* f = std::fopen(stamp.c_str(), "w");
+  if (Wait(Loader) != 0) throw std::runtime_error("svnadmin load failed");
+  std::FILE* f = std::fopen(Stamp.c_str(), "w");
   if (f) std::fclose(f);
-  return folder.string();
+  return Folder.string();
 }
 
 std::string FileUrl(const std::string& Repository, const std::string& Path) {
@@ -161,9 +161,9 @@ std::string FileUrl(const std::string& Repository, const std::string& Path) {
 }
 
 double Seconds(const std::function<void()>& Body) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const auto T0 = std::chrono::steady_clock::now();
   Body();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
 }
 
 double Median(int Runs, const std::function<void()>& Body) {
@@ -174,36 +174,36 @@ double Median(int Runs, const std::function<void()>& Body) {
 }
 
 std::uint64_t RunBare(const std::vector<std::string>& Args) {
-  int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
-  if (::pipe2(err, O_CLOEXEC) != 0) {
-    ::close(out[0]);
-    ::close(out[1]);
+  int Out[2], Err[2];
+  if (::pipe2(Out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  if (::pipe2(Err, O_CLOEXEC) != 0) {
+    ::close(Out[0]);
+    ::close(Out[1]);
     throw std::runtime_error("no pipe");
   }
-  const pid_t pid = Spawn(Args, -1, out[1], err[1]);
-  ::close(out[1]);
-  ::close(err[1]);
-  std::uint64_t bytes = 0;
-  static char buffer[1 << 16];
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  int open = 2;
-  while (open > 0) {
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+  const pid_t Pid = Spawn(Args, -1, Out[1], Err[1]);
+  ::close(Out[1]);
+  ::close(Err[1]);
+  std::uint64_t Bytes = 0;
+  static char Buffer[1 << 16];
+  pollfd Fds[2] = {{Out[0], POLLIN, 0}, {Err[0], POLLIN, 0}};
+  int Open = 2;
+  while (Open > 0) {
+    if (::poll(Fds, 2, -1) < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (Fds[i].fd < 0 || !(Fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t n = ::read(Fds[i].fd, Buffer, sizeof Buffer);
       if (n > 0) {
-        if (i == 0) bytes += std::uint64_t(n);
+        if (i == 0) Bytes += std::uint64_t(n);
       } else if (n == 0 || errno != EINTR) {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
+        ::close(Fds[i].fd);
+        Fds[i].fd = -1;
+        --Open;
       }
     }
   }
-  Wait(pid);
-  return bytes;
+  Wait(Pid);
+  return Bytes;
 }
 
 long PeakResidentKiB() {
@@ -213,10 +213,10 @@ long PeakResidentKiB() {
 }
 
 qp::TOwnedPath PathOf(const std::string& Url) {
-  qp::TOwnedPath path;
-  path.SetVirtualPath(qp::Utf8ToWide(Url));
-  path.Get().Provider = qp::ProviderTag;
-  return path;
+  qp::TOwnedPath Path;
+  Path.SetVirtualPath(qp::Utf8ToWide(Url));
+  Path.Get().Provider = qp::ProviderTag;
+  return Path;
 }
 
 int OpenCount(const qp::TOwnedPath& Path) {

@@ -16,34 +16,34 @@
 int main() {
   namespace fs = std::filesystem;
   using namespace qpbench;
-  const std::string repo = EnsureRepository();
+  const std::string Repo = EnsureRepository();
   qp::PrepareCommandTexts();
-  qp::TOwnedPath path;
-  path.SetVirtualPath(qp::Utf8ToWide(FileUrl(repo, "")));
-  path.Get().Provider = qp::ProviderTag;
+  qp::TOwnedPath Path;
+  Path.SetVirtualPath(qp::Utf8ToWide(FileUrl(Repo, "")));
+  Path.Get().Provider = qp::ProviderTag;
   qp::TRef<qp::IRepository> r;
-  qp::CreateSvnRepository(path.Get(), r.Put());
-  const qp::TFileItem* big = nullptr;
+  qp::CreateSvnRepository(Path.Get(), r.Put());
+  const qp::TFileItem* Big = nullptr;
   for (std::int32_t i = 0; i < r->GetCount(); ++i)
     if (std::u16string_view(r->GetItem(i)->Name, std::size_t(r->GetItem(i)->NameLength)) == u"big.bin")
-      big = r->GetItem(i);
-  if (!big) {
+      Big = r->GetItem(i);
+  if (!Big) {
     std::fprintf(stderr, "big.bin is not listed\n");
     return 1;
   }
-  const fs::path target = fs::temp_directory_path() / ("qp-copy-bench-" + std::to_string(::getpid()));
-  fs::create_directories(target);
-  const long before = PeakResidentKiB();
-  const double seconds = Seconds([&] { r->CopyFileTo(big, qp::WideString(qp::Utf8ToWide(target.string())).Get()); });
-  const long after = PeakResidentKiB();
-  std::error_code ec;
-  const auto size = fs::file_size(target / "big.bin", ec);
-  fs::remove_all(target, ec);
+  const fs::path Target = fs::temp_directory_path() / ("qp-copy-bench-" + std::to_string(::getpid()));
+  fs::create_directories(Target);
+  const long Before = PeakResidentKiB();
+  const double CopySeconds = Seconds([&] { r->CopyFileTo(Big, qp::WideString(qp::Utf8ToWide(Target.string())).Get()); });
+  const long After = PeakResidentKiB();
+  std::error_code Ec;
+  const auto Size = fs::file_size(Target / "big.bin", Ec);
+  fs::remove_all(Target, Ec);
   std::printf("copied %llu bytes in %.2f s (%.0f MB/s); peak resident before %ld KiB, after %ld KiB\n",
-              (unsigned long long)size, seconds, double(size) / seconds / 1e6, before, after);
-  char text[96];
-  std::snprintf(text, sizeof text, "file size %.0f MiB", double(kBigFileBytes) / 1048576.0);
-  Figure("copy peak memory", double(after) / 1024.0, "MiB", text, double(after) * 1024.0 / double(kBigFileBytes));
+              (unsigned long long)Size, CopySeconds, double(Size) / CopySeconds / 1e6, Before, After);
+  char Text[96];
+  std::snprintf(Text, sizeof Text, "file size %.0f MiB", double(kBigFileBytes) / 1048576.0);
+  Figure("copy peak memory", double(After) / 1024.0, "MiB", Text, double(After) * 1024.0 / double(kBigFileBytes));
   qp::ReleaseCommandTexts();
-  return size == kBigFileBytes ? 0 : 1;
+  return Size == kBigFileBytes ? 0 : 1;
 }

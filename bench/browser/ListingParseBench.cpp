@@ -15,47 +15,47 @@
 
 int main() {
   using namespace qpbench;
-  const std::string repo = EnsureRepository();
-  const std::u16string line =
-      u"svn ls --xml -R " + qp::QuoteArgument(qp::Utf8ToWide(FileUrl(repo, "tree")));
-  qp::AnsiString listing, errors;
-  std::uint32_t exitCode = 1;
-  const double svnSeconds = Median(3, [&] { qp::RunProcess(line, qp::TempFolder(), {}, listing, errors, exitCode); });
-  if (exitCode != 0 || listing.Length() == 0) {
+  const std::string Repo = EnsureRepository();
+  const std::u16string Line =
+      u"svn ls --xml -R " + qp::QuoteArgument(qp::Utf8ToWide(FileUrl(Repo, "tree")));
+  qp::AnsiString Listing, Errors;
+  std::uint32_t ExitCode = 1;
+  const double SvnSeconds = Median(3, [&] { qp::RunProcess(Line, qp::TempFolder(), {}, Listing, Errors, ExitCode); });
+  if (ExitCode != 0 || Listing.Length() == 0) {
     std::fprintf(stderr, "svn ls --xml -R failed\n");
     return 1;
   }
-  const std::string_view text = listing.View();
-  std::size_t lines = 0;
-  for (char c : text) lines += c == '\n';
+  const std::string_view Text = Listing.View();
+  std::size_t Lines = 0;
+  for (char c : Text) Lines += c == '\n';
 
-  qp::TFileArray items;
-  const double parseSeconds = Median(5, [&] {
-    std::vector<qp::TXmlListing> lists;
-    if (qp::ParseListingXml(text, lists) && lists.size() == 1) items = lists.front().Items;
+  qp::TFileArray Items;
+  const double ParseSeconds = Median(5, [&] {
+    std::vector<qp::TXmlListing> Lists;
+    if (qp::ParseListingXml(Text, Lists) && Lists.size() == 1) Items = Lists.front().Items;
   });
-  const std::size_t entries = std::size_t(items.Length());
+  const std::size_t Entries = std::size_t(Items.Length());
   // The least any parser must do: find each line.
-  std::size_t found = 0;
-  const double scanSeconds = Median(5, [&] {
-    std::string_view rest = text;
-    found = 0;
-    while (!rest.empty()) {
-      const void* feed = std::memchr(rest.data(), '\n', rest.size());
-      const std::size_t n = feed ? std::size_t(static_cast<const char*>(feed) - rest.data()) + 1 : rest.size();
-      found += n > 0;
-      rest.remove_prefix(n);
+  std::size_t Found = 0;
+  const double ScanSeconds = Median(5, [&] {
+    std::string_view Rest = Text;
+    Found = 0;
+    while (!Rest.empty()) {
+      const void* Feed = std::memchr(Rest.data(), '\n', Rest.size());
+      const std::size_t n = Feed ? std::size_t(static_cast<const char*>(Feed) - Rest.data()) + 1 : Rest.size();
+      Found += n > 0;
+      Rest.remove_prefix(n);
     }
   });
-  std::printf("%zu lines, %zu bytes, %zu entries parsed; svn %.3f s, parse %.3f s, scan %.4f s (%zu)\n", lines,
-              text.size(), entries, svnSeconds, parseSeconds, scanSeconds, found);
-  const double rate = double(entries) / parseSeconds;
-  const double svnRate = double(entries) / svnSeconds;
-  char baseline[128];
-  std::snprintf(baseline, sizeof baseline, "svn ls --xml -R printing it %.0f entries/s", svnRate);
-  Figure("listing parse rate", rate, "entries/s", baseline, rate / svnRate);
-  std::snprintf(baseline, sizeof baseline, "finding its lines %.0f lines/s", double(lines) / scanSeconds);
-  Figure("listing parse vs line scan", double(lines) / parseSeconds, "lines/s", baseline,
-         (double(lines) / parseSeconds) / (double(lines) / scanSeconds));
-  return items.Length() > 100000 ? 0 : 1;
+  std::printf("%zu lines, %zu bytes, %zu entries parsed; svn %.3f s, parse %.3f s, scan %.4f s (%zu)\n", Lines,
+              Text.size(), Entries, SvnSeconds, ParseSeconds, ScanSeconds, Found);
+  const double Rate = double(Entries) / ParseSeconds;
+  const double SvnRate = double(Entries) / SvnSeconds;
+  char Baseline[128];
+  std::snprintf(Baseline, sizeof Baseline, "svn ls --xml -R printing it %.0f entries/s", SvnRate);
+  Figure("listing parse rate", Rate, "entries/s", Baseline, Rate / SvnRate);
+  std::snprintf(Baseline, sizeof Baseline, "finding its lines %.0f lines/s", double(Lines) / ScanSeconds);
+  Figure("listing parse vs line scan", double(Lines) / ParseSeconds, "lines/s", Baseline,
+         (double(Lines) / ParseSeconds) / (double(Lines) / ScanSeconds));
+  return Items.Length() > 100000 ? 0 : 1;
 }

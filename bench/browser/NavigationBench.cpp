@@ -55,103 +55,103 @@ std::pair<double, double> InterleavedMedians(int Runs, const std::function<void(
 }
 
 void Report(const char* Name, double Value, const char* Baseline, double BaselineValue) {
-  char text[128];
-  std::snprintf(text, sizeof text, "%s %.1f ms", Baseline, BaselineValue * 1e3);
-  Figure(Name, Value * 1e3, "ms", text, Value / BaselineValue);
+  char Text[128];
+  std::snprintf(Text, sizeof Text, "%s %.1f ms", Baseline, BaselineValue * 1e3);
+  Figure(Name, Value * 1e3, "ms", Text, Value / BaselineValue);
 }
 
 }  // namespace
 
 int main() {
   qp::PrepareCommandTexts();
-  bool ok = true;
+  bool Ok = true;
   {
-    qptest::TSvnRepo server;
-    for (int i = 0; i < kStepEntries; ++i) server.WriteFile("step/entry-" + std::to_string(i) + ".txt", "entry\n");
-    server.Commit("step");
-    const std::string stepUrl = server.ServeUrl() + "/step";
-    const qp::TOwnedPath root = PathOf(server.ServeUrl()), step = PathOf(stepUrl);
+    qptest::TSvnRepo Server;
+    for (int i = 0; i < kStepEntries; ++i) Server.WriteFile("step/entry-" + std::to_string(i) + ".txt", "entry\n");
+    Server.Commit("step");
+    const std::string StepUrl = Server.ServeUrl() + "/step";
+    const qp::TOwnedPath Root = PathOf(Server.ServeUrl()), Step = PathOf(StepUrl);
     // Nothing kept and nothing listed ahead: each step is the one run.
     qp::SetListingAhead(false);
-    OpenCount(root);  // the pane shows the parent first: its URL is known from then on
-    int entries = 0;
-    auto plugin = [&] { entries = OpenCount(step); };
-    auto bare = [&] { RunBare({"svn", "ls", "--xml", stepUrl}); };
-    plugin();
-    bare();
-    const auto [stepSeconds, bareSeconds] = InterleavedMedians(15, plugin, bare);
-    std::printf("step into %d entries over svnserve: plug-in %.1f ms, bare %.1f ms\n", entries, stepSeconds * 1e3,
-                bareSeconds * 1e3);
-    Report("step into a folder (svnserve)", stepSeconds, "bare svn ls --xml", bareSeconds);
-    ok = ok && entries == kStepEntries;
+    OpenCount(Root);  // the pane shows the parent first: its URL is known from then on
+    int Entries = 0;
+    auto Plugin = [&] { Entries = OpenCount(Step); };
+    auto Bare = [&] { RunBare({"svn", "ls", "--xml", StepUrl}); };
+    Plugin();
+    Bare();
+    const auto [StepSeconds, BareSeconds] = InterleavedMedians(15, Plugin, Bare);
+    std::printf("step into %d entries over svnserve: plug-in %.1f ms, bare %.1f ms\n", Entries, StepSeconds * 1e3,
+                BareSeconds * 1e3);
+    Report("step into a folder (svnserve)", StepSeconds, "bare svn ls --xml", BareSeconds);
+    Ok = Ok && Entries == kStepEntries;
     qp::SetListingAhead(true);
   }
   {
-    qptest::TSvnRepo server;
+    qptest::TSvnRepo Server;
     for (int d = 0; d < kAheadFolders; ++d) {
-      const int count = d == 0 || d == kNotAhead ? kStepEntries : 1;
-      for (int i = 0; i < count; ++i) server.WriteFile("ahead/" + FolderName(d) + "/entry-" + std::to_string(i) + ".txt", "entry\n");
+      const int Count = d == 0 || d == kNotAhead ? kStepEntries : 1;
+      for (int i = 0; i < Count; ++i) Server.WriteFile("ahead/" + FolderName(d) + "/entry-" + std::to_string(i) + ".txt", "entry\n");
     }
-    server.Commit("ahead");
-    const std::string direct = server.ServeUrl();
-    qpbench::TDelayProxy proxy(std::stoi(direct.substr(direct.rfind(':') + 1)), kProxyDelay);
-    const std::string parentUrl = "svn://127.0.0.1:" + std::to_string(proxy.Port()) + "/ahead";
-    const std::string aheadUrl = parentUrl + "/" + FolderName(0), notAheadUrl = parentUrl + "/" + FolderName(kNotAhead);
-    const qp::TOwnedPath parent = PathOf(parentUrl), ahead = PathOf(aheadUrl), notAhead = PathOf(notAheadUrl);
+    Server.Commit("ahead");
+    const std::string Direct = Server.ServeUrl();
+    qpbench::TDelayProxy Proxy(std::stoi(Direct.substr(Direct.rfind(':') + 1)), kProxyDelay);
+    const std::string ParentUrl = "svn://127.0.0.1:" + std::to_string(Proxy.Port()) + "/ahead";
+    const std::string AheadUrl = ParentUrl + "/" + FolderName(0), NotAheadUrl = ParentUrl + "/" + FolderName(kNotAhead);
+    const qp::TOwnedPath Parent = PathOf(ParentUrl), Ahead = PathOf(AheadUrl), NotAhead = PathOf(NotAheadUrl);
     // Each try starts as a module does that has listed nothing yet but the
     // parent's parent: the pane shows the parent, then the user steps.
-    const auto showParent = [&] {
+    const auto ShowParent = [&] {
       qp::SetListingAhead(false);
       qp::SetListingAhead(true);
-      OpenCount(parent);
+      OpenCount(Parent);
     };
-    int aheadEntries = 0, notAheadEntries = 0;
-    std::vector<double> aheadSteps, notAheadSteps, bareAhead, bareNotAhead;
+    int AheadEntries = 0, NotAheadEntries = 0;
+    std::vector<double> AheadSteps, NotAheadSteps, BareAhead, BareNotAhead;
     for (int i = 0; i < 3; ++i) {
-      showParent();
+      ShowParent();
       std::this_thread::sleep_for(kReadyAfter);
-      aheadSteps.push_back(Seconds([&] { aheadEntries = OpenCount(ahead); }));
+      AheadSteps.push_back(Seconds([&] { AheadEntries = OpenCount(Ahead); }));
       // At once after the parent appears, its runs still going: they end first.
-      showParent();
-      notAheadSteps.push_back(Seconds([&] { notAheadEntries = OpenCount(notAhead); }));
-      bareAhead.push_back(Seconds([&] { RunBare({"svn", "ls", "-v", aheadUrl}); }));
-      bareNotAhead.push_back(Seconds([&] { RunBare({"svn", "ls", "-v", notAheadUrl}); }));
+      ShowParent();
+      NotAheadSteps.push_back(Seconds([&] { NotAheadEntries = OpenCount(NotAhead); }));
+      BareAhead.push_back(Seconds([&] { RunBare({"svn", "ls", "-v", AheadUrl}); }));
+      BareNotAhead.push_back(Seconds([&] { RunBare({"svn", "ls", "-v", NotAheadUrl}); }));
     }
-    for (auto* times : {&aheadSteps, &notAheadSteps, &bareAhead, &bareNotAhead}) std::sort(times->begin(), times->end());
-    const auto median = [](const std::vector<double>& t) { return t[t.size() / 2]; };
+    for (auto* Times : {&AheadSteps, &NotAheadSteps, &BareAhead, &BareNotAhead}) std::sort(Times->begin(), Times->end());
+    const auto Median = [](const std::vector<double>& t) { return t[t.size() / 2]; };
     std::printf("through a %d ms proxy: step into a folder listed ahead %.1f ms (bare %.1f ms), not listed ahead %.1f ms "
                 "(bare %.1f ms)\n",
-                int(kProxyDelay.count()), median(aheadSteps) * 1e3, median(bareAhead) * 1e3,
-                median(notAheadSteps) * 1e3, median(bareNotAhead) * 1e3);
-    Report("step into a folder listed ahead (25 ms proxy)", median(aheadSteps), "bare svn ls -v", median(bareAhead));
-    Report("step into a folder not listed ahead (25 ms proxy)", median(notAheadSteps), "bare svn ls -v",
-           median(bareNotAhead));
+                int(kProxyDelay.count()), Median(AheadSteps) * 1e3, Median(BareAhead) * 1e3,
+                Median(NotAheadSteps) * 1e3, Median(BareNotAhead) * 1e3);
+    Report("step into a folder listed ahead (25 ms proxy)", Median(AheadSteps), "bare svn ls -v", Median(BareAhead));
+    Report("step into a folder not listed ahead (25 ms proxy)", Median(NotAheadSteps), "bare svn ls -v",
+           Median(BareNotAhead));
     qp::EndListingAhead();
-    ok = ok && aheadEntries == kStepEntries && notAheadEntries == kStepEntries;
+    Ok = Ok && AheadEntries == kStepEntries && NotAheadEntries == kStepEntries;
   }
   {
-    const std::string repo = EnsureRepository();
-    const std::string url = FileUrl(repo, "wide");
-    const qp::TOwnedPath wide = PathOf(url);
-    const std::string file = (std::filesystem::path(QP_BENCH_DATA_DIR) / "navigation-listing.txt").string();
-    int entries = 0;
-    auto plugin = [&] { entries = OpenCount(wide); };
-    auto piped = [&] { RunBare({"sh", "-c", "svn ls --xml '" + url + "' | cat"}); };
-    auto filed = [&] { RunBare({"sh", "-c", "svn ls --xml '" + url + "' > '" + file + "'"}); };
-    plugin();  // from here on the parent is known: each open is one listing
-    piped();
-    filed();
-    const auto [openSeconds, pipeSeconds] = InterleavedMedians(9, plugin, piped);
-    const auto [openSeconds2, fileSeconds] = InterleavedMedians(9, plugin, filed);
-    std::printf("open of %d entries: plug-in %.1f / %.1f ms, piped %.1f ms, into a file %.1f ms\n", entries,
-                openSeconds * 1e3, openSeconds2 * 1e3, pipeSeconds * 1e3, fileSeconds * 1e3);
-    Report("open 20000 entries, parent known, vs pipe", openSeconds, "svn ls --xml | cat", pipeSeconds);
-    Report("open 20000 entries, parent known, vs file", openSeconds2, "svn ls --xml > file", fileSeconds);
-    std::filesystem::remove(file);
-    ok = ok && entries == kWideEntries;
+    const std::string Repo = EnsureRepository();
+    const std::string Url = FileUrl(Repo, "wide");
+    const qp::TOwnedPath Wide = PathOf(Url);
+    const std::string File = (std::filesystem::path(QP_BENCH_DATA_DIR) / "navigation-listing.txt").string();
+    int Entries = 0;
+    auto Plugin = [&] { Entries = OpenCount(Wide); };
+    auto Piped = [&] { RunBare({"sh", "-c", "svn ls --xml '" + Url + "' | cat"}); };
+    auto Filed = [&] { RunBare({"sh", "-c", "svn ls --xml '" + Url + "' > '" + File + "'"}); };
+    Plugin();  // from here on the parent is known: each open is one listing
+    Piped();
+    Filed();
+    const auto [OpenSeconds, PipeSeconds] = InterleavedMedians(9, Plugin, Piped);
+    const auto [OpenSeconds2, FileSeconds] = InterleavedMedians(9, Plugin, Filed);
+    std::printf("open of %d entries: plug-in %.1f / %.1f ms, piped %.1f ms, into a file %.1f ms\n", Entries,
+                OpenSeconds * 1e3, OpenSeconds2 * 1e3, PipeSeconds * 1e3, FileSeconds * 1e3);
+    Report("open 20000 entries, parent known, vs pipe", OpenSeconds, "svn ls --xml | cat", PipeSeconds);
+    Report("open 20000 entries, parent known, vs file", OpenSeconds2, "svn ls --xml > file", FileSeconds);
+    std::filesystem::remove(File);
+    Ok = Ok && Entries == kWideEntries;
   }
   qp::SetListingAhead(false);  // ends what runs, drops what is kept
   qp::ForgetListableUrls();
   qp::ReleaseCommandTexts();
-  return ok ? 0 : 1;
+  return Ok ? 0 : 1;
 }

@@ -14,40 +14,40 @@
 
 int main() {
   using namespace qpbench;
-  const std::string repo = EnsureRepository();
+  const std::string Repo = EnsureRepository();
   qp::PrepareCommandTexts();
-  const std::string url = FileUrl(repo, "wide");
-  qp::TOwnedPath path;
-  path.SetVirtualPath(qp::Utf8ToWide(url));
-  path.Get().Provider = qp::ProviderTag;
+  const std::string Url = FileUrl(Repo, "wide");
+  qp::TOwnedPath Path;
+  Path.SetVirtualPath(qp::Utf8ToWide(Url));
+  Path.Get().Provider = qp::ProviderTag;
 
-  int count = 0;
-  auto open = [&] {
+  int Count = 0;
+  auto Open = [&] {
     qp::ForgetListableUrls();  // a first open, parent probe included, as the bare runs do
     qp::TRef<qp::IRepository> r;
-    qp::CreateSvnRepository(path.Get(), r.Put());
-    count = r->GetCount();
+    qp::CreateSvnRepository(Path.Get(), r.Put());
+    Count = r->GetCount();
   };
-  auto bare = [&] {
-    RunBare({"svn", "ls", FileUrl(repo, "")});
-    RunBare({"svn", "ls", "--xml", url});
+  auto Bare = [&] {
+    RunBare({"svn", "ls", FileUrl(Repo, "")});
+    RunBare({"svn", "ls", "--xml", Url});
   };
-  open();  // warm the caches for both
-  bare();
+  Open();  // warm the caches for both
+  Bare();
   // Interleaved, so that a busy moment of the machine falls on both alike.
-  std::vector<double> plugins, bares;
+  std::vector<double> Plugins, Bares;
   for (int i = 0; i < 9; ++i) {
-    plugins.push_back(Seconds(open));
-    bares.push_back(Seconds(bare));
+    Plugins.push_back(Seconds(Open));
+    Bares.push_back(Seconds(Bare));
   }
-  std::sort(plugins.begin(), plugins.end());
-  std::sort(bares.begin(), bares.end());
-  const double plugin = plugins[plugins.size() / 2];
-  const double baseline = bares[bares.size() / 2];
-  std::printf("%d entries; plug-in %.1f ms, bare runs %.1f ms\n", count, plugin * 1e3, baseline * 1e3);
-  char text[96];
-  std::snprintf(text, sizeof text, "bare svn ls + svn ls --xml %.1f ms", baseline * 1e3);
-  Figure("repository open", plugin * 1e3, "ms", text, plugin / baseline);
+  std::sort(Plugins.begin(), Plugins.end());
+  std::sort(Bares.begin(), Bares.end());
+  const double Plugin = Plugins[Plugins.size() / 2];
+  const double Baseline = Bares[Bares.size() / 2];
+  std::printf("%d entries; plug-in %.1f ms, bare runs %.1f ms\n", Count, Plugin * 1e3, Baseline * 1e3);
+  char Text[96];
+  std::snprintf(Text, sizeof Text, "bare svn ls + svn ls --xml %.1f ms", Baseline * 1e3);
+  Figure("repository open", Plugin * 1e3, "ms", Text, Plugin / Baseline);
   qp::ReleaseCommandTexts();
-  return count == kWideEntries ? 0 : 1;
+  return Count == kWideEntries ? 0 : 1;
 }

@@ -32,77 +32,77 @@ double Median(std::vector<double> Values) {
 }
 
 void Report(const std::string& Name, double Value, const char* Baseline, double BaselineValue) {
-  char text[128];
-  std::snprintf(text, sizeof text, "%s %.1f ms", Baseline, BaselineValue * 1e3);
-  Figure(Name.c_str(), Value * 1e3, "ms", text, Value / BaselineValue);
+  char Text[128];
+  std::snprintf(Text, sizeof Text, "%s %.1f ms", Baseline, BaselineValue * 1e3);
+  Figure(Name.c_str(), Value * 1e3, "ms", Text, Value / BaselineValue);
 }
 
 }  // namespace
 
 int main() {
   qp::PrepareCommandTexts();
-  bool ok = true;
+  bool Ok = true;
   {
-    qptest::TSvnWebServer server({});
+    qptest::TSvnWebServer Server({});
     for (int i = 0; i < kStepEntries; ++i)
-      server.Alpha().WriteFile("trunk/step/entry-" + std::to_string(i) + ".txt", "entry\n");
-    server.Alpha().Commit("step");
-    for (const bool tls : {false, true}) {
-      const std::string root = server.Main(tls) + "/open/trunk", step = root + "/step";
-      std::vector<std::string> bareWords = {"svn", "ls", "--xml", "--non-interactive"};
-      if (tls) {
+      Server.Alpha().WriteFile("trunk/step/entry-" + std::to_string(i) + ".txt", "entry\n");
+    Server.Alpha().Commit("step");
+    for (const bool Tls : {false, true}) {
+      const std::string Root = Server.Main(Tls) + "/open/trunk", Step = Root + "/step";
+      std::vector<std::string> BareWords = {"svn", "ls", "--xml", "--non-interactive"};
+      if (Tls) {
         // As after the user's "for this session" answer.
-        qp::TCertificateQuestion accepted;
-        accepted.Server = server.Main(true);
-        accepted.Failures = {"unknown-ca"};
-        qp::TrustForSession(accepted);
-        bareWords.push_back("--trust-server-cert-failures=unknown-ca");
+        qp::TCertificateQuestion Accepted;
+        Accepted.Server = Server.Main(true);
+        Accepted.Failures = {"unknown-ca"};
+        qp::TrustForSession(Accepted);
+        BareWords.push_back("--trust-server-cert-failures=unknown-ca");
       }
-      bareWords.push_back(step);
-      const char* scheme = tls ? "https" : "http";
+      BareWords.push_back(Step);
+      const char* Scheme = Tls ? "https" : "http";
 
       // First opens: the place is asked for once, then probe and listing.
-      std::vector<double> first, firstBare;
+      std::vector<double> First, FirstBare;
       for (int i = 0; i < 7; ++i) {
         qp::ForgetReachedUrls();
         qp::ForgetListableUrls();
-        first.push_back(Seconds([&] { OpenCount(PathOf(root)); }));
-        firstBare.push_back(Seconds([&] { RunBare(bareWords); }));
+        First.push_back(Seconds([&] { OpenCount(PathOf(Root)); }));
+        FirstBare.push_back(Seconds([&] { RunBare(BareWords); }));
       }
       // Steps: the parent listed, the place known.
-      OpenCount(PathOf(root));
-      int entries = 0;
-      std::vector<double> steps, bare;
+      OpenCount(PathOf(Root));
+      int Entries = 0;
+      std::vector<double> Steps, Bare;
       for (int i = 0; i < 15; ++i) {
-        steps.push_back(Seconds([&] { entries = OpenCount(PathOf(step)); }));
-        bare.push_back(Seconds([&] { RunBare(bareWords); }));
+        Steps.push_back(Seconds([&] { Entries = OpenCount(PathOf(Step)); }));
+        Bare.push_back(Seconds([&] { RunBare(BareWords); }));
       }
       // The server's load: the requests one step makes, against the bare run's.
-      const auto requests = [&] {
-        const std::string log = server.SeenLog();
-        return double(std::count(log.begin(), log.end(), '\n'));
+      const auto Requests = [&] {
+        const std::string Log = Server.SeenLog();
+        return double(std::count(Log.begin(), Log.end(), '\n'));
       };
-      double before = requests();
-      OpenCount(PathOf(step));
-      const double stepRequests = requests() - before;
-      before = requests();
-      RunBare(bareWords);
-      const double bareRequests = requests() - before;
-      char baseline[64];
-      std::snprintf(baseline, sizeof baseline, "bare svn ls --xml %.0f requests", bareRequests);
-      Figure((std::string("requests of a step (") + scheme + ")").c_str(), stepRequests, "requests", baseline,
-             stepRequests / bareRequests);
-      std::printf("%s: step into %d entries %.1f ms, bare svn ls --xml %.1f ms; first open %.1f ms\n", scheme, entries,
-                  Median(steps) * 1e3, Median(bare) * 1e3, Median(first) * 1e3);
-      Report(std::string("step into a folder (") + scheme + ")", Median(steps), "bare svn ls --xml", Median(bare));
-      Report(std::string("first open of a repository (") + scheme + ")", Median(first), "bare svn ls --xml",
-             Median(firstBare));
-      ok = ok && entries == kStepEntries;
+      double Before = Requests();
+      OpenCount(PathOf(Step));
+      const double StepRequests = Requests() - Before;
+      Before = Requests();
+      RunBare(BareWords);
+      const double BareRequests = Requests() - Before;
+      char Baseline[64];
+      std::snprintf(Baseline, sizeof Baseline, "bare svn ls --xml %.0f requests", BareRequests);
+      Figure((std::string("requests of a step (") + Scheme + ")").c_str(), StepRequests, "requests", Baseline,
+             StepRequests / BareRequests);
+      std::printf("%s: step into %d entries %.1f ms, bare svn ls --xml %.1f ms; first open %.1f ms\n", Scheme, Entries,
+                  Median(Steps) * 1e3, Median(Bare) * 1e3, Median(First) * 1e3);
+      Report(std::string("step into a folder (") + Scheme + ")", Median(Steps), "bare svn ls --xml", Median(Bare));
+      Report(std::string("first open of a repository (") + Scheme + ")", Median(First), "bare svn ls --xml",
+             Median(FirstBare));
+      Ok = Ok && Entries == kStepEntries;
     }
   }
   qp::ForgetTrustedCertificates();
   qp::ForgetReachedUrls();
   qp::ForgetListableUrls();
   qp::ReleaseCommandTexts();
-  return ok ? 0 : 1;
+  return Ok ? 0 : 1;
 }

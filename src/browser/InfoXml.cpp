@@ -46,9 +46,9 @@ class TInfoReader final : public TXmlHandler {
 }  // namespace
 
 bool ParseInfoXml(std::string_view Xml, TXmlInfo& Info) {
-  TInfoReader reader;
-  if (!ReadXml(Xml, reader) || !reader.Found()) return false;
-  Info = reader.Info();
+  TInfoReader Reader;
+  if (!ReadXml(Xml, Reader) || !Reader.Found()) return false;
+  Info = Reader.Info();
   return true;
 }
 

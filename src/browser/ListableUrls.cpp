@@ -24,15 +24,15 @@ void TListableUrls::Drop(std::map<std::u16string, std::list<TEntry>::iterator, s
 
 void TListableUrls::Remember(std::u16string_view Url, TClock::time_point Now) {
   if (FCapacity == 0) return;
-  const std::u16string_view key = KeyOf(Url);
-  if (auto found = FIndex.find(key); found != FIndex.end()) {
+  const std::u16string_view Key = KeyOf(Url);
+  if (auto Found = FIndex.find(Key); Found != FIndex.end()) {
     // Listed again: it moves to the young end with the new time.
-    found->second->At = Now;
-    FOrder.splice(FOrder.end(), FOrder, found->second);
+    Found->second->At = Now;
+    FOrder.splice(FOrder.end(), FOrder, Found->second);
     return;
   }
   while (FIndex.size() >= FCapacity) Drop(FIndex.find(FOrder.front().Url));
-  FOrder.push_back({std::u16string(key), Now});
+  FOrder.push_back({std::u16string(Key), Now});
   try {
     FIndex.emplace(FOrder.back().Url, std::prev(FOrder.end()));
   } catch (...) {
@@ -42,14 +42,14 @@ void TListableUrls::Remember(std::u16string_view Url, TClock::time_point Now) {
 }
 
 void TListableUrls::Forget(std::u16string_view Url) {
-  if (auto found = FIndex.find(KeyOf(Url)); found != FIndex.end()) Drop(found);
+  if (auto Found = FIndex.find(KeyOf(Url)); Found != FIndex.end()) Drop(Found);
 }
 
 bool TListableUrls::Knows(std::u16string_view Url, TClock::time_point Now) {
-  auto found = FIndex.find(KeyOf(Url));
-  if (found == FIndex.end()) return false;
-  if (Now - found->second->At < FLifetime) return true;
-  Drop(found);
+  auto Found = FIndex.find(KeyOf(Url));
+  if (Found == FIndex.end()) return false;
+  if (Now - Found->second->At < FLifetime) return true;
+  Drop(Found);
   return false;
 }
 
@@ -75,13 +75,13 @@ struct TLastingUrls {
 }  // namespace
 
 TListableUrls& KnownListableUrls() {
-  static TLastingUrls urls(kCapacity, kLifetime);
-  return *urls.Urls;
+  static TLastingUrls Urls(kCapacity, kLifetime);
+  return *Urls.Urls;
 }
 
 TListableUrls& KnownUnlistableUrls() {
-  static TLastingUrls urls(kUnlistableCapacity, kUnlistableLifetime);
-  return *urls.Urls;
+  static TLastingUrls Urls(kUnlistableCapacity, kUnlistableLifetime);
+  return *Urls.Urls;
 }
 
 void ForgetListableUrls() {

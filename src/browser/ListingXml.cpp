@@ -66,17 +66,17 @@ class TListingReader final : public TXmlHandler {
   explicit TListingReader(TListingEntrySink& Sink) : FSink(Sink) {}
 
   bool StartElement(std::string_view Name, const TXmlAttribute* Attributes, std::size_t Count) override {
-    const EElement element = Classify(Name);
-    switch (element) {
+    const EElement Element = Classify(Name);
+    switch (Element) {
       case EElement::Lists:
         break;
       case EElement::List:
         FSink.BeginList(AttributeOf(Attributes, Count, "path"));
         break;
       case EElement::Entry: {
-        const std::string_view kind = AttributeOf(Attributes, Count, "kind");
-        if (kind != "dir" && kind != "file") return false;
-        FDirectory = kind == "dir";
+        const std::string_view Kind = AttributeOf(Attributes, Count, "kind");
+        if (Kind != "dir" && Kind != "file") return false;
+        FDirectory = Kind == "dir";
         FHaveName = false;
         FName.Clear();
         FSize.Clear();
@@ -96,27 +96,27 @@ class TListingReader final : public TXmlHandler {
     }
     // A kept text holds characters only.
     if (!FOpen.empty() && Keeps(FOpen.back())) return false;
-    FOpen.push_back(element);
+    FOpen.push_back(Element);
     return true;
   }
 
   bool EndElement(std::string_view) override {
-    const EElement element = FOpen.back();
+    const EElement Element = FOpen.back();
     FOpen.pop_back();
-    if (element == EElement::List) FSink.EndList();
-    if (element == EElement::Entry) {
+    if (Element == EElement::List) FSink.EndList();
+    if (Element == EElement::Entry) {
       if (!FHaveName) return false;
       // No entry stands for the listed directory itself; one without a
       // name would be it.
       if (FName.Text.empty() && !FName.Overflow) return true;
-      TListingEntry entry;
-      entry.Directory = FDirectory;
-      entry.Name = FName.Text;
-      entry.NameTooLong = FName.Overflow;
-      entry.Size = FDirectory || FSize.Overflow ? 0 : NumberOf(FSize.Text);
-      entry.Revision = FRevision;
-      entry.Date = FDate.Overflow ? std::string_view() : std::string_view(FDate.Text);
-      FSink.Entry(entry);
+      TListingEntry Entry;
+      Entry.Directory = FDirectory;
+      Entry.Name = FName.Text;
+      Entry.NameTooLong = FName.Overflow;
+      Entry.Size = FDirectory || FSize.Overflow ? 0 : NumberOf(FSize.Text);
+      Entry.Revision = FRevision;
+      Entry.Date = FDate.Overflow ? std::string_view() : std::string_view(FDate.Text);
+      FSink.Entry(Entry);
     }
     return true;
   }
@@ -180,11 +180,11 @@ class TListingReader final : public TXmlHandler {
 // Years from 1601 on only, so no era before the year 0 comes in.
 std::int64_t DaysFromCivil(int Year, int Month, int Day) {
   Year -= Month <= 2 ? 1 : 0;
-  const int era = Year / 400;
-  const int yoe = Year - era * 400;
-  const int doy = (153 * (Month > 2 ? Month - 3 : Month + 9) + 2) / 5 + Day - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return std::int64_t(era) * 146097 + doe - 719468;
+  const int Era = Year / 400;
+  const int Yoe = Year - Era * 400;
+  const int Doy = (153 * (Month > 2 ? Month - 3 : Month + 9) + 2) / 5 + Day - 1;
+  const int Doe = Yoe * 365 + Yoe / 4 - Yoe / 100 + Doy;
+  return std::int64_t(Era) * 146097 + Doe - 719468;
 }
 
 bool IsLeapYear(int Year) { return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0; }
@@ -217,28 +217,28 @@ class TRecordSink final : public TListingEntrySink {
   }
 
   void Entry(const TListingEntry& Entry) override {
-    TFileArray& items = FLists.back().Items;
-    if (FCount == items.Length()) items.Resize(FCount > INT32_MAX / 2 ? INT32_MAX : FCount * 2);
-    TFileItem& item = items[FCount++];
-    const int units = Entry.NameTooLong ? 0
-                                        : Utf8ToWideInto(Entry.Name.data(), int(Entry.Name.size()), item.Name,
+    TFileArray& Items = FLists.back().Items;
+    if (FCount == Items.Length()) Items.Resize(FCount > INT32_MAX / 2 ? INT32_MAX : FCount * 2);
+    TFileItem& Item = Items[FCount++];
+    const int Units = Entry.NameTooLong ? 0
+                                        : Utf8ToWideInto(Entry.Name.data(), int(Entry.Name.size()), Item.Name,
                                                          kMaxNameUnits);
-    item.NameLength = units;
+    Item.NameLength = Units;
     // The host reads either name; both carry every unit, as they stand.
-    std::memcpy(item.AltName, item.Name, sizeof item.Name);
-    item.AltNameLength = units;
-    item.Attributes = Entry.Directory ? kAttributeDirectory : 0;
-    item.Flags = Entry.Directory ? kFlagDirectory : 0;
-    item.Size = Entry.Size;
-    item.Revision = std::uint16_t(std::uint64_t(Entry.Revision) & 0xFFFFu);
-    item.State = 1;
+    std::memcpy(Item.AltName, Item.Name, sizeof Item.Name);
+    Item.AltNameLength = Units;
+    Item.Attributes = Entry.Directory ? kAttributeDirectory : 0;
+    Item.Flags = Entry.Directory ? kFlagDirectory : 0;
+    Item.Size = Entry.Size;
+    Item.Revision = std::uint16_t(std::uint64_t(Entry.Revision) & 0xFFFFu);
+    Item.State = 1;
     // Entries of one commit share its time: read each text once.
     if (Entry.Date != FLastDate || !FHaveLast) {
       ReadXmlDate(Entry.Date, FLastTime);
       FLastDate.assign(Entry.Date);
       FHaveLast = true;
     }
-    item.LastWriteTime = FLastTime;
+    Item.LastWriteTime = FLastTime;
   }
 
   void EndList() override { FLists.back().Items.Resize(FCount); }
@@ -254,7 +254,7 @@ class TRecordSink final : public TListingEntrySink {
 
 std::size_t Occurrences(std::string_view Text, std::string_view Word) {
   std::size_t n = 0;
-  for (std::size_t at = Text.find(Word); at != std::string_view::npos; at = Text.find(Word, at + Word.size())) ++n;
+  for (std::size_t At = Text.find(Word); At != std::string_view::npos; At = Text.find(Word, At + Word.size())) ++n;
   return n;
 }
 
@@ -264,11 +264,11 @@ std::size_t Occurrences(std::string_view Text, std::string_view Word) {
 // text or attribute of a document, so each "<entry" begins an element; the
 // count may be above the entries, never below.
 std::int32_t FirstLengthFor(std::string_view Xml) {
-  const std::size_t lists = Occurrences(Xml, "<list") - Occurrences(Xml, "<lists");
-  if (lists > 1) return kFirstLength;
-  const std::size_t entries = Occurrences(Xml, "<entry");
-  if (entries <= std::size_t(kFirstLength)) return kFirstLength;
-  return entries > std::size_t(INT32_MAX) ? INT32_MAX : std::int32_t(entries);
+  const std::size_t Lists = Occurrences(Xml, "<list") - Occurrences(Xml, "<lists");
+  if (Lists > 1) return kFirstLength;
+  const std::size_t Entries = Occurrences(Xml, "<entry");
+  if (Entries <= std::size_t(kFirstLength)) return kFirstLength;
+  return Entries > std::size_t(INT32_MAX) ? INT32_MAX : std::int32_t(Entries);
 }
 
 int HexValue(char c) {
@@ -282,74 +282,74 @@ int HexValue(char c) {
 // escapes decoded into the bytes they stand for.
 std::string LastSegmentOf(std::string_view Url) {
   while (!Url.empty() && Url.back() == '/') Url.remove_suffix(1);
-  const std::size_t slash = Url.rfind('/');
-  if (slash != std::string_view::npos) Url.remove_prefix(slash + 1);
-  std::string bytes;
+  const std::size_t Slash = Url.rfind('/');
+  if (Slash != std::string_view::npos) Url.remove_prefix(Slash + 1);
+  std::string Bytes;
   for (std::size_t i = 0; i < Url.size(); ++i) {
-    const int high = Url[i] == '%' && i + 2 < Url.size() ? HexValue(Url[i + 1]) : -1;
-    const int low = high >= 0 ? HexValue(Url[i + 2]) : -1;
-    if (low >= 0) {
-      bytes.push_back(char(high * 16 + low));
+    const int High = Url[i] == '%' && i + 2 < Url.size() ? HexValue(Url[i + 1]) : -1;
+    const int Low = High >= 0 ? HexValue(Url[i + 2]) : -1;
+    if (Low >= 0) {
+      Bytes.push_back(char(High * 16 + Low));
       i += 2;
     } else {
-      bytes.push_back(Url[i]);
+      Bytes.push_back(Url[i]);
     }
   }
-  return bytes;
+  return Bytes;
 }
 
 }  // namespace
 
 bool MayNameAFile(const TXmlListing& Listing) {
   if (Listing.Items.Length() != 1) return false;
-  const TFileItem& only = Listing.Items[0];
-  if (only.Flags & kFlagDirectory) return false;
-  const std::u16string segment = Utf8ToWide(LastSegmentOf(Listing.Path));
-  return segment == std::u16string_view(only.Name, std::size_t(only.NameLength));
+  const TFileItem& Only = Listing.Items[0];
+  if (Only.Flags & kFlagDirectory) return false;
+  const std::u16string Segment = Utf8ToWide(LastSegmentOf(Listing.Path));
+  return Segment == std::u16string_view(Only.Name, std::size_t(Only.NameLength));
 }
 
 bool ReadListingEntries(std::string_view Xml, TListingEntrySink& Sink) {
-  TListingReader reader(Sink);
-  return ReadXml(Xml, reader) && reader.SawListing();
+  TListingReader Reader(Sink);
+  return ReadXml(Xml, Reader) && Reader.SawListing();
 }
 
 bool ParseListingXml(std::string_view Xml, std::vector<TXmlListing>& Out) {
-  std::vector<TXmlListing> lists;
-  TRecordSink sink(lists, FirstLengthFor(Xml));
-  if (!ReadListingEntries(Xml, sink)) return false;
-  for (TXmlListing& list : lists) Out.push_back(std::move(list));
+  std::vector<TXmlListing> Lists;
+  TRecordSink Sink(Lists, FirstLengthFor(Xml));
+  if (!ReadListingEntries(Xml, Sink)) return false;
+  for (TXmlListing& List : Lists) Out.push_back(std::move(List));
   return true;
 }
 
 bool ReadXmlDate(std::string_view Date, TFileTime& Time) {
   Time = kUnreadableDate;
-  int year, month, day, hour, minute, second;
-  if (Date.size() < 20 || !Digits(Date, 0, 4, year) || Date[4] != '-' || !Digits(Date, 5, 2, month) ||
-      Date[7] != '-' || !Digits(Date, 8, 2, day) || Date[10] != 'T' || !Digits(Date, 11, 2, hour) ||
-      Date[13] != ':' || !Digits(Date, 14, 2, minute) || Date[16] != ':' || !Digits(Date, 17, 2, second))
+  int Year, Month, Day, Hour, Minute, Second;
+  if (Date.size() < 20 || !Digits(Date, 0, 4, Year) || Date[4] != '-' || !Digits(Date, 5, 2, Month) ||
+      Date[7] != '-' || !Digits(Date, 8, 2, Day) || Date[10] != 'T' || !Digits(Date, 11, 2, Hour) ||
+      Date[13] != ':' || !Digits(Date, 14, 2, Minute) || Date[16] != ':' || !Digits(Date, 17, 2, Second))
     return false;
-  if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-      hour > 23 || minute > 59 || second > 59)
+  if (Year < 1601 || Year > 30827 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInMonth(Year, Month) ||
+      Hour > 23 || Minute > 59 || Second > 59)
     return false;
   // The fraction, to the 100 ns that a file time counts; finer digits drop.
   std::size_t i = 19;
-  std::uint64_t fraction = 0;
+  std::uint64_t Fraction = 0;
   if (Date[i] == '.') {
     ++i;
-    const std::size_t first = i;
-    int kept = 0;
+    const std::size_t First = i;
+    int Kept = 0;
     for (; i < Date.size() && IsDigit(Date[i]); ++i)
-      if (kept < 7) fraction = fraction * 10 + std::uint64_t(Date[i] - '0'), ++kept;
-    if (i == first) return false;
-    for (; kept < 7; ++kept) fraction *= 10;
+      if (Kept < 7) Fraction = Fraction * 10 + std::uint64_t(Date[i] - '0'), ++Kept;
+    if (i == First) return false;
+    for (; Kept < 7; ++Kept) Fraction *= 10;
   }
   if (i + 1 != Date.size() || Date[i] != 'Z') return false;
   // 11644473600 s lie between 1601-01-01 and 1970-01-01.
-  const std::int64_t seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 +
-                               minute * 60 + second + 11644473600LL;
-  const std::uint64_t ticks = std::uint64_t(seconds) * 10000000ULL + fraction;
-  Time.Low = std::uint32_t(ticks);
-  Time.High = std::uint32_t(ticks >> 32);
+  const std::int64_t Seconds = DaysFromCivil(Year, Month, Day) * 86400 + Hour * 3600 +
+                               Minute * 60 + Second + 11644473600LL;
+  const std::uint64_t Ticks = std::uint64_t(Seconds) * 10000000ULL + Fraction;
+  Time.Low = std::uint32_t(Ticks);
+  Time.High = std::uint32_t(Ticks >> 32);
   return true;
 }
 

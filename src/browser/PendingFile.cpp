@@ -139,12 +139,12 @@ bool TPendingFile::Open(std::u16string_view Folder, std::u16string_view Name) {
   if (!SystemCanName(Target)) return false;
   RemoveStaleTempFiles(SysFolder);
 
-  static unsigned long counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::u16string Temp = SysFolder + TempName(ProcessNumber(), ++counter);
-    const std::intptr_t handle = CreateNewFile(Temp);
-    if (handle != -1) {
-      FHandle = handle;
+  static unsigned long Counter = 0;
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    std::u16string Temp = SysFolder + TempName(ProcessNumber(), ++Counter);
+    const std::intptr_t Handle = CreateNewFile(Temp);
+    if (Handle != -1) {
+      FHandle = Handle;
       FTempName = std::move(Temp);
       FTargetName = std::move(Target);
       return true;
@@ -162,9 +162,9 @@ bool TPendingFile::Write(const char* Bytes, std::size_t Length) {
 
 bool TPendingFile::Commit() {
   if (FHandle == -1) return false;
-  const bool closed = CloseFile(FHandle);
+  const bool Closed = CloseFile(FHandle);
   FHandle = -1;
-  if (FFailed || !closed || !MoveOverTarget(FTempName, FTargetName)) {
+  if (FFailed || !Closed || !MoveOverTarget(FTempName, FTargetName)) {
     Discard();
     return false;
   }

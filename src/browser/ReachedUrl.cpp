@@ -34,8 +34,8 @@ constexpr std::chrono::minutes kLifetime{10};
 constexpr int kMaxQuestions = 3;  // certificate questions in one go; a server that keeps failing is let be
 
 TListableUrls& Reached() {
-  static TListableUrls urls(kCapacity, kLifetime);
-  return urls;
+  static TListableUrls Urls(kCapacity, kLifetime);
+  return Urls;
 }
 
 bool IsWebUrl(std::u16string_view Url) {
@@ -45,14 +45,14 @@ bool IsWebUrl(std::u16string_view Url) {
 
 // Url or a place above it on the same server answered at its own URL.
 bool KnownReached(std::u16string_view Url) {
-  const auto now = TListableUrls::TClock::now();
-  const std::size_t rootEnd = Url.find(u"://");
-  std::u16string place(Url);
+  const auto Now = TListableUrls::TClock::now();
+  const std::size_t RootEnd = Url.find(u"://");
+  std::u16string Place(Url);
   for (;;) {
-    if (Reached().Knows(place, now)) return true;
-    std::u16string parent = ParentUrl(place);
-    if (parent.size() >= place.size() || parent.size() <= rootEnd + 3) return false;
-    place = std::move(parent);
+    if (Reached().Knows(Place, Now)) return true;
+    std::u16string Parent = ParentUrl(Place);
+    if (Parent.size() >= Place.size() || Parent.size() <= RootEnd + 3) return false;
+    Place = std::move(Parent);
   }
 }
 
@@ -64,24 +64,24 @@ std::u16string FirstLine(std::string_view Text) {
 
 // The run that asks where Url leads, with no login.
 std::u16string WhereCommand(std::u16string_view Url, std::u16string_view Trust) {
-  std::u16string line = u"svn info --show-item url";
+  std::u16string Line = u"svn info --show-item url";
   if (!Trust.empty())
-    line += Trust;  // non-interactive, with the failures accepted
+    Line += Trust;  // non-interactive, with the failures accepted
   else
-    line += SvnAsksOnItsStreams() ? u" --force-interactive" : u" --non-interactive";
-  line += u" --no-auth-cache ";
-  line += QuoteArgument(std::u16string(Url) + u"@");
-  return line;
+    Line += SvnAsksOnItsStreams() ? u" --force-interactive" : u" --non-interactive";
+  Line += u" --no-auth-cache ";
+  Line += QuoteArgument(std::u16string(Url) + u"@");
+  return Line;
 }
 
 // Permanent acceptance is svn's: asked interactively, it stores the
 // certificate where the user's own svn finds it. This run alone goes without
 // --no-auth-cache (which would keep svn from storing it) and with no login.
 void AcceptPermanently(std::u16string_view Url) {
-  const std::u16string line = u"svn info --show-item url --force-interactive " + QuoteArgument(std::u16string(Url) + u"@");
-  AnsiString output, errors;
-  std::uint32_t exitCode = 0;
-  RunProcess(line, TempFolder(), "p\n", output, errors, exitCode);
+  const std::u16string Line = u"svn info --show-item url --force-interactive " + QuoteArgument(std::u16string(Url) + u"@");
+  AnsiString Output, Errors;
+  std::uint32_t ExitCode = 0;
+  RunProcess(Line, TempFolder(), "p\n", Output, Errors, ExitCode);
 }
 
 // svn names a realm only when it may ask, and it may not ask while told to
@@ -91,82 +91,82 @@ void AcceptPermanently(std::u16string_view Url) {
 // shows the failures accepted (else the realm stays unknown).
 void LearnRealmBehindCertificate(std::u16string_view Url) {
   if (!SvnAsksOnItsStreams()) return;
-  const std::u16string line = u"svn info --show-item url --force-interactive --no-auth-cache " +
+  const std::u16string Line = u"svn info --show-item url --force-interactive --no-auth-cache " +
                               QuoteArgument(std::u16string(Url) + u"@");
-  AnsiString output, errors;
-  std::uint32_t exitCode = 0;
-  if (!RunProcess(line, TempFolder(), "t\n", output, errors, exitCode)) return;
-  const TSvnQuestions questions = ReadSvnQuestions(errors.View());
-  if (!questions.CertificateAsked || !questions.LoginAsked) return;
-  std::u16string shown = u" --non-interactive --trust-server-cert-failures=";
-  for (std::size_t i = 0; i < questions.Certificate.Failures.size(); ++i)
-    shown += (i ? u"," : u"") + Utf8ToWide(questions.Certificate.Failures[i]);
-  if (shown != TrustArguments(ServerOfUrl(Url))) return;
-  NoteRealm(Url, AnsiToWide(questions.Realm), AnsiToWide(questions.OfferedUser));
+  AnsiString Output, Errors;
+  std::uint32_t ExitCode = 0;
+  if (!RunProcess(Line, TempFolder(), "t\n", Output, Errors, ExitCode)) return;
+  const TSvnQuestions Questions = ReadSvnQuestions(Errors.View());
+  if (!Questions.CertificateAsked || !Questions.LoginAsked) return;
+  std::u16string Shown = u" --non-interactive --trust-server-cert-failures=";
+  for (std::size_t i = 0; i < Questions.Certificate.Failures.size(); ++i)
+    Shown += (i ? u"," : u"") + Utf8ToWide(Questions.Certificate.Failures[i]);
+  if (Shown != TrustArguments(ServerOfUrl(Url))) return;
+  NoteRealm(Url, AnsiToWide(Questions.Realm), AnsiToWide(Questions.OfferedUser));
 }
 
 }  // namespace
 
 std::u16string ReachedUrl(std::u16string_view Url) {
   if (!IsWebUrl(Url) || KnownReached(Url)) return std::u16string(Url);
-  std::u16string target(Url);  // where the next run asks
-  std::u16string accepted;     // a server whose certificate was accepted just now
-  int asked = 0;
-  for (int round = 0; round < kMaxQuestions + 3; ++round) {
-    const std::u16string trust = TrustArguments(ServerOfUrl(target), accepted);
-    AnsiString output, errors;
-    std::uint32_t exitCode = 0;
-    const bool started = RunProcess(WhereCommand(target, trust), TempFolder(), {}, output, errors, exitCode);
-    if (!started || exitCode == kCancelledExitCode) return target;
-    std::u16string moved;
-    const std::string_view rest = TakeRedirectNotices(output.View(), target, moved);
+  std::u16string Target(Url);  // where the next run asks
+  std::u16string Accepted;     // a server whose certificate was accepted just now
+  int Asked = 0;
+  for (int Round = 0; Round < kMaxQuestions + 3; ++Round) {
+    const std::u16string Trust = TrustArguments(ServerOfUrl(Target), Accepted);
+    AnsiString Output, Errors;
+    std::uint32_t ExitCode = 0;
+    const bool Started = RunProcess(WhereCommand(Target, Trust), TempFolder(), {}, Output, Errors, ExitCode);
+    if (!Started || ExitCode == kCancelledExitCode) return Target;
+    std::u16string Moved;
+    const std::string_view Rest = TakeRedirectNotices(Output.View(), Target, Moved);
     // Where svn was redirected, the URL it names last; else the URL as it
     // was given (svn's own spelling of it could drop a user name).
-    std::u16string reached = moved.empty() ? target : moved;
-    if (!moved.empty() && PlainSuccess(started, exitCode)) {
-      const std::u16string said = FirstLine(rest);
-      if (!ServerOfUrl(said).empty()) reached = said;
+    std::u16string Reached = Moved.empty() ? Target : Moved;
+    if (!Moved.empty() && PlainSuccess(Started, ExitCode)) {
+      const std::u16string Said = FirstLine(Rest);
+      if (!ServerOfUrl(Said).empty()) Reached = Said;
     }
 
-    TSvnQuestions questions = ReadSvnQuestions(errors.View());
-    if (!questions.CertificateAsked && HasSvnError(errors.View(), "E230001")) {
+    TSvnQuestions Questions = ReadSvnQuestions(Errors.View());
+    if (!Questions.CertificateAsked && HasSvnError(Errors.View(), "E230001")) {
       // A run that could not ask: the failures from svn's error line.
-      questions.CertificateAsked = true;
-      questions.Certificate.Server = WideToUtf8(ServerOfUrl(reached));
-      questions.Certificate.Failures = FailuresOfVerifyError(errors.View());
+      Questions.CertificateAsked = true;
+      Questions.Certificate.Server = WideToUtf8(ServerOfUrl(Reached));
+      Questions.Certificate.Failures = FailuresOfVerifyError(Errors.View());
     }
-    if (questions.CertificateAsked) {
-      if (asked++ == kMaxQuestions) return reached;
-      const TCertificateAnswer answer = AskAboutCertificate(questions.Certificate);
-      if (answer == TCertificateAnswer::Reject) return reached;
-      if (answer == TCertificateAnswer::Permanent && SvnAsksOnItsStreams()) {
-        AcceptPermanently(reached);
+    if (Questions.CertificateAsked) {
+      if (Asked++ == kMaxQuestions) return Reached;
+      const TCertificateAnswer Answer = AskAboutCertificate(Questions.Certificate);
+      if (Answer == TCertificateAnswer::Reject) return Reached;
+      if (Answer == TCertificateAnswer::Permanent && SvnAsksOnItsStreams()) {
+        AcceptPermanently(Reached);
       } else {
-        TrustForSession(questions.Certificate);
-        accepted = ServerOfUrl(Utf8ToWide(questions.Certificate.Server));
+        TrustForSession(Questions.Certificate);
+        Accepted = ServerOfUrl(Utf8ToWide(Questions.Certificate.Server));
       }
       continue;  // and ask again where it leads
     }
     // A run told to trust certain failures trusts them on every server it
     // reaches: a server that it was redirected to, and whose certificate the
     // user never saw, is asked directly, so that its certificate is shown.
-    const std::u16string reachedServer = ServerOfUrl(reached);
-    if (!trust.empty() && reachedServer != ServerOfUrl(target) && reachedServer.rfind(u"https://", 0) == 0 &&
-        TrustArguments(reachedServer).empty()) {
-      target = reached;
-      accepted.clear();
+    const std::u16string ReachedServer = ServerOfUrl(Reached);
+    if (!Trust.empty() && ReachedServer != ServerOfUrl(Target) && ReachedServer.rfind(u"https://", 0) == 0 &&
+        TrustArguments(ReachedServer).empty()) {
+      Target = Reached;
+      Accepted.clear();
       continue;
     }
-    if (questions.LoginAsked)
-      NoteRealm(reached, AnsiToWide(questions.Realm), AnsiToWide(questions.OfferedUser));
-    else if (NeedsLogin(errors.View()) && !TrustArguments(reachedServer).empty())
-      LearnRealmBehindCertificate(reached);
+    if (Questions.LoginAsked)
+      NoteRealm(Reached, AnsiToWide(Questions.Realm), AnsiToWide(Questions.OfferedUser));
+    else if (NeedsLogin(Errors.View()) && !TrustArguments(ReachedServer).empty())
+      LearnRealmBehindCertificate(Reached);
     // The place answered (or asked for a login): known from now on.
-    if (PlainSuccess(started, exitCode) || questions.LoginAsked || NeedsLogin(errors.View()))
-      NoteReachedUrl(reached);
-    return reached;
+    if (PlainSuccess(Started, ExitCode) || Questions.LoginAsked || NeedsLogin(Errors.View()))
+      NoteReachedUrl(Reached);
+    return Reached;
   }
-  return target;
+  return Target;
 }
 
 void NoteReachedUrl(std::u16string_view Url) {

@@ -10,9 +10,9 @@ void CreateSvnRepository(const TPath& Path, IRepository** Repository) {
   TRef<IRepository>::Adopt(*Repository);
   *Repository = nullptr;
   if (!IsOurPath(Path)) return;
-  TSVNRepository* created = new TSVNRepository(Path);
-  created->AddRef();  // the caller's reference, the only one
-  *Repository = created;
+  TSVNRepository* Created = new TSVNRepository(Path);
+  Created->AddRef();  // the caller's reference, the only one
+  *Repository = Created;
 }
 
 }  // namespace qp

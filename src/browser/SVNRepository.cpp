@@ -49,8 +49,8 @@ std::u16string_view NameOf(const TFileItem& Item) {
 class TErrorSink final : public TOutputSink {
  public:
   void Write(const char* Bytes, std::size_t Length) override {
-    const std::size_t room = kKept - FText.Length();
-    FText.Append(Bytes, Length < room ? Length : room);
+    const std::size_t Room = kKept - FText.Length();
+    FText.Append(Bytes, Length < Room ? Length : Room);
   }
   AnsiString Finish() { return FText.Finish(); }
 
@@ -86,14 +86,14 @@ class TNoticeFilter final : public TOutputSink {
     if (FPassing) return FNext.Write(Bytes, Length);
     FHead.append(Bytes, Length);
     for (;;) {
-      const std::size_t end = FHead.find('\n');
-      if (end == std::string::npos) {
+      const std::size_t End = FHead.find('\n');
+      if (End == std::string::npos) {
         if (FHead.size() > kLongestNotice) Pass();
         return;
       }
-      const std::string url = NoticedUrl(std::string_view(FHead).substr(0, end));
-      if (url.empty() || Utf8ToWide(url) == FAsked) return Pass();
-      FHead.erase(0, end + 1);
+      const std::string Url = NoticedUrl(std::string_view(FHead).substr(0, End));
+      if (Url.empty() || Utf8ToWide(Url) == FAsked) return Pass();
+      FHead.erase(0, End + 1);
     }
   }
   // The run ended: what is still held is content.
@@ -105,9 +105,9 @@ class TNoticeFilter final : public TOutputSink {
   static constexpr std::size_t kLongestNotice = 16 * 1024;
   void Pass() {
     FPassing = true;
-    std::string held;
-    held.swap(FHead);
-    if (!held.empty()) FNext.Write(held.data(), held.size());
+    std::string Held;
+    Held.swap(FHead);
+    if (!Held.empty()) FNext.Write(Held.data(), Held.size());
   }
   TOutputSink& FNext;
   std::u16string FAsked;
@@ -124,27 +124,27 @@ struct TRunEnd {
 };
 
 // One run with empty input in the temporary folder.
-TRunEnd RunOnce(std::u16string_view Command, std::u16string_view Url, AnsiString& Output, TLoginAsk ask) {
-  TRunEnd end;
-  end.Started = RunProcessWithLogin(Url, SvnCommandLine(Command, Url), TempFolder(), Output, end.Errors, end.ExitCode, ask);
-  end.Clean = CleanSuccess(end.Started, end.ExitCode, end.Errors.Length());
-  return end;
+TRunEnd RunOnce(std::u16string_view Command, std::u16string_view Url, AnsiString& Output, TLoginAsk Ask) {
+  TRunEnd End;
+  End.Started = RunProcessWithLogin(Url, SvnCommandLine(Command, Url), TempFolder(), Output, End.Errors, End.ExitCode, Ask);
+  End.Clean = CleanSuccess(End.Started, End.ExitCode, End.Errors.Length());
+  return End;
 }
 
 // One run of the operation under way; true on clean success. A failure is
 // noted for the operation's box.
 bool RunClean(std::u16string_view Command, std::u16string_view Url, AnsiString& Output,
-              TLoginAsk ask = TLoginAsk::Always) {
-  const TRunEnd end = RunOnce(Command, Url, Output, ask);
-  if (!end.Clean) NoteFailedRun(end.Started, end.ExitCode, end.Errors.View());
-  return end.Clean;
+              TLoginAsk Ask = TLoginAsk::Always) {
+  const TRunEnd End = RunOnce(Command, Url, Output, Ask);
+  if (!End.Clean) NoteFailedRun(End.Started, End.ExitCode, End.Errors.View());
+  return End.Clean;
 }
 
 // Notes how a listing of Url ended, for later probes.
 void NoteListing(std::u16string_view Url, bool Listed) {
-  const auto now = TListableUrls::TClock::now();
+  const auto Now = TListableUrls::TClock::now();
   if (Listed) {
-    KnownListableUrls().Remember(Url, now);
+    KnownListableUrls().Remember(Url, Now);
     KnownUnlistableUrls().Forget(Url);
   } else {
     KnownListableUrls().Forget(Url);
@@ -156,84 +156,84 @@ void NoteListing(std::u16string_view Url, bool Listed) {
 // answer counts as a file, so that nothing is listed on a guess (the failed
 // run's own note stands then).
 bool NamesFile(std::u16string_view Url) {
-  AnsiString output;
-  TXmlInfo info;
-  if (!RunClean(WideView(EntryKindCommand), Url, output) || !ParseInfoXml(output.View(), info)) return true;
-  return info.Kind != "dir";
+  AnsiString Output;
+  TXmlInfo Info;
+  if (!RunClean(WideView(EntryKindCommand), Url, Output) || !ParseInfoXml(Output.View(), Info)) return true;
+  return Info.Kind != "dir";
 }
 
 }  // namespace
 
 TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
   FPath.Get().Provider = ProviderTag;
-  TFailureScope failures;  // one box for the listing, none for the probe
-  TLoginScope login;       // probe and listing: one cancelled prompt asks no more
+  TFailureScope Failures;  // one box for the listing, none for the probe
+  TLoginScope Login;       // probe and listing: one cancelled prompt asks no more
   // A repository that moved is shown, and reached, at its new place.
-  const std::u16string reached = ReachedUrl(FPath.VirtualPath());
-  if (reached != FPath.VirtualPath()) FPath.SetVirtualPath(reached);
-  TForegroundWork work;
+  const std::u16string Reached = ReachedUrl(FPath.VirtualPath());
+  if (Reached != FPath.VirtualPath()) FPath.SetVirtualPath(Reached);
+  TForegroundWork Work;
   // A listing taken a moment ago (ahead of this step, or when the user was
   // here last) is shown as it is.
-  TFileArray kept;
-  const bool ahead = TakeKeptListing(FPath.VirtualPath(), kept);
+  TFileArray Kept;
+  const bool Ahead = TakeKeptListing(FPath.VirtualPath(), Kept);
   ProbeParent();
-  if (ahead) {
-    FItems = std::move(kept);
+  if (Ahead) {
+    FItems = std::move(Kept);
     FListed = true;
     ListingShown(FPath.VirtualPath(), FItems, false);
     return;
   }
-  TWaitCursor busy;
+  TWaitCursor Busy;
   LoadListing();
 }
 
 void TSVNRepository::ProbeParent() {
   // A parent that a recent run listed lists still, and one that the server
   // firmly refused a moment ago is refused still: no probe for them.
-  const std::u16string parent = ParentUrl(FPath.VirtualPath());
-  const auto now = TListableUrls::TClock::now();
-  FParentListable = KnownListableUrls().Knows(parent, now);
-  FParentSettled = FParentListable || KnownUnlistableUrls().Knows(parent, now);
+  const std::u16string Parent = ParentUrl(FPath.VirtualPath());
+  const auto Now = TListableUrls::TClock::now();
+  FParentListable = KnownListableUrls().Knows(Parent, Now);
+  FParentSettled = FParentListable || KnownUnlistableUrls().Knows(Parent, Now);
   if (FParentSettled) return;
-  AnsiString ignored;
-  const TRunEnd probe = RunOnce(WideView(ParentListCommand), parent, ignored, TLoginAsk::UnlessHeldRefused);
+  AnsiString Ignored;
+  const TRunEnd Probe = RunOnce(WideView(ParentListCommand), Parent, Ignored, TLoginAsk::UnlessHeldRefused);
   // A parent that does not list is no failure: there is none to go up to.
-  NoteSideRun(probe.Started, probe.ExitCode);
-  FParentListable = probe.Clean;
+  NoteSideRun(Probe.Started, Probe.ExitCode);
+  FParentListable = Probe.Clean;
   // Only the server's firm answer stands; a probe that could not ask it (no
   // connection, no login, no svn, a cancel) is made again at a refresh.
-  FParentSettled = probe.Clean || (probe.Started && probe.ExitCode != kCancelledExitCode &&
-                                   NamesNoDirectory(probe.Errors.View()));
-  NoteListing(parent, FParentListable);
-  if (!FParentListable && FParentSettled) KnownUnlistableUrls().Remember(parent, now);
+  FParentSettled = Probe.Clean || (Probe.Started && Probe.ExitCode != kCancelledExitCode &&
+                                   NamesNoDirectory(Probe.Errors.View()));
+  NoteListing(Parent, FParentListable);
+  if (!FParentListable && FParentSettled) KnownUnlistableUrls().Remember(Parent, Now);
 }
 
 void TSVNRepository::LoadListing() {
-  AnsiString output;
-  FListed = RunClean(WideView(ListCommand), FPath.VirtualPath(), output);
+  AnsiString Output;
+  FListed = RunClean(WideView(ListCommand), FPath.VirtualPath(), Output);
   // A server that moved the repository since: svn's notice is no part of
   // the listing.
-  std::u16string moved;
-  const std::string_view listing = TakeRedirectNotices(output.View(), FPath.VirtualPath(), moved);
+  std::u16string Moved;
+  const std::string_view Listing = TakeRedirectNotices(Output.View(), FPath.VirtualPath(), Moved);
   // Built into an array of its own, so that a failure midway, or a holder of
   // the previous array, sees the previous entries unchanged. A listing that
   // does not read whole (a cut connection, a cancel) fails as a failed run.
-  std::vector<TXmlListing> lists;
-  if (FListed && !(ParseListingXml(listing, lists) && lists.size() == 1)) {
+  std::vector<TXmlListing> Lists;
+  if (FListed && !(ParseListingXml(Listing, Lists) && Lists.size() == 1)) {
     FListed = false;
     NoteFailure(TFailureCause::Unknown);
   }
   // A URL that names a file is no folder; only a listing that could be a
   // file's costs the run that tells.
-  if (FListed && MayNameAFile(lists.front()) && NamesFile(FPath.VirtualPath())) {
+  if (FListed && MayNameAFile(Lists.front()) && NamesFile(FPath.VirtualPath())) {
     FListed = false;
     NoteFailure(TFailureCause::NotAFolder);
   }
   NoteListing(FPath.VirtualPath(), FListed);
   if (!FListed) return;
   // The repository was reached where it stands, not where a server sent svn.
-  if (moved.empty()) NoteReachedUrl(FPath.VirtualPath());
-  FItems = std::move(lists.front().Items);
+  if (Moved.empty()) NoteReachedUrl(FPath.VirtualPath());
+  FItems = std::move(Lists.front().Items);
   ListingShown(FPath.VirtualPath(), FItems, true);
 }
 
@@ -248,7 +248,7 @@ void TSVNRepository::RemoveObserver(IObserver* Observer) {
     for (std::size_t i = FObservers.size(); i-- > 0;) {
       if (FObservers[i].Get() == Observer) {
         // Out of the array first, released after: the release may re-enter.
-        TRef<IObserver> removed = std::move(FObservers[i]);
+        TRef<IObserver> Removed = std::move(FObservers[i]);
         FObservers.erase(FObservers.begin() + std::ptrdiff_t(i));
         return;
       }
@@ -264,9 +264,9 @@ void TSVNRepository::NotifyObservers() {
   std::size_t i = 0;
   while (i < FObservers.size()) {
     // Our own reference for the call: the observer may detach itself.
-    TRef<IObserver> current = FObservers[i];
-    current->Update();
-    if (i < FObservers.size() && FObservers[i].Get() == current.Get()) ++i;
+    TRef<IObserver> Current = FObservers[i];
+    Current->Update();
+    if (i < FObservers.size() && FObservers[i].Get() == Current.Get()) ++i;
   }
 }
 
@@ -305,17 +305,17 @@ std::uint8_t TSVNRepository::GetCapabilities() {
 
 void TSVNRepository::Refresh() {
   Guarded([&] {
-    TFailureScope failures;
-    TLoginScope login;
-    TForegroundWork work;
+    TFailureScope Failures;
+    TLoginScope Login;
+    TForegroundWork Work;
     // A repository whose listing or probe failed tries again: the server may
     // be back, or the login given now.
     if (!FParentSettled) ProbeParent();
     // Keeps the entries that the host holds addresses into until the
     // observers have seen the new ones.
-    const TFileArray kept = FItems;
+    const TFileArray Kept = FItems;
     {
-      TWaitCursor busy;
+      TWaitCursor Busy;
       try {
         LoadListing();
       } catch (...) {
@@ -334,9 +334,9 @@ void TSVNRepository::GetParentPath(TPath* Result) {
   Guarded([&] {
     if (!Result) return;
     if (FParentListable) {
-      TOwnedPath parent(FPath.Get());
-      parent.SetVirtualPath(ParentUrl(FPath.VirtualPath()));
-      parent.AssignTo(Result);
+      TOwnedPath Parent(FPath.Get());
+      Parent.SetVirtualPath(ParentUrl(FPath.VirtualPath()));
+      Parent.AssignTo(Result);
       return;
     }
     CopyPath(*Result, EmptyPath);
@@ -350,9 +350,9 @@ std::int32_t TSVNRepository::ReturnsZero(std::intptr_t, std::intptr_t) { return 
 void TSVNRepository::GetChildPath(const TFileItem* Item, TPath* Result) {
   Guarded([&] {
     if (!Item || !Result) return;
-    TOwnedPath child(FPath.Get());
-    child.SetVirtualPath(ChildUrl(FPath.VirtualPath(), NameOf(*Item)));
-    child.AssignTo(Result);
+    TOwnedPath Child(FPath.Get());
+    Child.SetVirtualPath(ChildUrl(FPath.VirtualPath(), NameOf(*Item)));
+    Child.AssignTo(Result);
   });
 }
 
@@ -365,68 +365,68 @@ void TSVNRepository::GetTypeText(std::intptr_t, BSTR* Result) {
 void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
   Guarded([&] {
     if (!Item || !Result) return;
-    AnsiString output, errors;
-    std::uint32_t exitCode = 0;
-    const std::u16string url = ChildUrl(FPath.VirtualPath(), NameOf(*Item));
-    const std::u16string line = SvnCommandLine(WideView(ReadCommand), url);
-    TForegroundWork work;
+    AnsiString Output, Errors;
+    std::uint32_t ExitCode = 0;
+    const std::u16string Url = ChildUrl(FPath.VirtualPath(), NameOf(*Item));
+    const std::u16string Line = SvnCommandLine(WideView(ReadCommand), Url);
+    TForegroundWork Work;
     // Only a run that exited with 0 delivered the file: a cut connection, a
     // cancel or a failed start answers empty text, never the bytes that arrived.
-    TFailureScope failures;
-    const bool started = RunProcessWithLogin(FPath.VirtualPath(), line, TempFolder(), output, errors, exitCode);
-    if (!PlainSuccess(started, exitCode)) {
-      output = AnsiString();
-      NoteFailedRun(started, exitCode, errors.View());
+    TFailureScope Failures;
+    const bool Started = RunProcessWithLogin(FPath.VirtualPath(), Line, TempFolder(), Output, Errors, ExitCode);
+    if (!PlainSuccess(Started, ExitCode)) {
+      Output = AnsiString();
+      NoteFailedRun(Started, ExitCode, Errors.View());
     }
-    std::u16string moved;
-    const std::string_view content = TakeRedirectNotices(output.View(), url, moved);
-    if (!moved.empty()) output = AnsiString(content);  // the file's bytes without svn's notice
-    output.AssignTo(Result);
+    std::u16string Moved;
+    const std::string_view Content = TakeRedirectNotices(Output.View(), Url, Moved);
+    if (!Moved.empty()) Output = AnsiString(Content);  // the file's bytes without svn's notice
+    Output.AssignTo(Result);
   });
 }
 
 void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
   Guarded([&] {
     if (!Item) return;
-    const std::u16string_view name = NameOf(*Item);
-    TFailureScope failures;
-    TPendingFile file;
-    if (!file.Open(WideView(Folder), name)) return NoteFailure(TFailureCause::CannotWrite);
-    const std::u16string url = ChildUrl(FPath.VirtualPath(), name);
-    const std::u16string line = SvnCommandLine(WideView(CopyCommand), url);
-    AnsiString errors;
-    std::uint32_t exitCode = 0;
-    bool fresh = true;  // the file opened above serves the first try
-    const auto copyOnce = [&](std::u16string_view login, std::string_view input, AnsiString& tryErrors,
-                              std::uint32_t& tryExitCode) {
+    const std::u16string_view Name = NameOf(*Item);
+    TFailureScope Failures;
+    TPendingFile File;
+    if (!File.Open(WideView(Folder), Name)) return NoteFailure(TFailureCause::CannotWrite);
+    const std::u16string Url = ChildUrl(FPath.VirtualPath(), Name);
+    const std::u16string Line = SvnCommandLine(WideView(CopyCommand), Url);
+    AnsiString Errors;
+    std::uint32_t ExitCode = 0;
+    bool Fresh = true;  // the file opened above serves the first try
+    const auto CopyOnce = [&](std::u16string_view Login, std::string_view Input, AnsiString& TryErrors,
+                              std::uint32_t& TryExitCode) {
       // A try after a refused one starts on a fresh pending file; Open
       // removes the previous one first.
-      if (!fresh && !file.Open(WideView(Folder), name)) {
+      if (!Fresh && !File.Open(WideView(Folder), Name)) {
         NoteFailure(TFailureCause::CannotWrite);
         return false;
       }
-      fresh = false;
-      TFileSink fileSink(file);
-      TNoticeFilter output(fileSink, url);
-      TErrorSink errorSink;
-      const bool started = RunProcess(line + std::u16string(login), TempFolder(), input, output, errorSink, tryExitCode);
-      if (started) {
-        output.Finish();
-        tryErrors = errorSink.Finish();
+      Fresh = false;
+      TFileSink FileSink(File);
+      TNoticeFilter Output(FileSink, Url);
+      TErrorSink ErrorSink;
+      const bool Started = RunProcess(Line + std::u16string(Login), TempFolder(), Input, Output, ErrorSink, TryExitCode);
+      if (Started) {
+        Output.Finish();
+        TryErrors = ErrorSink.Finish();
       }
-      return started;
+      return Started;
     };
-    bool started = false;
-    TForegroundWork work;
+    bool Started = false;
+    TForegroundWork Work;
     try {
-      started = RunWithLogin(FPath.VirtualPath(), copyOnce, errors, exitCode);
+      Started = RunWithLogin(FPath.VirtualPath(), CopyOnce, Errors, ExitCode);
     } catch (const EWriteFailed&) {
       return NoteFailure(TFailureCause::CannotWrite);  // the pending file is removed as it goes
     }
     // Only a clean run puts the copy in place; anything else leaves the
     // folder, and a file of that name, as they were.
-    if (!CleanSuccess(started, exitCode, errors.Length())) return NoteFailedRun(started, exitCode, errors.View());
-    if (!file.Commit()) NoteFailure(TFailureCause::CannotWrite);
+    if (!CleanSuccess(Started, ExitCode, Errors.Length())) return NoteFailedRun(Started, ExitCode, Errors.View());
+    if (!File.Commit()) NoteFailure(TFailureCause::CannotWrite);
   });
 }
 

@@ -13,26 +13,26 @@ char32_t DecodeUtf8(const unsigned char* s, std::size_t n, std::size_t& i) {
     ++i;
     return c;
   }
-  int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
-  if (len == 0 || i + len > n) {
+  int Len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+  if (Len == 0 || i + Len > n) {
     ++i;
     return 0xFFFD;
   }
-  char32_t cp = c & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
+  char32_t Cp = c & (0x7F >> Len);
+  for (int k = 1; k < Len; ++k) {
     unsigned char t = s[i + k];
     if ((t & 0xC0) != 0x80) {
       ++i;
       return 0xFFFD;
     }
-    cp = (cp << 6) | (t & 0x3F);
+    Cp = (Cp << 6) | (t & 0x3F);
   }
-  if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
+  if ((Len == 3 && (Cp < 0x800 || (Cp >= 0xD800 && Cp <= 0xDFFF))) || (Len == 4 && (Cp < 0x10000 || Cp > 0x10FFFF))) {
     ++i;
     return 0xFFFD;
   }
-  i += len;
-  return cp;
+  i += Len;
+  return Cp;
 }
 
 }  // namespace
@@ -49,15 +49,15 @@ int Utf8ToWideInto(const char* Bytes, int Count, WideChar* Out, int Capacity) {
       Out[w++] = s[i++];
       continue;
     }
-    char32_t cp = DecodeUtf8(s, n, i);
-    if (cp >= 0x10000) {
+    char32_t Cp = DecodeUtf8(s, n, i);
+    if (Cp >= 0x10000) {
       if (w + 2 > Capacity) return 0;
-      cp -= 0x10000;
-      Out[w++] = WideChar(0xD800 + (cp >> 10));
-      Out[w++] = WideChar(0xDC00 + (cp & 0x3FF));
+      Cp -= 0x10000;
+      Out[w++] = WideChar(0xD800 + (Cp >> 10));
+      Out[w++] = WideChar(0xDC00 + (Cp & 0x3FF));
     } else {
       if (w >= Capacity) return 0;
-      Out[w++] = WideChar(cp);
+      Out[w++] = WideChar(Cp);
     }
   }
   return w;
@@ -74,27 +74,27 @@ std::string WideToUtf8(std::u16string_view Text) {
   std::string Out;
   Out.reserve(Text.size());
   for (std::size_t i = 0; i < Text.size(); ++i) {
-    char32_t cp = Text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
+    char32_t Cp = Text[i];
+    if (Cp >= 0xD800 && Cp <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF) {
+      Cp = 0x10000 + ((Cp - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
       ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;  // an unpaired surrogate
+    } else if (Cp >= 0xD800 && Cp <= 0xDFFF) {
+      Cp = 0xFFFD;  // an unpaired surrogate
     }
-    if (cp < 0x80) {
-      Out += char(cp);
-    } else if (cp < 0x800) {
-      Out += char(0xC0 | (cp >> 6));
-      Out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      Out += char(0xE0 | (cp >> 12));
-      Out += char(0x80 | ((cp >> 6) & 0x3F));
-      Out += char(0x80 | (cp & 0x3F));
+    if (Cp < 0x80) {
+      Out += char(Cp);
+    } else if (Cp < 0x800) {
+      Out += char(0xC0 | (Cp >> 6));
+      Out += char(0x80 | (Cp & 0x3F));
+    } else if (Cp < 0x10000) {
+      Out += char(0xE0 | (Cp >> 12));
+      Out += char(0x80 | ((Cp >> 6) & 0x3F));
+      Out += char(0x80 | (Cp & 0x3F));
     } else {
-      Out += char(0xF0 | (cp >> 18));
-      Out += char(0x80 | ((cp >> 12) & 0x3F));
-      Out += char(0x80 | ((cp >> 6) & 0x3F));
-      Out += char(0x80 | (cp & 0x3F));
+      Out += char(0xF0 | (Cp >> 18));
+      Out += char(0x80 | ((Cp >> 12) & 0x3F));
+      Out += char(0x80 | ((Cp >> 6) & 0x3F));
+      Out += char(0x80 | (Cp & 0x3F));
     }
   }
   return Out;

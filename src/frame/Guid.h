@@ -23,9 +23,9 @@ constexpr bool operator==(const TGUID& a, const TGUID& b) {
 constexpr bool operator!=(const TGUID& a, const TGUID& b) { return !(a == b); }
 
 namespace guid_detail {
-constexpr std::uint32_t Hex(const char* s, int from, int count) {
+constexpr std::uint32_t Hex(const char* s, int From, int Count) {
   std::uint32_t v = 0;
-  for (int i = from; i < from + count; ++i) {
+  for (int i = From; i < From + Count; ++i) {
     char c = s[i];
     std::uint32_t d = (c >= '0' && c <= '9')   ? std::uint32_t(c - '0')
                       : (c >= 'a' && c <= 'f') ? std::uint32_t(c - 'a' + 10)

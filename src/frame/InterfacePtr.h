@@ -12,11 +12,11 @@ namespace qp {
 // second identifier that shares its table.
 template <class I>
 struct TInterfaceIds {
-  static bool Answers(const TGUID& iid) { return iid == I::IID; }
+  static bool Answers(const TGUID& Iid) { return Iid == I::IID; }
 };
 template <>
 struct TInterfaceIds<IRepository> {
-  static bool Answers(const TGUID& iid) { return iid == IRepository::IID || iid == IRepository::IID2; }
+  static bool Answers(const TGUID& Iid) { return Iid == IRepository::IID || Iid == IRepository::IID2; }
 };
 
 // Holds one counted reference and releases it when it goes.

@@ -53,8 +53,8 @@ bool ReadXml(std::string_view Document, TXmlHandler& Handler) {
   // No document at all is no whole one; not every system parser takes an
   // empty input in its stride.
   if (Document.empty()) return false;
-  TWholeDocument whole(Handler);
-  return ReadWithSystemParser(Document, whole) && whole.RootClosed();
+  TWholeDocument Whole(Handler);
+  return ReadWithSystemParser(Document, Whole) && Whole.RootClosed();
 }
 
 }  // namespace qp

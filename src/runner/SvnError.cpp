@@ -20,20 +20,6 @@ std::string_view CodeOf(std::string_view Line) {
   return Line.substr(0, 7);
 }
 
-// The lines of Text, each without its line end.
-std::vector<std::string_view> LinesOf(std::string_view Text) {
-  std::vector<std::string_view> Lines;
-  while (!Text.empty()) {
-    std::size_t End = Text.find('\n');
-    std::string_view Line = Text.substr(0, End);
-    if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
-    Lines.push_back(Line);
-    if (End == std::string_view::npos) break;
-    Text.remove_prefix(End + 1);
-  }
-  return Lines;
-}
-
 // The codes of svn's lines, warnings as their error (W160013 as E160013).
 std::vector<std::string> CodesOf(std::string_view ErrorOutput) {
   std::vector<std::string> Codes;
@@ -92,6 +78,19 @@ const std::initializer_list<std::string_view> kNoDirectory = {
 };
 
 }  // namespace
+
+std::vector<std::string_view> LinesOf(std::string_view Text) {
+  std::vector<std::string_view> Lines;
+  while (!Text.empty()) {
+    std::size_t End = Text.find('\n');
+    std::string_view Line = Text.substr(0, End);
+    if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+    Lines.push_back(Line);
+    if (End == std::string_view::npos) break;
+    Text.remove_prefix(End + 1);
+  }
+  return Lines;
+}
 
 TFailureCause CauseOfSvnError(std::string_view ErrorOutput) {
   const std::vector<std::string> Codes = CodesOf(ErrorOutput);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/FailureTexts.h"
 
@@ -28,5 +29,8 @@ bool NamesNoDirectory(std::string_view ErrorOutput);
 // a code (the rest of its message) stays with the line before it. Without any
 // coded line, the first MaxLines lines that are not empty.
 std::string SvnErrorLines(std::string_view ErrorOutput, std::size_t MaxLines = 4);
+
+// The lines of svn's text, each without its line end (LF or CR LF).
+std::vector<std::string_view> LinesOf(std::string_view Text);
 
 }  // namespace qp

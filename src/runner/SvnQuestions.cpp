@@ -1,22 +1,10 @@
 #include "runner/SvnQuestions.h"
 
 #include "runner/RedirectNotice.h"
+#include "runner/SvnError.h"
 
 namespace qp {
 namespace {
-
-std::vector<std::string_view> LinesOf(std::string_view Text) {
-  std::vector<std::string_view> Lines;
-  while (!Text.empty()) {
-    std::size_t End = Text.find('\n');
-    std::string_view Line = Text.substr(0, End);
-    if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
-    Lines.push_back(Line);
-    if (End == std::string_view::npos) break;
-    Text.remove_prefix(End + 1);
-  }
-  return Lines;
-}
 
 bool StartsWith(std::string_view Text, std::string_view Start) { return Text.substr(0, Start.size()) == Start; }
 

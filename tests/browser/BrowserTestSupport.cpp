@@ -22,31 +22,31 @@ class TCommandTexts : public testing::Environment {
 }  // namespace
 
 TRef<IRepository> OpenRepository(std::u16string_view Url) {
-  TOwnedPath path;
-  path.SetVirtualPath(Url);
-  path.Get().Provider = ProviderTag;
-  TRef<IRepository> repository;
-  CreateSvnRepository(path.Get(), repository.Put());
-  return repository;
+  TOwnedPath Path;
+  Path.SetVirtualPath(Url);
+  Path.Get().Provider = ProviderTag;
+  TRef<IRepository> Repository;
+  CreateSvnRepository(Path.Get(), Repository.Put());
+  return Repository;
 }
 
 TRef<IRepository> OpenPath(const TOwnedPath& Path) {
-  TRef<IRepository> repository;
-  CreateSvnRepository(Path.Get(), repository.Put());
-  return repository;
+  TRef<IRepository> Repository;
+  CreateSvnRepository(Path.Get(), Repository.Put());
+  return Repository;
 }
 
 TRef<IRepository> ChildOf(IRepository& Repo, std::u16string_view Name) {
-  const TFileItem item = ItemNamed(Name);
-  TOwnedPath path;
-  Repo.GetChildPath(&item, &path.Get());
-  return OpenPath(path);
+  const TFileItem Item = ItemNamed(Name);
+  TOwnedPath Path;
+  Repo.GetChildPath(&Item, &Path.Get());
+  return OpenPath(Path);
 }
 
 TRef<IRepository> ParentOf(IRepository& Repo) {
-  TOwnedPath path;
-  Repo.GetParentPath(&path.Get());
-  return OpenPath(path);
+  TOwnedPath Path;
+  Repo.GetParentPath(&Path.Get());
+  return OpenPath(Path);
 }
 
 std::string NameUtf8(const TFileItem& Item) {
@@ -54,11 +54,11 @@ std::string NameUtf8(const TFileItem& Item) {
 }
 
 TFileItem ItemNamed(std::u16string_view Name) {
-  TFileItem item;
-  std::memset(&item, 0, sizeof item);
-  std::memcpy(item.Name, Name.data(), Name.size() * sizeof(WideChar));
-  item.NameLength = std::int32_t(Name.size());
-  return item;
+  TFileItem Item;
+  std::memset(&Item, 0, sizeof Item);
+  std::memcpy(Item.Name, Name.data(), Name.size() * sizeof(WideChar));
+  Item.NameLength = std::int32_t(Name.size());
+  return Item;
 }
 
 std::string PathUtf8(BSTR Text) { return WideToUtf8(WideView(Text)); }

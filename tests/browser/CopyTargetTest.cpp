@@ -28,14 +28,14 @@ using test::OpenRepositoryUtf8;
 constexpr char kScenario[] = "when cat\nout data\nwhen\n";
 
 std::string ReadWholeFile(const fs::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ifstream In(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
 }
 
 std::set<std::u16string> FilesIn(const fs::path& Folder) {
-  std::set<std::u16string> names;
-  for (const auto& e : fs::directory_iterator(Folder)) names.insert(e.path().filename().u16string());
-  return names;
+  std::set<std::u16string> Names;
+  for (const auto& e : fs::directory_iterator(Folder)) Names.insert(e.path().filename().u16string());
+  return Names;
 }
 
 // The double's own folder holds the copies' folders.

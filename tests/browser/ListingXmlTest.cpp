@@ -27,35 +27,35 @@ constexpr std::uint64_t kUnixEpochTicks = 116444736000000000ULL;
 std::u16string NameOf(const TFileItem& Item) { return std::u16string(Item.Name, std::size_t(Item.NameLength)); }
 
 TXmlListing OnlyListing(const std::string& Xml) {
-  std::vector<TXmlListing> lists;
-  EXPECT_TRUE(ParseListingXml(Xml, lists));
-  EXPECT_EQ(lists.size(), 1u);
-  return lists.empty() ? TXmlListing() : lists.front();
+  std::vector<TXmlListing> Lists;
+  EXPECT_TRUE(ParseListingXml(Xml, Lists));
+  EXPECT_EQ(Lists.size(), 1u);
+  return Lists.empty() ? TXmlListing() : Lists.front();
 }
 
 TEST(ListingXml, EachEntryFillsItsRecord) {
-  TXmlEntry file{"readme.txt", false, 10240, 123};
-  file.Author = "\u5c71\u7530\u592a\u90ce\u6b21\u90ce\u4e09\u90ce";  // eight characters: never cut
-  file.LockOwner = "bob";
-  file.Date = "2006-04-17T10:28:15.123456Z";
-  TXmlEntry folder{"docs", true, 0, 70000};
-  folder.Date = "2006-04-10T00:00:00Z";
-  TXmlEntry undated{"undated.bin", false, 5000000000LL, 1};
-  undated.Author = "";
-  undated.Date = "";
-  const TXmlListing listing = OnlyListing(XmlListing("svn://h/r/trunk", {file, folder, undated}));
-  EXPECT_EQ(listing.Path, "svn://h/r/trunk");
-  ASSERT_EQ(listing.Items.Length(), 3);
-  const TFileItem& a = listing.Items[0];
-  const TFileItem& b = listing.Items[1];
-  const TFileItem& c = listing.Items[2];
+  TXmlEntry File{"readme.txt", false, 10240, 123};
+  File.Author = "\u5c71\u7530\u592a\u90ce\u6b21\u90ce\u4e09\u90ce";  // eight characters: never cut
+  File.LockOwner = "bob";
+  File.Date = "2006-04-17T10:28:15.123456Z";
+  TXmlEntry Folder{"docs", true, 0, 70000};
+  Folder.Date = "2006-04-10T00:00:00Z";
+  TXmlEntry Undated{"undated.bin", false, 5000000000LL, 1};
+  Undated.Author = "";
+  Undated.Date = "";
+  const TXmlListing Listing = OnlyListing(XmlListing("svn://h/r/trunk", {File, Folder, Undated}));
+  EXPECT_EQ(Listing.Path, "svn://h/r/trunk");
+  ASSERT_EQ(Listing.Items.Length(), 3);
+  const TFileItem& a = Listing.Items[0];
+  const TFileItem& b = Listing.Items[1];
+  const TFileItem& c = Listing.Items[2];
 
   EXPECT_EQ(NameOf(a), u"readme.txt");
   EXPECT_EQ(NameOf(b), u"docs");
-  for (const TFileItem* item : {&a, &b, &c}) {
-    EXPECT_EQ(item->AltNameLength, item->NameLength);
-    EXPECT_EQ(std::memcmp(item->AltName, item->Name, sizeof item->Name), 0);
-    EXPECT_EQ(item->State, 1);
+  for (const TFileItem* Item : {&a, &b, &c}) {
+    EXPECT_EQ(Item->AltNameLength, Item->NameLength);
+    EXPECT_EQ(std::memcmp(Item->AltName, Item->Name, sizeof Item->Name), 0);
+    EXPECT_EQ(Item->State, 1);
   }
   EXPECT_EQ(a.Size, 10240);
   EXPECT_EQ(b.Size, 0);
@@ -75,74 +75,74 @@ TEST(ListingXml, EachEntryFillsItsRecord) {
 TEST(ListingXml, NamesArriveUnitForUnitWhateverTheyHold) {
   // Names that a text listing folded, escaped or cut, side by side with the
   // names they were taken for.
-  const std::vector<std::string> names = {
+  const std::vector<std::string> Names = {
       "caf\xC3\xA9.txt",       "cafe\xCC\x81.txt",  "cafe.txt",        "\xE3\x82\xAC.txt",     "\xE3\x82\xAB.txt",
       "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3.txt",  "ABC.txt",         "\xE2\x91\xA0.txt",     "1.txt",
       "\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6\xEF\xBE\x85", "notes ",  "notes",           "  ",
       "\xF0\x9F\x98\x80.txt",  "{U+0041}\xE6\x97\xA5\xE6\x9C\xAC", "a&b<c>\"d\"'e", "./x", ".",
   };
-  std::vector<TXmlEntry> entries;
-  for (const std::string& n : names) entries.push_back({n});
-  const TXmlListing listing = OnlyListing(XmlListing("svn://h/r", entries));
-  ASSERT_EQ(listing.Items.Length(), std::int32_t(names.size()));
-  for (std::size_t i = 0; i < names.size(); ++i)
-    EXPECT_EQ(NameOf(listing.Items[std::int32_t(i)]), Utf8ToWide(names[i])) << names[i];
+  std::vector<TXmlEntry> Entries;
+  for (const std::string& n : Names) Entries.push_back({n});
+  const TXmlListing Listing = OnlyListing(XmlListing("svn://h/r", Entries));
+  ASSERT_EQ(Listing.Items.Length(), std::int32_t(Names.size()));
+  for (std::size_t i = 0; i < Names.size(); ++i)
+    EXPECT_EQ(NameOf(Listing.Items[std::int32_t(i)]), Utf8ToWide(Names[i])) << Names[i];
 }
 
 TEST(ListingXml, NamesBeyondTheRecordAreEmptyNotCut) {
-  const std::string fits(259, 'a');
-  std::string wideFits;
-  for (int i = 0; i < 129; ++i) wideFits += "\xF0\x9F\x98\x80";  // 258 units
-  wideFits += "b";
-  const std::vector<TXmlEntry> entries = {
-      {fits}, {fits + "a"}, {wideFits}, {wideFits + "c"}, {std::string(1 << 20, 'x')}, {"after"}};
-  const TXmlListing listing = OnlyListing(XmlListing("svn://h/r", entries));
-  ASSERT_EQ(listing.Items.Length(), 6);
-  EXPECT_EQ(listing.Items[0].NameLength, 259);
-  EXPECT_EQ(listing.Items[1].NameLength, 0);
-  EXPECT_EQ(listing.Items[2].NameLength, 259);
-  EXPECT_EQ(listing.Items[3].NameLength, 0);
-  EXPECT_EQ(listing.Items[4].NameLength, 0);
-  EXPECT_EQ(NameOf(listing.Items[5]), u"after");
+  const std::string Fits(259, 'a');
+  std::string WideFits;
+  for (int i = 0; i < 129; ++i) WideFits += "\xF0\x9F\x98\x80";  // 258 units
+  WideFits += "b";
+  const std::vector<TXmlEntry> Entries = {
+      {Fits}, {Fits + "a"}, {WideFits}, {WideFits + "c"}, {std::string(1 << 20, 'x')}, {"after"}};
+  const TXmlListing Listing = OnlyListing(XmlListing("svn://h/r", Entries));
+  ASSERT_EQ(Listing.Items.Length(), 6);
+  EXPECT_EQ(Listing.Items[0].NameLength, 259);
+  EXPECT_EQ(Listing.Items[1].NameLength, 0);
+  EXPECT_EQ(Listing.Items[2].NameLength, 259);
+  EXPECT_EQ(Listing.Items[3].NameLength, 0);
+  EXPECT_EQ(Listing.Items[4].NameLength, 0);
+  EXPECT_EQ(NameOf(Listing.Items[5]), u"after");
 }
 
 TEST(ListingXml, OneListingPerListedUrl) {
-  const std::string xml = qptest::XmlListing({{"svn://h/r/a", {{"one"}, {"sub", true}}},
+  const std::string Xml = qptest::XmlListing({{"svn://h/r/a", {{"one"}, {"sub", true}}},
                                               {"svn://h/r/empty", {}},
                                               {"svn://h/r/%E8%B3%87%E6%96%99", {{"two"}}}});
-  std::vector<TXmlListing> lists;
-  lists.push_back({"kept", TFileArray()});
-  ASSERT_TRUE(ParseListingXml(xml, lists));
-  ASSERT_EQ(lists.size(), 4u);
-  EXPECT_EQ(lists[0].Path, "kept");
-  EXPECT_EQ(lists[1].Path, "svn://h/r/a");
-  ASSERT_EQ(lists[1].Items.Length(), 2);
-  EXPECT_EQ(NameOf(lists[1].Items[1]), u"sub");
-  EXPECT_EQ(lists[2].Path, "svn://h/r/empty");
-  EXPECT_EQ(lists[2].Items.Length(), 0);
-  EXPECT_EQ(lists[3].Path, "svn://h/r/%E8%B3%87%E6%96%99");
-  ASSERT_EQ(lists[3].Items.Length(), 1);
-  EXPECT_EQ(NameOf(lists[3].Items[0]), u"two");
+  std::vector<TXmlListing> Lists;
+  Lists.push_back({"kept", TFileArray()});
+  ASSERT_TRUE(ParseListingXml(Xml, Lists));
+  ASSERT_EQ(Lists.size(), 4u);
+  EXPECT_EQ(Lists[0].Path, "kept");
+  EXPECT_EQ(Lists[1].Path, "svn://h/r/a");
+  ASSERT_EQ(Lists[1].Items.Length(), 2);
+  EXPECT_EQ(NameOf(Lists[1].Items[1]), u"sub");
+  EXPECT_EQ(Lists[2].Path, "svn://h/r/empty");
+  EXPECT_EQ(Lists[2].Items.Length(), 0);
+  EXPECT_EQ(Lists[3].Path, "svn://h/r/%E8%B3%87%E6%96%99");
+  ASSERT_EQ(Lists[3].Items.Length(), 1);
+  EXPECT_EQ(NameOf(Lists[3].Items[0]), u"two");
 }
 
 TEST(ListingXml, ArraysEndAtTheExactCount) {
-  for (std::size_t count : {0u, 1u, 1024u, 1025u, 5000u}) {
-    std::vector<TXmlEntry> entries(count, TXmlEntry{"f"});
+  for (std::size_t Count : {0u, 1u, 1024u, 1025u, 5000u}) {
+    std::vector<TXmlEntry> Entries(Count, TXmlEntry{"f"});
     // One list is sized once; two grow by doubling; both end exact.
-    const std::string one = XmlListing("svn://h/r", entries);
-    const std::string two = qptest::XmlListing({{"svn://h/r", entries}, {"svn://h/s", entries}});
-    std::vector<TXmlListing> lists;
-    ASSERT_TRUE(ParseListingXml(one, lists));
-    ASSERT_TRUE(ParseListingXml(two, lists));
-    ASSERT_EQ(lists.size(), 3u);
-    for (const TXmlListing& l : lists) EXPECT_EQ(l.Items.Length(), std::int32_t(count));
+    const std::string One = XmlListing("svn://h/r", Entries);
+    const std::string Two = qptest::XmlListing({{"svn://h/r", Entries}, {"svn://h/s", Entries}});
+    std::vector<TXmlListing> Lists;
+    ASSERT_TRUE(ParseListingXml(One, Lists));
+    ASSERT_TRUE(ParseListingXml(Two, Lists));
+    ASSERT_EQ(Lists.size(), 3u);
+    for (const TXmlListing& l : Lists) EXPECT_EQ(l.Items.Length(), std::int32_t(Count));
   }
 }
 
 // Documents that are no whole listing: each fails, and nothing is added.
 TEST(ListingXml, RefusesWhatIsNoWholeListing) {
-  const std::string good = XmlListing("svn://h/r", {{"a.txt", false, 3}, {"d", true}});
-  const char* const bad[] = {
+  const std::string Good = XmlListing("svn://h/r", {{"a.txt", false, 3}, {"d", true}});
+  const char* const Bad[] = {
       "",
       "<?xml version=\"1.0\"?>",
       "<lists><list path=\"x\"><entry kind=\"file\"><name>a</name></entry></list>",  // root not closed
@@ -162,44 +162,44 @@ TEST(ListingXml, RefusesWhatIsNoWholeListing) {
       "<!DOCTYPE lists SYSTEM \"http://127.0.0.1:9/lists.dtd\"><lists></lists>",
       "<!DOCTYPE lists><lists></lists>",
   };
-  for (const char* doc : bad) {
-    std::vector<TXmlListing> lists(1);
-    EXPECT_FALSE(ParseListingXml(doc, lists)) << doc;
-    EXPECT_EQ(lists.size(), 1u) << doc;
+  for (const char* Doc : Bad) {
+    std::vector<TXmlListing> Lists(1);
+    EXPECT_FALSE(ParseListingXml(Doc, Lists)) << Doc;
+    EXPECT_EQ(Lists.size(), 1u) << Doc;
   }
   // What the parser itself must refuse: a reference to an entity never
   // declared, a byte that is no UTF-8. Expat refuses both; the reader the
   // Windows tests run on (Wine's) lets them through as text.
   if (!QP_WINDOWS) {
-    for (const char* doc : {"<lists><list path=\"x\"><entry kind=\"file\"><name>&bogus;</name></entry></list></lists>",
+    for (const char* Doc : {"<lists><list path=\"x\"><entry kind=\"file\"><name>&bogus;</name></entry></list></lists>",
                             "<lists><list path=\"x\"><entry kind=\"file\"><name>\xFF</name></entry></list></lists>"}) {
-      std::vector<TXmlListing> lists;
-      EXPECT_FALSE(ParseListingXml(doc, lists)) << doc;
+      std::vector<TXmlListing> Lists;
+      EXPECT_FALSE(ParseListingXml(Doc, Lists)) << Doc;
     }
   }
   // Cut anywhere, as a broken connection or a cancel cuts it: never whole.
   // (A cut after the root's end tag would only leave its line feed off.)
-  const std::size_t whole = good.rfind("</lists>") + 8;
-  for (std::size_t cut = 0; cut < whole; ++cut) {
-    std::vector<TXmlListing> lists;
-    EXPECT_FALSE(ParseListingXml(std::string_view(good).substr(0, cut), lists)) << cut;
-    EXPECT_TRUE(lists.empty());
+  const std::size_t Whole = Good.rfind("</lists>") + 8;
+  for (std::size_t Cut = 0; Cut < Whole; ++Cut) {
+    std::vector<TXmlListing> Lists;
+    EXPECT_FALSE(ParseListingXml(std::string_view(Good).substr(0, Cut), Lists)) << Cut;
+    EXPECT_TRUE(Lists.empty());
   }
-  std::vector<TXmlListing> lists;
-  EXPECT_TRUE(ParseListingXml(good, lists));
+  std::vector<TXmlListing> Lists;
+  EXPECT_TRUE(ParseListingXml(Good, Lists));
 }
 
 TEST(ListingXml, TextsTakeTheirEntitiesAndPassOverOthers) {
-  const std::string doc =
+  const std::string Doc =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- a comment -->\n<lists>\n<list path=\"svn://h/r?a&amp;b\">\n"
       "<entry kind=\"file\"><name>&#x41;&amp;&#12398;<![CDATA[<x>]]></name><size>1</size>"
       "<commit revision=\"5\"><author>x</author><date>2024-01-02T03:04:05Z</date></commit>"
       "<unknown><name>not this</name></unknown></entry>\n</list>\n</lists>\n";
-  const TXmlListing listing = OnlyListing(doc);
-  EXPECT_EQ(listing.Path, "svn://h/r?a&b");
-  ASSERT_EQ(listing.Items.Length(), 1);
-  EXPECT_EQ(NameOf(listing.Items[0]), u"A&\u306e<x>");
-  EXPECT_EQ(listing.Items[0].Revision, 5);
+  const TXmlListing Listing = OnlyListing(Doc);
+  EXPECT_EQ(Listing.Path, "svn://h/r?a&b");
+  ASSERT_EQ(Listing.Items.Length(), 1);
+  EXPECT_EQ(NameOf(Listing.Items[0]), u"A&\u306e<x>");
+  EXPECT_EQ(Listing.Items[0].Revision, 5);
 }
 
 TEST(ListingXml, DatesReadAsUtcToTheHundredNanoseconds) {
@@ -209,7 +209,7 @@ TEST(ListingXml, DatesReadAsUtcToTheHundredNanoseconds) {
     std::uint64_t UnixSeconds;
     std::uint64_t Fraction;  // in 100 ns
   };
-  const TCase cases[] = {
+  const TCase Cases[] = {
       {"1970-01-01T00:00:00.000000Z", true, 0, 0},
       {"2024-02-29T23:59:59.999999Z", true, 1709251199, 9999990},
       {"2026-03-29T01:30:00.5Z", true, 1774747800, 5000000},
@@ -225,7 +225,7 @@ TEST(ListingXml, DatesReadAsUtcToTheHundredNanoseconds) {
       {"30828-01-01T00:00:00Z", false, 0, 0},
       {"", false, 0, 0},
   };
-  for (const TCase& c : cases) {
+  for (const TCase& c : Cases) {
     TFileTime t{1, 2};
     EXPECT_EQ(ReadXmlDate(c.Date, t), c.Reads) << c.Date;
     if (!c.Reads) {
@@ -244,7 +244,7 @@ TEST(ListingXml, OnlyOneFileNamedLikeTheUrlMayBeAFile) {
     std::vector<TXmlEntry> Entries;
     bool Ambiguous;
   };
-  const TCase cases[] = {
+  const TCase Cases[] = {
       {"svn://h/r/a.txt", {{"a.txt"}}, true},
       {"svn://h/r/%E8%B3%87%20%25x", {{"\xE8\xB3\x87 %x"}}, true},
       {"svn://h/r/a.txt", {{"b.txt"}}, false},
@@ -253,27 +253,27 @@ TEST(ListingXml, OnlyOneFileNamedLikeTheUrlMayBeAFile) {
       {"svn://h/r/a.txt", {}, false},
       {"svn://h/r/%E8%B3%87", {{"%E8%B3%87"}}, false},
   };
-  for (const TCase& c : cases) {
-    const TXmlListing listing = OnlyListing(XmlListing(c.Path, c.Entries));
-    EXPECT_EQ(MayNameAFile(listing), c.Ambiguous) << c.Path;
+  for (const TCase& c : Cases) {
+    const TXmlListing Listing = OnlyListing(XmlListing(c.Path, c.Entries));
+    EXPECT_EQ(MayNameAFile(Listing), c.Ambiguous) << c.Path;
   }
 }
 
 TEST(InfoXml, KindAndUrlOfTheFirstEntry) {
-  TXmlInfo info;
-  ASSERT_TRUE(ParseInfoXml(qptest::XmlInfo("dir", "svn://h/r/%E8%B3%87"), info));
-  EXPECT_EQ(info.Kind, "dir");
-  EXPECT_EQ(info.Url, "svn://h/r/%E8%B3%87");
-  const std::string two = "<info><entry kind=\"file\"><url>svn://h/a</url></entry>"
+  TXmlInfo Info;
+  ASSERT_TRUE(ParseInfoXml(qptest::XmlInfo("dir", "svn://h/r/%E8%B3%87"), Info));
+  EXPECT_EQ(Info.Kind, "dir");
+  EXPECT_EQ(Info.Url, "svn://h/r/%E8%B3%87");
+  const std::string Two = "<info><entry kind=\"file\"><url>svn://h/a</url></entry>"
                           "<entry kind=\"dir\"><url>svn://h/b</url></entry></info>";
-  ASSERT_TRUE(ParseInfoXml(two, info));
-  EXPECT_EQ(info.Kind, "file");
-  EXPECT_EQ(info.Url, "svn://h/a");
-  for (const char* bad : {"", "<info>", "<info></info>", "<lists><entry kind=\"dir\"/></lists>",
+  ASSERT_TRUE(ParseInfoXml(Two, Info));
+  EXPECT_EQ(Info.Kind, "file");
+  EXPECT_EQ(Info.Url, "svn://h/a");
+  for (const char* Bad : {"", "<info>", "<info></info>", "<lists><entry kind=\"dir\"/></lists>",
                           "<!DOCTYPE info><info><entry kind=\"dir\"/></info>"}) {
-    TXmlInfo kept{"k", "u"};
-    EXPECT_FALSE(ParseInfoXml(bad, kept)) << bad;
-    EXPECT_EQ(kept.Kind, "k");
+    TXmlInfo Kept{"k", "u"};
+    EXPECT_FALSE(ParseInfoXml(Bad, Kept)) << Bad;
+    EXPECT_EQ(Kept.Kind, "k");
   }
 }
 

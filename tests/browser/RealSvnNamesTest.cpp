@@ -60,24 +60,24 @@ std::string ContentOf(const std::string& Name) { return "the bytes of " + Name +
 std::uint64_t Ticks(const TFileTime& Time) { return (std::uint64_t(Time.High) << 32) | Time.Low; }
 
 std::uint64_t TicksOf(const std::string& Date) {
-  TFileTime time{};
-  EXPECT_TRUE(ReadXmlDate(Date, time)) << Date;
-  return Ticks(time);
+  TFileTime Time{};
+  EXPECT_TRUE(ReadXmlDate(Date, Time)) << Date;
+  return Ticks(Time);
 }
 
 std::string ReadOf(IRepository& Repo, const TFileItem& Item) {
-  AnsiRef content = nullptr;
-  Repo.ReadContent(&Item, &content);
-  std::string bytes(AnsiView(content));
-  AnsiRelease(content);
-  return bytes;
+  AnsiRef Content = nullptr;
+  Repo.ReadContent(&Item, &Content);
+  std::string Bytes(AnsiView(Content));
+  AnsiRelease(Content);
+  return Bytes;
 }
 
 // What "svn cat" gives for Url, under the helper's own UTF-8 locale.
 std::string CatOf(const std::string& Url) {
-  std::string bytes;
-  EXPECT_EQ(qptest::TSvnRepo::Run({"svn", "cat", Url + "@"}, &bytes), 0) << Url;
-  return bytes;
+  std::string Bytes;
+  EXPECT_EQ(qptest::TSvnRepo::Run({"svn", "cat", Url + "@"}, &Bytes), 0) << Url;
+  return Bytes;
 }
 
 // One environment of the client: its locale, and its language when given.
@@ -119,14 +119,14 @@ class RealSvnNames : public testing::Test {
     Repo->WriteFile("old.txt", ContentOf("old.txt"));
     Repo->CommitAs("builder", "an old file");
     Repo->SetRevisionProperty(1, "svn:date", kOldDate);
-    for (const char* name : kNames) Repo->WriteFile(name, ContentOf(name));
+    for (const char* Name : kNames) Repo->WriteFile(Name, ContentOf(Name));
     Repo->WriteFile(std::string(kFolder) + "/" + kInner, ContentOf(kInner));
     Repo->WriteFile("same/same", ContentOf("same"));  // a folder that holds a file of its own name
     Repo->CommitAs(kAuthor, "names side by side");
-    std::string stamp;
-    qptest::TSvnRepo::Run({"svn", "propget", "--revprop", "-r", "2", "svn:date", Repo->FileUrl()}, &stamp);
-    while (!stamp.empty() && stamp.back() == '\n') stamp.pop_back();
-    Committed = new std::string(stamp);
+    std::string Stamp;
+    qptest::TSvnRepo::Run({"svn", "propget", "--revprop", "-r", "2", "svn:date", Repo->FileUrl()}, &Stamp);
+    while (!Stamp.empty() && Stamp.back() == '\n') Stamp.pop_back();
+    Committed = new std::string(Stamp);
   }
   static void TearDownTestSuite() {
     delete Repo;
@@ -142,94 +142,94 @@ std::string* RealSvnNames::Committed = nullptr;
 
 TEST_F(RealSvnNames, EachNameIsListedViewedAndCopiedAsItself) {
   // The names' URLs as svn writes them; "svn cat" gives each file's truth.
-  std::map<std::string, std::string> truth;
-  for (const char* name : kNames) {
-    truth[name] = CatOf(Repo->FileUrl() + "/" + name);
-    ASSERT_EQ(truth[name], ContentOf(name)) << name;
+  std::map<std::string, std::string> Truth;
+  for (const char* Name : kNames) {
+    Truth[Name] = CatOf(Repo->FileUrl() + "/" + Name);
+    ASSERT_EQ(Truth[Name], ContentOf(Name)) << Name;
   }
-  std::string plainInfo;
-  ASSERT_EQ(qptest::TSvnRepo::Run({"svn", "info", Repo->FileUrl()}, &plainInfo), 0);
+  std::string PlainInfo;
+  ASSERT_EQ(qptest::TSvnRepo::Run({"svn", "info", Repo->FileUrl()}, &PlainInfo), 0);
 
-  for (const TClientRow& row : kRows) {
-    SCOPED_TRACE(row.Name);
-    TClientEnvironment environment(row);
-    ASSERT_TRUE(environment.Ok()) << "no " << row.Locale << " locale (scripts/install-deps.sh makes it)";
-    if (row.Language) {
+  for (const TClientRow& Row : kRows) {
+    SCOPED_TRACE(Row.Name);
+    TClientEnvironment Environment(Row);
+    ASSERT_TRUE(Environment.Ok()) << "no " << Row.Locale << " locale (scripts/install-deps.sh makes it)";
+    if (Row.Language) {
       // The translation is in force: svn's own text differs from English.
-      const fs::path catalogue = fs::path("/usr/share/locale") / row.Language / "LC_MESSAGES/subversion.mo";
-      ASSERT_TRUE(fs::exists(catalogue)) << catalogue;
-      std::string translated;
-      ASSERT_EQ(qptest::TSvnRepo::Run({"svn", "info", Repo->FileUrl()}, &translated,
-                                      {std::string("LANGUAGE=") + row.Language}),
+      const fs::path Catalogue = fs::path("/usr/share/locale") / Row.Language / "LC_MESSAGES/subversion.mo";
+      ASSERT_TRUE(fs::exists(Catalogue)) << Catalogue;
+      std::string Translated;
+      ASSERT_EQ(qptest::TSvnRepo::Run({"svn", "info", Repo->FileUrl()}, &Translated,
+                                      {std::string("LANGUAGE=") + Row.Language}),
                 0);
-      ASSERT_NE(translated, plainInfo);
+      ASSERT_NE(Translated, PlainInfo);
     }
     ForgetListableUrls();
-    TRef<IRepository> root = OpenRepositoryUtf8(Repo->FileUrl());
-    ASSERT_TRUE(root->IsListed());
+    TRef<IRepository> Root = OpenRepositoryUtf8(Repo->FileUrl());
+    ASSERT_TRUE(Root->IsListed());
 
-    std::map<std::string, const TFileItem*> byName;
-    for (std::int32_t i = 0; i < root->GetCount(); ++i) byName[NameUtf8(*root->GetItem(i))] = root->GetItem(i);
-    ASSERT_EQ(byName.size(), std::size(kNames) + 3);  // old.txt, フォルダ and same besides
-    ASSERT_EQ(root->GetCount(), std::int32_t(byName.size()));  // no name twice
+    std::map<std::string, const TFileItem*> ByName;
+    for (std::int32_t i = 0; i < Root->GetCount(); ++i) ByName[NameUtf8(*Root->GetItem(i))] = Root->GetItem(i);
+    ASSERT_EQ(ByName.size(), std::size(kNames) + 3);  // old.txt, フォルダ and same besides
+    ASSERT_EQ(Root->GetCount(), std::int32_t(ByName.size()));  // no name twice
 
-    const fs::path target = fs::path(Repo->Folder()) / (std::string("copies-") + row.Name);
-    fs::create_directories(target);
-    const WideString folder(Utf8ToWide(target.string()));
-    for (const char* name : kNames) {
-      SCOPED_TRACE(name);
-      ASSERT_EQ(byName.count(name), 1u);
-      const TFileItem& item = *byName[name];
-      EXPECT_EQ(std::u16string(item.Name, std::size_t(item.NameLength)), Utf8ToWide(name));
-      EXPECT_EQ(item.Size, std::int64_t(truth[name].size()));
-      EXPECT_EQ(item.Revision, 2);
-      EXPECT_EQ(item.Attributes, 0u);
-      EXPECT_EQ(Ticks(item.LastWriteTime), TicksOf(*Committed));
-      EXPECT_EQ(ReadOf(*root.Get(), item), truth[name]);
-      if (!row.CopiesEveryName) continue;
-      root->CopyFileTo(&item, folder.Get());
-      std::ifstream copied(target / fs::u8path(name), std::ios::binary);
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), truth[name]);
+    const fs::path Target = fs::path(Repo->Folder()) / (std::string("copies-") + Row.Name);
+    fs::create_directories(Target);
+    const WideString Folder(Utf8ToWide(Target.string()));
+    for (const char* Name : kNames) {
+      SCOPED_TRACE(Name);
+      ASSERT_EQ(ByName.count(Name), 1u);
+      const TFileItem& Item = *ByName[Name];
+      EXPECT_EQ(std::u16string(Item.Name, std::size_t(Item.NameLength)), Utf8ToWide(Name));
+      EXPECT_EQ(Item.Size, std::int64_t(Truth[Name].size()));
+      EXPECT_EQ(Item.Revision, 2);
+      EXPECT_EQ(Item.Attributes, 0u);
+      EXPECT_EQ(Ticks(Item.LastWriteTime), TicksOf(*Committed));
+      EXPECT_EQ(ReadOf(*Root.Get(), Item), Truth[Name]);
+      if (!Row.CopiesEveryName) continue;
+      Root->CopyFileTo(&Item, Folder.Get());
+      std::ifstream Copied(Target / fs::u8path(Name), std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(Copied), {}), Truth[Name]);
     }
-    if (row.CopiesEveryName) {
-      EXPECT_EQ(std::size_t(std::distance(fs::directory_iterator(target), fs::directory_iterator())),
+    if (Row.CopiesEveryName) {
+      EXPECT_EQ(std::size_t(std::distance(fs::directory_iterator(Target), fs::directory_iterator())),
                 std::size(kNames));
     }
 
     // The old entry: its exact time, a time of day to the microsecond.
-    ASSERT_EQ(byName.count("old.txt"), 1u);
-    EXPECT_EQ(byName["old.txt"]->Revision, 1);
-    EXPECT_EQ(Ticks(byName["old.txt"]->LastWriteTime), TicksOf(kOldDate));
+    ASSERT_EQ(ByName.count("old.txt"), 1u);
+    EXPECT_EQ(ByName["old.txt"]->Revision, 1);
+    EXPECT_EQ(Ticks(ByName["old.txt"]->LastWriteTime), TicksOf(kOldDate));
 
     // Into the Japanese folder, committed by the long Japanese author.
-    ASSERT_EQ(byName.count(kFolder), 1u);
-    EXPECT_EQ(byName[kFolder]->Attributes, kAttributeDirectory);
-    TRef<IRepository> inner = test::ChildOf(*root.Get(), Utf8ToWide(kFolder));
-    ASSERT_TRUE(inner->IsListed());
-    ASSERT_EQ(inner->GetCount(), 1);
-    EXPECT_EQ(NameUtf8(*inner->GetItem(0)), kInner);
-    EXPECT_EQ(ReadOf(*inner.Get(), *inner->GetItem(0)), CatOf(Repo->FileUrl() + "/" + kFolder + "/" + kInner));
+    ASSERT_EQ(ByName.count(kFolder), 1u);
+    EXPECT_EQ(ByName[kFolder]->Attributes, kAttributeDirectory);
+    TRef<IRepository> Inner = test::ChildOf(*Root.Get(), Utf8ToWide(kFolder));
+    ASSERT_TRUE(Inner->IsListed());
+    ASSERT_EQ(Inner->GetCount(), 1);
+    EXPECT_EQ(NameUtf8(*Inner->GetItem(0)), kInner);
+    EXPECT_EQ(ReadOf(*Inner.Get(), *Inner->GetItem(0)), CatOf(Repo->FileUrl() + "/" + kFolder + "/" + kInner));
   }
 }
 
 // A URL that names a file is no folder; a folder that holds one file of its
 // own name is one, with that file in it.
 TEST_F(RealSvnNames, AFileUrlIsNoFolder) {
-  for (const TClientRow& row : kRows) {
-    SCOPED_TRACE(row.Name);
-    TClientEnvironment environment(row);
-    ASSERT_TRUE(environment.Ok());
-    for (const std::string& file : {std::string("old.txt"), std::string("same/same"), std::string(kNames[0])}) {
+  for (const TClientRow& Row : kRows) {
+    SCOPED_TRACE(Row.Name);
+    TClientEnvironment Environment(Row);
+    ASSERT_TRUE(Environment.Ok());
+    for (const std::string& File : {std::string("old.txt"), std::string("same/same"), std::string(kNames[0])}) {
       ForgetListableUrls();
-      TRef<IRepository> repo = OpenRepositoryUtf8(Repo->FileUrl() + "/" + file);
-      EXPECT_FALSE(repo->IsListed()) << file;
-      EXPECT_EQ(repo->GetCount(), 0) << file;
+      TRef<IRepository> Opened = OpenRepositoryUtf8(Repo->FileUrl() + "/" + File);
+      EXPECT_FALSE(Opened->IsListed()) << File;
+      EXPECT_EQ(Opened->GetCount(), 0) << File;
     }
-    TRef<IRepository> same = OpenRepositoryUtf8(Repo->FileUrl() + "/same");
-    ASSERT_TRUE(same->IsListed());
-    ASSERT_EQ(same->GetCount(), 1);
-    EXPECT_EQ(NameUtf8(*same->GetItem(0)), "same");
-    EXPECT_EQ(same->GetItem(0)->Attributes, 0u);
+    TRef<IRepository> Same = OpenRepositoryUtf8(Repo->FileUrl() + "/same");
+    ASSERT_TRUE(Same->IsListed());
+    ASSERT_EQ(Same->GetCount(), 1);
+    EXPECT_EQ(NameUtf8(*Same->GetItem(0)), "same");
+    EXPECT_EQ(Same->GetItem(0)->Attributes, 0u);
   }
 }
 

@@ -34,10 +34,10 @@ const char kJapanese[] = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE3\x83\x95\xE3\
 const char kEmoji[] = "\xF0\x9F\x98\x80 emoji.txt";
 
 std::string BinaryBytes() {
-  std::string bytes;
-  for (int i = 0; i < 3000; ++i) bytes.push_back(char((i * 7) % 256));
-  bytes += std::string(100, '\0');
-  return bytes;
+  std::string Bytes;
+  for (int i = 0; i < 3000; ++i) Bytes.push_back(char((i * 7) % 256));
+  Bytes += std::string(100, '\0');
+  return Bytes;
 }
 
 // What one entry of a listing says, by name.
@@ -49,22 +49,22 @@ struct TSeen {
 };
 
 std::map<std::string, TSeen> Entries(IRepository& Repo) {
-  std::map<std::string, TSeen> seen;
+  std::map<std::string, TSeen> Seen;
   for (std::int32_t i = 0; i < Repo.GetCount(); ++i) {
-    const TFileItem& item = *Repo.GetItem(i);
-    seen[NameUtf8(item)] = {item.Size, item.Revision, item.Attributes == kAttributeDirectory,
-                            (std::uint64_t(item.LastWriteTime.High) << 32) | item.LastWriteTime.Low};
+    const TFileItem& Item = *Repo.GetItem(i);
+    Seen[NameUtf8(Item)] = {Item.Size, Item.Revision, Item.Attributes == kAttributeDirectory,
+                            (std::uint64_t(Item.LastWriteTime.High) << 32) | Item.LastWriteTime.Low};
   }
-  return seen;
+  return Seen;
 }
 
 // Sets the locale in this process and, through LC_ALL, for the svn children.
 class TLocale {
  public:
   explicit TLocale(const char* Name) : FOld(std::setlocale(LC_ALL, nullptr)) {
-    const char* env = std::getenv("LC_ALL");
-    FHadEnv = env != nullptr;
-    if (FHadEnv) FOldEnv = env;
+    const char* Env = std::getenv("LC_ALL");
+    FHadEnv = Env != nullptr;
+    if (FHadEnv) FOldEnv = Env;
     FOk = std::setlocale(LC_ALL, Name) != nullptr;
     setenv("LC_ALL", Name, 1);
   }
@@ -85,14 +85,14 @@ class TLocale {
 // The file time of a revision's svn:date ("2026-12-22T08:43:31.123456Z",
 // UTC), exact; 0 when it does not read.
 std::uint64_t CommitTime(const std::string& Url, int Revision) {
-  std::string stamp;
+  std::string Stamp;
   if (qptest::TSvnRepo::Run({"svn", "propget", "--revprop", "-r", std::to_string(Revision), "svn:date", Url},
-                            &stamp) != 0)
+                            &Stamp) != 0)
     return 0;
-  while (!stamp.empty() && (stamp.back() == '\n' || stamp.back() == '\r')) stamp.pop_back();
-  TFileTime time{};
-  if (!ReadXmlDate(stamp, time)) return 0;
-  return (std::uint64_t(time.High) << 32) | time.Low;
+  while (!Stamp.empty() && (Stamp.back() == '\n' || Stamp.back() == '\r')) Stamp.pop_back();
+  TFileTime Time{};
+  if (!ReadXmlDate(Stamp, Time)) return 0;
+  return (std::uint64_t(Time.High) << 32) | Time.Low;
 }
 
 class RealSvn : public testing::Test {
@@ -134,190 +134,190 @@ std::uint64_t RealSvn::Committed = 0;
 
 void ExpectFixtureListing(IRepository& Repo, std::uint64_t Committed, const char* Where) {
   ASSERT_TRUE(Repo.IsListed()) << Where;
-  const auto seen = Entries(Repo);
-  const std::map<std::string, std::pair<std::int64_t, bool>> expected = {
+  const auto Seen = Entries(Repo);
+  const std::map<std::string, std::pair<std::int64_t, bool>> Expected = {
       {"a b.txt", {18, false}},     {"q\"uote's.txt", {7, false}}, {kJapanese, {9, false}},
       {kEmoji, {6, false}},         {"locked.txt", {7, false}},    {"binary.bin", {3100, false}},
       {"empty.txt", {0, false}},    {"pct%20x.txt", {8, false}},   {"pct x.txt", {6, false}},
       {"sub", {0, true}},           {"empty-dir", {0, true}},
   };
-  ASSERT_EQ(seen.size(), expected.size()) << Where;
-  for (const auto& [name, e] : expected) {
-    auto it = seen.find(name);
-    ASSERT_NE(it, seen.end()) << Where << ": " << name;
-    EXPECT_EQ(it->second.Size, e.first) << Where << ": " << name;
-    EXPECT_EQ(it->second.Directory, e.second) << Where << ": " << name;
-    EXPECT_EQ(it->second.Revision, 1) << Where << ": " << name;
+  ASSERT_EQ(Seen.size(), Expected.size()) << Where;
+  for (const auto& [Name, e] : Expected) {
+    auto It = Seen.find(Name);
+    ASSERT_NE(It, Seen.end()) << Where << ": " << Name;
+    EXPECT_EQ(It->second.Size, e.first) << Where << ": " << Name;
+    EXPECT_EQ(It->second.Directory, e.second) << Where << ": " << Name;
+    EXPECT_EQ(It->second.Revision, 1) << Where << ": " << Name;
     // The commit's own time in UTC, to the microsecond, whatever the zone.
-    EXPECT_EQ(it->second.Time, Committed) << Where << ": " << name;
+    EXPECT_EQ(It->second.Time, Committed) << Where << ": " << Name;
   }
 }
 
 // Under either locale the same entries and the same time.
 TEST_F(RealSvn, ListsThroughFileUrlsUnderEitherLocale) {
-  for (const char* name : {"C.UTF-8", "ja_JP.UTF-8"}) {
-    TLocale locale(name);
-    ASSERT_TRUE(locale.Ok()) << "no " << name << " locale (scripts/install-deps.sh makes it)";
-    TRef<IRepository> repo = OpenRepositoryUtf8(FileUrl());
-    ExpectFixtureListing(*repo.Get(), Committed, name);
+  for (const char* Name : {"C.UTF-8", "ja_JP.UTF-8"}) {
+    TLocale Locale(Name);
+    ASSERT_TRUE(Locale.Ok()) << "no " << Name << " locale (scripts/install-deps.sh makes it)";
+    TRef<IRepository> Opened = OpenRepositoryUtf8(FileUrl());
+    ExpectFixtureListing(*Opened.Get(), Committed, Name);
     // The root's parent is no repository: the desktop is the way up.
-    EXPECT_EQ(repo->GetCapabilities(), 1) << name;
+    EXPECT_EQ(Opened->GetCapabilities(), 1) << Name;
   }
 }
 
 TEST_F(RealSvn, ListsThroughSvnserve) {
-  const std::string url = Repo->ServeUrl();
-  TRef<IRepository> repo = OpenRepositoryUtf8(url);
-  ExpectFixtureListing(*repo.Get(), Committed, "svn://");
-  TOwnedPath child;
-  const TFileItem binary = ItemNamed(u"binary.bin");
-  AnsiRef content = nullptr;
-  repo->ReadContent(&binary, &content);
-  EXPECT_EQ(AnsiView(content), BinaryBytes());
-  const TFileItem percent = ItemNamed(u"pct%20x.txt");
-  repo->ReadContent(&percent, &content);
-  EXPECT_EQ(AnsiView(content), "percent\n");
-  AnsiRelease(content);
+  const std::string Url = Repo->ServeUrl();
+  TRef<IRepository> Opened = OpenRepositoryUtf8(Url);
+  ExpectFixtureListing(*Opened.Get(), Committed, "svn://");
+  TOwnedPath Child;
+  const TFileItem Binary = ItemNamed(u"binary.bin");
+  AnsiRef Content = nullptr;
+  Opened->ReadContent(&Binary, &Content);
+  EXPECT_EQ(AnsiView(Content), BinaryBytes());
+  const TFileItem Percent = ItemNamed(u"pct%20x.txt");
+  Opened->ReadContent(&Percent, &Content);
+  EXPECT_EQ(AnsiView(Content), "percent\n");
+  AnsiRelease(Content);
 }
 
 TEST_F(RealSvn, ReadsExactlyTheNamedFile) {
-  TRef<IRepository> repo = OpenRepositoryUtf8(FileUrl());
+  TRef<IRepository> Opened = OpenRepositoryUtf8(FileUrl());
   struct {
     std::string Name;
     std::string Content;
-  } cases[] = {{"binary.bin", BinaryBytes()}, {"empty.txt", ""},        {"pct%20x.txt", "percent\n"},
+  } Cases[] = {{"binary.bin", BinaryBytes()}, {"empty.txt", ""},        {"pct%20x.txt", "percent\n"},
                {"pct x.txt", "blank\n"},       {kJapanese, "japanese\n"}, {kEmoji, "emoji\n"},
                {"q\"uote's.txt", "quotes\n"},  {"a b.txt", "blank in the name\n"}};
-  for (const auto& c : cases) {
-    const TFileItem item = ItemNamed(Utf8ToWide(c.Name));
-    AnsiRef content = nullptr;
-    repo->ReadContent(&item, &content);
-    EXPECT_EQ(AnsiView(content), c.Content) << c.Name;
-    AnsiRelease(content);
+  for (const auto& c : Cases) {
+    const TFileItem Item = ItemNamed(Utf8ToWide(c.Name));
+    AnsiRef Content = nullptr;
+    Opened->ReadContent(&Item, &Content);
+    EXPECT_EQ(AnsiView(Content), c.Content) << c.Name;
+    AnsiRelease(Content);
   }
 }
 
 TEST_F(RealSvn, CopiesIntoAFolder) {
-  TRef<IRepository> repo = OpenRepositoryUtf8(FileUrl());
-  const fs::path target = fs::path(Repo->Folder()) / "copies";
-  fs::create_directories(target);
-  const WideString folder(Utf8ToWide(target.string()));
-  for (const char* name : {"binary.bin", kJapanese, kEmoji, "pct%20x.txt"}) {
-    const TFileItem item = ItemNamed(Utf8ToWide(name));
-    repo->CopyFileTo(&item, folder.Get());
+  TRef<IRepository> Opened = OpenRepositoryUtf8(FileUrl());
+  const fs::path Target = fs::path(Repo->Folder()) / "copies";
+  fs::create_directories(Target);
+  const WideString Folder(Utf8ToWide(Target.string()));
+  for (const char* Name : {"binary.bin", kJapanese, kEmoji, "pct%20x.txt"}) {
+    const TFileItem Item = ItemNamed(Utf8ToWide(Name));
+    Opened->CopyFileTo(&Item, Folder.Get());
   }
-  auto read = [&](const char* name) {
-    std::ifstream in(target / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+  auto Read = [&](const char* Name) {
+    std::ifstream In(Target / Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
   };
-  EXPECT_EQ(read("binary.bin"), BinaryBytes());
-  EXPECT_EQ(read(kJapanese), "japanese\n");
-  EXPECT_EQ(read(kEmoji), "emoji\n");
-  EXPECT_EQ(read("pct%20x.txt"), "percent\n");
+  EXPECT_EQ(Read("binary.bin"), BinaryBytes());
+  EXPECT_EQ(Read(kJapanese), "japanese\n");
+  EXPECT_EQ(Read(kEmoji), "emoji\n");
+  EXPECT_EQ(Read("pct%20x.txt"), "percent\n");
   // A file that is not there: nothing is created.
-  const TFileItem missing = ItemNamed(u"no-such-file");
-  repo->CopyFileTo(&missing, folder.Get());
-  EXPECT_FALSE(fs::exists(target / "no-such-file"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 4);
+  const TFileItem Missing = ItemNamed(u"no-such-file");
+  Opened->CopyFileTo(&Missing, Folder.Get());
+  EXPECT_FALSE(fs::exists(Target / "no-such-file"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Target), fs::directory_iterator()), 4);
 }
 
 TEST_F(RealSvn, StepsIntoASubdirectoryAndBackUp) {
-  TRef<IRepository> root = OpenRepositoryUtf8(FileUrl());
-  const TFileItem* sub = nullptr;
-  for (std::int32_t i = 0; i < root->GetCount(); ++i)
-    if (NameUtf8(*root->GetItem(i)) == "sub") sub = root->GetItem(i);
-  ASSERT_NE(sub, nullptr);
-  TOwnedPath childPath;
-  root->GetChildPath(sub, &childPath.Get());
-  TRef<IRepository> child;
-  CreateSvnRepository(childPath.Get(), child.Put());
-  ASSERT_TRUE(child->IsListed());
-  ASSERT_EQ(child->GetCount(), 1);
-  EXPECT_EQ(NameUtf8(*child->GetItem(0)), "inner.txt");
-  EXPECT_EQ(child->GetCapabilities(), 5);
+  TRef<IRepository> Root = OpenRepositoryUtf8(FileUrl());
+  const TFileItem* Sub = nullptr;
+  for (std::int32_t i = 0; i < Root->GetCount(); ++i)
+    if (NameUtf8(*Root->GetItem(i)) == "sub") Sub = Root->GetItem(i);
+  ASSERT_NE(Sub, nullptr);
+  TOwnedPath ChildPath;
+  Root->GetChildPath(Sub, &ChildPath.Get());
+  TRef<IRepository> Child;
+  CreateSvnRepository(ChildPath.Get(), Child.Put());
+  ASSERT_TRUE(Child->IsListed());
+  ASSERT_EQ(Child->GetCount(), 1);
+  EXPECT_EQ(NameUtf8(*Child->GetItem(0)), "inner.txt");
+  EXPECT_EQ(Child->GetCapabilities(), 5);
 
-  TOwnedPath upPath;
-  child->GetParentPath(&upPath.Get());
-  EXPECT_EQ(WideToUtf8(upPath.VirtualPath()), FileUrl());
-  TRef<IRepository> up;
-  CreateSvnRepository(upPath.Get(), up.Put());
-  EXPECT_EQ(up->GetCount(), root->GetCount());
+  TOwnedPath UpPath;
+  Child->GetParentPath(&UpPath.Get());
+  EXPECT_EQ(WideToUtf8(UpPath.VirtualPath()), FileUrl());
+  TRef<IRepository> Up;
+  CreateSvnRepository(UpPath.Get(), Up.Put());
+  EXPECT_EQ(Up->GetCount(), Root->GetCount());
   // At the top: only the desktop lies above.
-  EXPECT_EQ(up->GetCapabilities(), 1);
-  TOwnedPath top;
-  top.SetVirtualPath(u"stale");
-  up->GetParentPath(&top.Get());
-  EXPECT_TRUE(top.VirtualPath().empty());
-  EXPECT_EQ(top.Get().Provider, nullptr);
+  EXPECT_EQ(Up->GetCapabilities(), 1);
+  TOwnedPath Top;
+  Top.SetVirtualPath(u"stale");
+  Up->GetParentPath(&Top.Get());
+  EXPECT_TRUE(Top.VirtualPath().empty());
+  EXPECT_EQ(Top.Get().Provider, nullptr);
 }
 
 TEST_F(RealSvn, AnEmptyDirectoryIsListedWithoutEntries) {
-  TRef<IRepository> repo = OpenRepositoryUtf8(FileUrl() + "/empty-dir");
-  EXPECT_TRUE(repo->IsListed());
-  EXPECT_EQ(repo->GetCount(), 0);
-  EXPECT_EQ(repo->GetCapabilities(), 5);
+  TRef<IRepository> Opened = OpenRepositoryUtf8(FileUrl() + "/empty-dir");
+  EXPECT_TRUE(Opened->IsListed());
+  EXPECT_EQ(Opened->GetCount(), 0);
+  EXPECT_EQ(Opened->GetCapabilities(), 5);
 }
 
 TEST_F(RealSvn, MissingPathsAndAbsentServersAreUnlisted) {
   // A server that is not running: started and stopped again, so the port is free.
-  qptest::TSvnRepo other;
-  const std::string deadUrl = other.ServeUrl() + "/trunk";
-  other.StopServing();
-  for (const std::string& url : {FileUrl() + "/no-such-dir", deadUrl}) {
-    TRef<IRepository> repo = OpenRepositoryUtf8(url);
-    ASSERT_TRUE(repo);
-    EXPECT_FALSE(repo->IsListed()) << url;
-    EXPECT_EQ(repo->GetCount(), 0) << url;
-    TRef<TTestObserver> observer(new TTestObserver);
-    repo->AddObserver(observer.Get());
-    repo->Refresh();  // tries again, and fails again
-    EXPECT_EQ(observer->Calls, 1) << url;
-    EXPECT_FALSE(repo->IsListed()) << url;
-    const TFileItem item = ItemNamed(u"a b.txt");
-    AnsiRef content = nullptr;
-    repo->ReadContent(&item, &content);
-    EXPECT_EQ(AnsiLength(content), 0u) << url;
-    AnsiRelease(content);
+  qptest::TSvnRepo Other;
+  const std::string DeadUrl = Other.ServeUrl() + "/trunk";
+  Other.StopServing();
+  for (const std::string& Url : {FileUrl() + "/no-such-dir", DeadUrl}) {
+    TRef<IRepository> Opened = OpenRepositoryUtf8(Url);
+    ASSERT_TRUE(Opened);
+    EXPECT_FALSE(Opened->IsListed()) << Url;
+    EXPECT_EQ(Opened->GetCount(), 0) << Url;
+    TRef<TTestObserver> Observer(new TTestObserver);
+    Opened->AddObserver(Observer.Get());
+    Opened->Refresh();  // tries again, and fails again
+    EXPECT_EQ(Observer->Calls, 1) << Url;
+    EXPECT_FALSE(Opened->IsListed()) << Url;
+    const TFileItem Item = ItemNamed(u"a b.txt");
+    AnsiRef Content = nullptr;
+    Opened->ReadContent(&Item, &Content);
+    EXPECT_EQ(AnsiLength(Content), 0u) << Url;
+    AnsiRelease(Content);
   }
 }
 
 TEST(RealSvnRefresh, SeesACommitByAnotherClient) {
-  qptest::TSvnRepo repo;
-  repo.WriteFile("first.txt", "1\n");
-  repo.Commit("first");
-  TRef<IRepository> browser = OpenRepositoryUtf8(repo.ServeUrl());
-  ASSERT_EQ(browser->GetCount(), 1);
-  const TFileItem* before = browser->GetItem(0);
+  qptest::TSvnRepo OwnRepo;
+  OwnRepo.WriteFile("first.txt", "1\n");
+  OwnRepo.Commit("first");
+  TRef<IRepository> Browser = OpenRepositoryUtf8(OwnRepo.ServeUrl());
+  ASSERT_EQ(Browser->GetCount(), 1);
+  const TFileItem* Before = Browser->GetItem(0);
 
-  repo.WriteFile("second.txt", "22\n");
-  repo.WriteFile("first.txt", "111\n");
-  ASSERT_EQ(repo.Commit("second"), 2);
-  TRef<TTestObserver> observer(new TTestObserver);
-  observer->OnUpdate = [&] { EXPECT_EQ(NameUtf8(*before), "first.txt"); };
-  browser->AddObserver(observer.Get());
-  browser->Refresh();
-  EXPECT_EQ(observer->Calls, 1);
-  ASSERT_TRUE(browser->IsListed());
-  const auto seen = Entries(*browser.Get());
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen.at("first.txt").Size, 4);
-  EXPECT_EQ(seen.at("first.txt").Revision, 2);
-  EXPECT_EQ(seen.at("second.txt").Size, 3);
+  OwnRepo.WriteFile("second.txt", "22\n");
+  OwnRepo.WriteFile("first.txt", "111\n");
+  ASSERT_EQ(OwnRepo.Commit("second"), 2);
+  TRef<TTestObserver> Observer(new TTestObserver);
+  Observer->OnUpdate = [&] { EXPECT_EQ(NameUtf8(*Before), "first.txt"); };
+  Browser->AddObserver(Observer.Get());
+  Browser->Refresh();
+  EXPECT_EQ(Observer->Calls, 1);
+  ASSERT_TRUE(Browser->IsListed());
+  const auto Seen = Entries(*Browser.Get());
+  ASSERT_EQ(Seen.size(), 2u);
+  EXPECT_EQ(Seen.at("first.txt").Size, 4);
+  EXPECT_EQ(Seen.at("first.txt").Revision, 2);
+  EXPECT_EQ(Seen.at("second.txt").Size, 3);
 }
 
 TEST(RealSvnLarge, ListsEveryEntryOfADirectoryOfMoreThan2048) {
-  qptest::TSvnRepo repo;
+  qptest::TSvnRepo OwnRepo;
   constexpr int kCount = 2100;
-  for (int i = 0; i < kCount; ++i) repo.WriteFile("many/f" + std::to_string(i) + ".txt", std::to_string(i));
-  repo.Commit("many");
-  TRef<IRepository> browser = OpenRepositoryUtf8(repo.FileUrl() + "/many");
-  ASSERT_TRUE(browser->IsListed());
-  ASSERT_EQ(browser->GetCount(), kCount);
-  const auto seen = Entries(*browser.Get());
+  for (int i = 0; i < kCount; ++i) OwnRepo.WriteFile("many/f" + std::to_string(i) + ".txt", std::to_string(i));
+  OwnRepo.Commit("many");
+  TRef<IRepository> Browser = OpenRepositoryUtf8(OwnRepo.FileUrl() + "/many");
+  ASSERT_TRUE(Browser->IsListed());
+  ASSERT_EQ(Browser->GetCount(), kCount);
+  const auto Seen = Entries(*Browser.Get());
   for (int i = 0; i < kCount; i += 97) {
-    const std::string name = "f" + std::to_string(i) + ".txt";
-    ASSERT_TRUE(seen.count(name)) << name;
-    EXPECT_EQ(seen.at(name).Size, std::int64_t(std::to_string(i).size()));
+    const std::string Name = "f" + std::to_string(i) + ".txt";
+    ASSERT_TRUE(Seen.count(Name)) << Name;
+    EXPECT_EQ(Seen.at(Name).Size, std::int64_t(std::to_string(i).size()));
   }
 }
 

@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ReadWholeFile(const fs::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ifstream In(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
 }
 
 TEST(ReplacedFile, AHiddenTargetStaysHidden) {

@@ -37,14 +37,14 @@ std::string ListingScenario(const std::vector<qptest::TXmlEntry>& Entries) {
 }
 
 std::string ReadWholeFile(const fs::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ifstream In(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
 }
 
 std::set<std::string> FilesIn(const fs::path& Folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(Folder)) names.insert(e.path().filename().u8string());
-  return names;
+  std::set<std::string> Names;
+  for (const auto& e : fs::directory_iterator(Folder)) Names.insert(e.path().filename().u8string());
+  return Names;
 }
 
 std::string Trimmed(std::string Folder) {
@@ -61,80 +61,80 @@ struct TCopyFolders {
   }
   fs::path Parent, Target;
   WideString TargetText(bool TrailingSeparator) const {
-    std::u16string text = Target.u16string();
-    if (TrailingSeparator) text.push_back(fs::path::preferred_separator);
-    return WideString(text);
+    std::u16string Text = Target.u16string();
+    if (TrailingSeparator) Text.push_back(fs::path::preferred_separator);
+    return WideString(Text);
   }
 };
 
 TEST(RepositoryFactory, PathsWithoutOurTagRunNothing) {
-  qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario({}));
-  static const char other = 0;
-  for (const void* provider : {static_cast<const void*>(nullptr), static_cast<const void*>(&other)}) {
-    TOwnedPath path;
-    path.SetVirtualPath(u"svn://server/repo");
-    path.Get().Provider = provider;
-    IRepository* result = nullptr;
-    CreateSvnRepository(path.Get(), &result);
-    EXPECT_EQ(result, nullptr);
+  qptest::TSvnDouble Svn;
+  Svn.Scenario(ListingScenario({}));
+  static const char Other = 0;
+  for (const void* Provider : {static_cast<const void*>(nullptr), static_cast<const void*>(&Other)}) {
+    TOwnedPath Path;
+    Path.SetVirtualPath(u"svn://server/repo");
+    Path.Get().Provider = Provider;
+    IRepository* Result = nullptr;
+    CreateSvnRepository(Path.Get(), &Result);
+    EXPECT_EQ(Result, nullptr);
   }
-  EXPECT_TRUE(svn.Calls().empty());
+  EXPECT_TRUE(Svn.Calls().empty());
 }
 
 TEST(RepositoryFactory, ProbesTheParentThenListsInTheTemporaryFolder) {
-  qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario({{"a.txt", false, 3, 1}}));
-  TOwnedPath path;
-  path.SetVirtualPath(Utf8ToWide(kUrl));
-  path.SetDirectory(u"C:\\work");
-  path.Get().ItemIdList = reinterpret_cast<PItemIdList>(0x1234);
-  path.Get().Provider = ProviderTag;
-  IRepository* raw = nullptr;
-  CreateSvnRepository(path.Get(), &raw);
-  ASSERT_NE(raw, nullptr);
-  TRef<IRepository> repo = TRef<IRepository>::Adopt(raw);
-  EXPECT_EQ(repo->AddRef(), 2);  // the factory's reference was the only one
-  EXPECT_EQ(repo->Release(), 1);
+  qptest::TSvnDouble Svn;
+  Svn.Scenario(ListingScenario({{"a.txt", false, 3, 1}}));
+  TOwnedPath Path;
+  Path.SetVirtualPath(Utf8ToWide(kUrl));
+  Path.SetDirectory(u"C:\\work");
+  Path.Get().ItemIdList = reinterpret_cast<PItemIdList>(0x1234);
+  Path.Get().Provider = ProviderTag;
+  IRepository* Raw = nullptr;
+  CreateSvnRepository(Path.Get(), &Raw);
+  ASSERT_NE(Raw, nullptr);
+  TRef<IRepository> Repo = TRef<IRepository>::Adopt(Raw);
+  EXPECT_EQ(Repo->AddRef(), 2);  // the factory's reference was the only one
+  EXPECT_EQ(Repo->Release(), 1);
 
-  const auto calls = svn.Calls();
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", "svn://server/repo/trunk@"}));
-  EXPECT_EQ(calls[1].Args, (std::vector<std::string>{"ls", "--xml", std::string(kUrl) + "@"}));
-  for (const auto& call : calls) {
-    EXPECT_EQ(Trimmed(call.Folder), Trimmed(WideToUtf8(TempFolder())));
-    EXPECT_FALSE(call.ReadInput);
+  const auto Calls = Svn.Calls();
+  ASSERT_EQ(Calls.size(), 2u);
+  EXPECT_EQ(Calls[0].Args, (std::vector<std::string>{"ls", "svn://server/repo/trunk@"}));
+  EXPECT_EQ(Calls[1].Args, (std::vector<std::string>{"ls", "--xml", std::string(kUrl) + "@"}));
+  for (const auto& Call : Calls) {
+    EXPECT_EQ(Trimmed(Call.Folder), Trimmed(WideToUtf8(TempFolder())));
+    EXPECT_FALSE(Call.ReadInput);
   }
-  EXPECT_TRUE(repo->IsListed());
-  EXPECT_EQ(repo->GetCapabilities(), 5);
-  ASSERT_EQ(repo->GetCount(), 1);
+  EXPECT_TRUE(Repo->IsListed());
+  EXPECT_EQ(Repo->GetCapabilities(), 5);
+  ASSERT_EQ(Repo->GetCount(), 1);
 
   // Every path handed out keeps the folder and item list and carries the tag.
-  TOwnedPath child, parent, self;
-  repo->GetChildPath(repo->GetItem(0), &child.Get());
-  repo->GetParentPath(&parent.Get());
-  repo->GetPath(&self.Get());
-  EXPECT_EQ(WideToUtf8(child.VirtualPath()), std::string(kUrl) + "/a.txt");
-  EXPECT_EQ(WideToUtf8(parent.VirtualPath()), "svn://server/repo/trunk");
-  EXPECT_EQ(WideToUtf8(self.VirtualPath()), kUrl);
-  for (const TOwnedPath* p : {&child, &parent, &self}) {
+  TOwnedPath Child, Parent, Self;
+  Repo->GetChildPath(Repo->GetItem(0), &Child.Get());
+  Repo->GetParentPath(&Parent.Get());
+  Repo->GetPath(&Self.Get());
+  EXPECT_EQ(WideToUtf8(Child.VirtualPath()), std::string(kUrl) + "/a.txt");
+  EXPECT_EQ(WideToUtf8(Parent.VirtualPath()), "svn://server/repo/trunk");
+  EXPECT_EQ(WideToUtf8(Self.VirtualPath()), kUrl);
+  for (const TOwnedPath* p : {&Child, &Parent, &Self}) {
     EXPECT_EQ(p->Get().Provider, ProviderTag);
     EXPECT_EQ(p->Directory(), u"C:\\work");
     EXPECT_EQ(p->Get().ItemIdList, reinterpret_cast<PItemIdList>(0x1234));
   }
-  BSTR text = nullptr;
-  repo->GetPathText(&text);
-  EXPECT_EQ(PathUtf8(text), kUrl);
-  repo->GetTypeText(7, &text);
-  EXPECT_EQ(PathUtf8(text), "in SVN");
-  OleFreeString(text);
-  EXPECT_EQ(repo->ReturnsZero(1, 2), 0);
-  repo->NoOp1(1, 2);
-  repo->NoOp2(1, 2);
-  repo->NoOp3(1, 2);
-  EXPECT_EQ(repo->GetItem(1), nullptr);
-  EXPECT_EQ(repo->GetItem(-1), nullptr);
-  EXPECT_EQ(svn.Calls().size(), 2u);  // none of these runs anything
+  BSTR Text = nullptr;
+  Repo->GetPathText(&Text);
+  EXPECT_EQ(PathUtf8(Text), kUrl);
+  Repo->GetTypeText(7, &Text);
+  EXPECT_EQ(PathUtf8(Text), "in SVN");
+  OleFreeString(Text);
+  EXPECT_EQ(Repo->ReturnsZero(1, 2), 0);
+  Repo->NoOp1(1, 2);
+  Repo->NoOp2(1, 2);
+  Repo->NoOp3(1, 2);
+  EXPECT_EQ(Repo->GetItem(1), nullptr);
+  EXPECT_EQ(Repo->GetItem(-1), nullptr);
+  EXPECT_EQ(Svn.Calls().size(), 2u);  // none of these runs anything
 }
 
 TEST(RepositoryParent, ACleanProbeOffersTheParentAndAnyOtherTheDesktop) {
@@ -143,7 +143,7 @@ TEST(RepositoryParent, ACleanProbeOffersTheParentAndAnyOtherTheDesktop) {
     const char* Probe;  // the scenario of the probe
     const char* ProbedUrl;
     std::uint8_t Capabilities;
-  } cases[] = {
+  } Cases[] = {
       {"svn://server/repo/trunk/src", "out x\\n", "svn://server/repo/trunk", 5},
       {"svn://server/repo/trunk/", "out x\\n", "svn://server/repo/trunk", 5},
       {"repo", "out x\\n", "repo", 5},
@@ -151,58 +151,58 @@ TEST(RepositoryParent, ACleanProbeOffersTheParentAndAnyOtherTheDesktop) {
       {"svn://server/repo/a", "err svn: warning: W160013: not found\\n", "svn://server/repo", 1},
       {"svn://server/repo/b", "exit 2", "svn://server/repo", 1},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : Cases) {
     ForgetListableUrls();  // each case probes as a freshly loaded module does
-    qptest::TSvnDouble svn;
-    svn.Scenario(std::string("when ls --xml\nout \nwhen ls\n") + c.Probe + "\n");
-    TRef<IRepository> repo = OpenRepositoryUtf8(c.Url);
-    ASSERT_TRUE(repo);
-    const auto calls = svn.Calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", std::string(c.ProbedUrl) + "@"})) << c.Url;
-    EXPECT_EQ(repo->GetCapabilities(), c.Capabilities) << c.Url;
-    TOwnedPath parent;
-    parent.SetDirectory(u"stale");
-    repo->GetParentPath(&parent.Get());
+    qptest::TSvnDouble Svn;
+    Svn.Scenario(std::string("when ls --xml\nout \nwhen ls\n") + c.Probe + "\n");
+    TRef<IRepository> Repo = OpenRepositoryUtf8(c.Url);
+    ASSERT_TRUE(Repo);
+    const auto Calls = Svn.Calls();
+    ASSERT_EQ(Calls.size(), 2u);
+    EXPECT_EQ(Calls[0].Args, (std::vector<std::string>{"ls", std::string(c.ProbedUrl) + "@"})) << c.Url;
+    EXPECT_EQ(Repo->GetCapabilities(), c.Capabilities) << c.Url;
+    TOwnedPath Parent;
+    Parent.SetDirectory(u"stale");
+    Repo->GetParentPath(&Parent.Get());
     if (c.Capabilities == 5) {
-      EXPECT_EQ(WideToUtf8(parent.VirtualPath()), c.ProbedUrl) << c.Url;
-      EXPECT_EQ(parent.Get().Provider, ProviderTag);
+      EXPECT_EQ(WideToUtf8(Parent.VirtualPath()), c.ProbedUrl) << c.Url;
+      EXPECT_EQ(Parent.Get().Provider, ProviderTag);
     } else {
       // The desktop: its item list alone.
-      EXPECT_TRUE(parent.VirtualPath().empty()) << c.Url;
-      EXPECT_TRUE(parent.Directory().empty()) << c.Url;
-      EXPECT_EQ(parent.Get().Provider, nullptr);
+      EXPECT_TRUE(Parent.VirtualPath().empty()) << c.Url;
+      EXPECT_TRUE(Parent.Directory().empty()) << c.Url;
+      EXPECT_EQ(Parent.Get().Provider, nullptr);
       // The shell hands out a fresh list each time; without a shell there is none.
-      EXPECT_EQ(parent.Get().ItemIdList != nullptr, desktop::DesktopItemIdList() != nullptr);
+      EXPECT_EQ(Parent.Get().ItemIdList != nullptr, desktop::DesktopItemIdList() != nullptr);
     }
   }
 }
 
 TEST(RepositoryListing, RunsThatAreNotACleanSuccessLeaveItUnlisted) {
-  const std::string listing = qptest::OutStep(qptest::XmlListing(kUrl, {{"a.txt", false, 3}}));
-  const std::string failures[] = {
+  const std::string Listing = qptest::OutStep(qptest::XmlListing(kUrl, {{"a.txt", false, 3}}));
+  const std::string Failures[] = {
       "exit 1",
-      listing + "err svn: warning: W160013: something\\n",
-      listing + "exit 1",
+      Listing + "err svn: warning: W160013: something\\n",
+      Listing + "exit 1",
       "signal 9",
   };
-  for (const std::string& failure : failures) {
-    qptest::TSvnDouble svn;
-    svn.Scenario("when ls --xml\n" + failure + "\nwhen ls\nout x\\n\n");
-    TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
-    ASSERT_TRUE(repo);
-    EXPECT_FALSE(repo->IsListed()) << failure;
-    EXPECT_EQ(repo->GetCount(), 0) << failure;
+  for (const std::string& Failure : Failures) {
+    qptest::TSvnDouble Svn;
+    Svn.Scenario("when ls --xml\n" + Failure + "\nwhen ls\nout x\\n\n");
+    TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+    ASSERT_TRUE(Repo);
+    EXPECT_FALSE(Repo->IsListed()) << Failure;
+    EXPECT_EQ(Repo->GetCount(), 0) << Failure;
     // A refresh tries again: the parent listed, so the listing alone runs.
-    TRef<TTestObserver> observer(new TTestObserver);
-    repo->AddObserver(observer.Get());
-    svn.ClearCalls();
-    svn.Scenario(ListingScenario({{"a.txt", false, 3, 1}}));
-    repo->Refresh();
-    EXPECT_EQ(svn.CallLines(), (std::vector<std::string>{std::string("ls --xml ") + kUrl + "@"})) << failure;
-    EXPECT_EQ(observer->Calls, 1) << failure;
-    EXPECT_TRUE(repo->IsListed()) << failure;
-    EXPECT_EQ(repo->GetCount(), 1) << failure;
+    TRef<TTestObserver> Observer(new TTestObserver);
+    Repo->AddObserver(Observer.Get());
+    Svn.ClearCalls();
+    Svn.Scenario(ListingScenario({{"a.txt", false, 3, 1}}));
+    Repo->Refresh();
+    EXPECT_EQ(Svn.CallLines(), (std::vector<std::string>{std::string("ls --xml ") + kUrl + "@"})) << Failure;
+    EXPECT_EQ(Observer->Calls, 1) << Failure;
+    EXPECT_TRUE(Repo->IsListed()) << Failure;
+    EXPECT_EQ(Repo->GetCount(), 1) << Failure;
   }
 }
 
@@ -210,32 +210,32 @@ TEST(RepositoryListing, RunsThatAreNotACleanSuccessLeaveItUnlisted) {
 // the text form, a document type) fails as a failed run does: unlisted at
 // construction, the entries kept on a refresh.
 TEST(RepositoryListing, OutputThatIsNoWholeListingFailsLikeAFailedRun) {
-  const std::string whole = qptest::XmlListing(kUrl, {{"a.txt", false, 3}, {"b.txt", false, 4}});
-  const std::string outputs[] = {
+  const std::string Whole = qptest::XmlListing(kUrl, {{"a.txt", false, 3}, {"b.txt", false, 4}});
+  const std::string Outputs[] = {
       "",
-      whole.substr(0, whole.find("<entry", whole.find("b.txt") - 40)),
-      whole.substr(0, whole.rfind("</lists>")),
+      Whole.substr(0, Whole.find("<entry", Whole.find("b.txt") - 40)),
+      Whole.substr(0, Whole.rfind("</lists>")),
       "      1 root                3 Dec 22 03:05 a.txt\n",
-      "<!DOCTYPE lists>" + whole.substr(whole.find("<lists>")),
+      "<!DOCTYPE lists>" + Whole.substr(Whole.find("<lists>")),
   };
-  for (const std::string& output : outputs) {
-    SCOPED_TRACE(output);
-    qptest::TSvnDouble svn;
-    svn.Scenario("when ls --xml\n" + qptest::OutStep(output) + "when ls\nout x\\n\n");
-    TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
-    EXPECT_FALSE(repo->IsListed());
-    EXPECT_EQ(repo->GetCount(), 0);
+  for (const std::string& Output : Outputs) {
+    SCOPED_TRACE(Output);
+    qptest::TSvnDouble Svn;
+    Svn.Scenario("when ls --xml\n" + qptest::OutStep(Output) + "when ls\nout x\\n\n");
+    TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+    EXPECT_FALSE(Repo->IsListed());
+    EXPECT_EQ(Repo->GetCount(), 0);
 
-    svn.Scenario(ListingScenario({{"kept.txt", false, 3}}));
-    TRef<IRepository> listed = OpenRepositoryUtf8(kUrl);
-    ASSERT_EQ(listed->GetCount(), 1);
-    const TFileItem* before = listed->GetItem(0);
-    svn.Scenario("when ls --xml\n" + qptest::OutStep(output));
-    listed->Refresh();
-    EXPECT_FALSE(listed->IsListed());
-    ASSERT_EQ(listed->GetCount(), 1);
-    EXPECT_EQ(listed->GetItem(0), before);
-    EXPECT_EQ(NameUtf8(*before), "kept.txt");
+    Svn.Scenario(ListingScenario({{"kept.txt", false, 3}}));
+    TRef<IRepository> Listed = OpenRepositoryUtf8(kUrl);
+    ASSERT_EQ(Listed->GetCount(), 1);
+    const TFileItem* Before = Listed->GetItem(0);
+    Svn.Scenario("when ls --xml\n" + qptest::OutStep(Output));
+    Listed->Refresh();
+    EXPECT_FALSE(Listed->IsListed());
+    ASSERT_EQ(Listed->GetCount(), 1);
+    EXPECT_EQ(Listed->GetItem(0), Before);
+    EXPECT_EQ(NameUtf8(*Before), "kept.txt");
   }
 }
 
@@ -243,35 +243,35 @@ TEST(RepositoryListing, OutputThatIsNoWholeListingFailsLikeAFailedRun) {
 // lists as that one file. Only such a listing costs a run that asks what the
 // URL names; a file is no folder.
 TEST(RepositoryListing, AUrlThatNamesAFileIsNoFolder) {
-  const std::string url = kUrl;  // its last segment is "src"
+  const std::string Url = kUrl;  // its last segment is "src"
   struct {
     const char* Name;
     std::vector<qptest::TXmlEntry> Entries;
     std::string Info;  // the steps of "info --xml"
     bool Listed;
     bool Asked;
-  } cases[] = {
-      {"a file", {{"src", false, 12}}, qptest::OutStep(qptest::XmlInfo("file", url)), false, true},
+  } Cases[] = {
+      {"a file", {{"src", false, 12}}, qptest::OutStep(qptest::XmlInfo("file", Url)), false, true},
       {"a folder that holds a file of its own name", {{"src", false, 12}},
-       qptest::OutStep(qptest::XmlInfo("dir", url)), true, true},
+       qptest::OutStep(qptest::XmlInfo("dir", Url)), true, true},
       {"the answer fails", {{"src", false, 12}}, "exit 1\n", false, true},
-      {"the answer is cut short", {{"src", false, 12}}, qptest::OutStep(qptest::XmlInfo("dir", url).substr(0, 50)),
+      {"the answer is cut short", {{"src", false, 12}}, qptest::OutStep(qptest::XmlInfo("dir", Url).substr(0, 50)),
        false, true},
       {"one file of another name", {{"other", false, 12}}, "exit 1\n", true, false},
       {"a folder of its own name", {{"src", true}}, "exit 1\n", true, false},
       {"two entries", {{"src", false, 12}, {"x", false, 1}}, "exit 1\n", true, false},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
     ForgetListableUrls();
-    qptest::TSvnDouble svn;
-    svn.Scenario("when info --xml\n" + c.Info + ListingScenario(c.Entries));
-    TRef<IRepository> repo = OpenRepositoryUtf8(url);
-    EXPECT_EQ(repo->IsListed(), c.Listed);
-    EXPECT_EQ(repo->GetCount(), c.Listed ? std::int32_t(c.Entries.size()) : 0);
-    std::vector<std::string> expected = {"ls svn://server/repo/trunk@", "ls --xml " + url + "@"};
-    if (c.Asked) expected.push_back("info --xml " + url + "@");
-    EXPECT_EQ(svn.CallLines(), expected);
+    qptest::TSvnDouble Svn;
+    Svn.Scenario("when info --xml\n" + c.Info + ListingScenario(c.Entries));
+    TRef<IRepository> Repo = OpenRepositoryUtf8(Url);
+    EXPECT_EQ(Repo->IsListed(), c.Listed);
+    EXPECT_EQ(Repo->GetCount(), c.Listed ? std::int32_t(c.Entries.size()) : 0);
+    std::vector<std::string> Expected = {"ls svn://server/repo/trunk@", "ls --xml " + Url + "@"};
+    if (c.Asked) Expected.push_back("info --xml " + Url + "@");
+    EXPECT_EQ(Svn.CallLines(), Expected);
   }
 }
 
@@ -279,135 +279,135 @@ TEST(RepositoryListing, AUrlThatNamesAFileIsNoFolder) {
 // the ANSI code page on its way in.
 TEST(RepositoryListing, CodePage932NamesReadByTheirCharacters) {
   QP_NEED_CODE_PAGE_932();
-  qptest::TSvnDouble svn;
+  qptest::TSvnDouble Svn;
   // "表.txt" (whose CP932 trail byte is 0x5C) and a directory "テスト".
-  svn.Scenario(ListingScenario({{"\xE8\xA1\xA8.txt", false, 3}, {"\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", true}}));
-  TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
-  ASSERT_EQ(repo->GetCount(), 2);
-  EXPECT_EQ(std::u16string_view(repo->GetItem(0)->Name, std::size_t(repo->GetItem(0)->NameLength)), u"\u8868.txt");
-  EXPECT_EQ(std::u16string_view(repo->GetItem(1)->Name, std::size_t(repo->GetItem(1)->NameLength)),
+  Svn.Scenario(ListingScenario({{"\xE8\xA1\xA8.txt", false, 3}, {"\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", true}}));
+  TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+  ASSERT_EQ(Repo->GetCount(), 2);
+  EXPECT_EQ(std::u16string_view(Repo->GetItem(0)->Name, std::size_t(Repo->GetItem(0)->NameLength)), u"\u8868.txt");
+  EXPECT_EQ(std::u16string_view(Repo->GetItem(1)->Name, std::size_t(Repo->GetItem(1)->NameLength)),
             u"\u30C6\u30B9\u30C8");
-  EXPECT_EQ(repo->GetItem(1)->Attributes, kAttributeDirectory);
+  EXPECT_EQ(Repo->GetItem(1)->Attributes, kAttributeDirectory);
 }
 
 TEST(RepositoryRefresh, OldAddressesReadOldEntriesDuringTheNotification) {
-  qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario({{"old.txt", false, 3, 1}}));
-  TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
-  ASSERT_EQ(repo->GetCount(), 1);
-  const TFileItem* before = repo->GetItem(0);
+  qptest::TSvnDouble Svn;
+  Svn.Scenario(ListingScenario({{"old.txt", false, 3, 1}}));
+  TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+  ASSERT_EQ(Repo->GetCount(), 1);
+  const TFileItem* Before = Repo->GetItem(0);
 
-  svn.Scenario(ListingScenario({{"new.txt", false, 3, 2}, {"two.txt", false, 3, 2}}));
-  svn.ClearCalls();
-  TRef<TTestObserver> observer(new TTestObserver);
-  bool checked = false;
-  observer->OnUpdate = [&] {
-    EXPECT_EQ(NameUtf8(*before), "old.txt");
-    EXPECT_EQ(before->Revision, 1);
-    ASSERT_EQ(repo->GetCount(), 2);
-    EXPECT_NE(repo->GetItem(0), before);
-    EXPECT_EQ(NameUtf8(*repo->GetItem(0)), "new.txt");
-    checked = true;
+  Svn.Scenario(ListingScenario({{"new.txt", false, 3, 2}, {"two.txt", false, 3, 2}}));
+  Svn.ClearCalls();
+  TRef<TTestObserver> Observer(new TTestObserver);
+  bool Checked = false;
+  Observer->OnUpdate = [&] {
+    EXPECT_EQ(NameUtf8(*Before), "old.txt");
+    EXPECT_EQ(Before->Revision, 1);
+    ASSERT_EQ(Repo->GetCount(), 2);
+    EXPECT_NE(Repo->GetItem(0), Before);
+    EXPECT_EQ(NameUtf8(*Repo->GetItem(0)), "new.txt");
+    Checked = true;
   };
-  repo->AddObserver(observer.Get());
-  repo->Refresh();
-  EXPECT_TRUE(checked);
-  EXPECT_TRUE(repo->IsListed());
-  const auto calls = svn.Calls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"ls", "--xml", std::string(kUrl) + "@"}));
+  Repo->AddObserver(Observer.Get());
+  Repo->Refresh();
+  EXPECT_TRUE(Checked);
+  EXPECT_TRUE(Repo->IsListed());
+  const auto Calls = Svn.Calls();
+  ASSERT_EQ(Calls.size(), 1u);
+  EXPECT_EQ(Calls[0].Args, (std::vector<std::string>{"ls", "--xml", std::string(kUrl) + "@"}));
 }
 
 TEST(RepositoryRefresh, AFailedRunKeepsTheEntriesAndTheNextRefreshListsAgain) {
-  qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario({{"kept.txt", false, 3, 1}}));
-  TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
-  const TFileItem* before = repo->GetItem(0);
-  TRef<TTestObserver> observer(new TTestObserver);
-  repo->AddObserver(observer.Get());
+  qptest::TSvnDouble Svn;
+  Svn.Scenario(ListingScenario({{"kept.txt", false, 3, 1}}));
+  TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+  const TFileItem* Before = Repo->GetItem(0);
+  TRef<TTestObserver> Observer(new TTestObserver);
+  Repo->AddObserver(Observer.Get());
 
-  svn.Scenario("when ls --xml\nerr svn: E170013: Unable to connect\\n\nexit 1\n");
-  repo->Refresh();
-  EXPECT_FALSE(repo->IsListed());
-  EXPECT_EQ(observer->Calls, 1);
-  ASSERT_EQ(repo->GetCount(), 1);
-  EXPECT_EQ(repo->GetItem(0), before);
-  EXPECT_EQ(NameUtf8(*before), "kept.txt");
+  Svn.Scenario("when ls --xml\nerr svn: E170013: Unable to connect\\n\nexit 1\n");
+  Repo->Refresh();
+  EXPECT_FALSE(Repo->IsListed());
+  EXPECT_EQ(Observer->Calls, 1);
+  ASSERT_EQ(Repo->GetCount(), 1);
+  EXPECT_EQ(Repo->GetItem(0), Before);
+  EXPECT_EQ(NameUtf8(*Before), "kept.txt");
 
   // Once the server is back, the next refresh lists again.
-  svn.ClearCalls();
-  svn.Scenario(ListingScenario({{"new.txt", false, 3, 2}}));
-  repo->Refresh();
-  EXPECT_EQ(svn.CallLines(), (std::vector<std::string>{std::string("ls --xml ") + kUrl + "@"}));
-  EXPECT_EQ(observer->Calls, 2);
-  EXPECT_TRUE(repo->IsListed());
-  ASSERT_EQ(repo->GetCount(), 1);
-  EXPECT_EQ(NameUtf8(*repo->GetItem(0)), "new.txt");
+  Svn.ClearCalls();
+  Svn.Scenario(ListingScenario({{"new.txt", false, 3, 2}}));
+  Repo->Refresh();
+  EXPECT_EQ(Svn.CallLines(), (std::vector<std::string>{std::string("ls --xml ") + kUrl + "@"}));
+  EXPECT_EQ(Observer->Calls, 2);
+  EXPECT_TRUE(Repo->IsListed());
+  ASSERT_EQ(Repo->GetCount(), 1);
+  EXPECT_EQ(NameUtf8(*Repo->GetItem(0)), "new.txt");
 }
 
 TEST(RepositoryObservers, NotificationStaysRightWhileObserversChange) {
-  qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario({}));
-  TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
-  ASSERT_TRUE(repo->IsListed());
-  EXPECT_FALSE(repo->HasObservers());
+  qptest::TSvnDouble Svn;
+  Svn.Scenario(ListingScenario({}));
+  TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+  ASSERT_TRUE(Repo->IsListed());
+  EXPECT_FALSE(Repo->HasObservers());
 
-  std::string order;
-  TRef<TTestObserver> a(new TTestObserver), b(new TTestObserver), c(new TTestObserver), late(new TTestObserver);
+  std::string Order;
+  TRef<TTestObserver> a(new TTestObserver), b(new TTestObserver), c(new TTestObserver), Late(new TTestObserver);
   a->OnUpdate = [&] {
-    order += 'A';
-    repo->RemoveObserver(a.Get());  // detaches itself: B must not be skipped
+    Order += 'A';
+    Repo->RemoveObserver(a.Get());  // detaches itself: B must not be skipped
   };
-  bool lateAdded = false;
+  bool LateAdded = false;
   b->OnUpdate = [&] {
-    order += 'B';
-    if (!lateAdded) repo->AddObserver(late.Get());  // joins this pass
-    lateAdded = true;
+    Order += 'B';
+    if (!LateAdded) Repo->AddObserver(Late.Get());  // joins this pass
+    LateAdded = true;
   };
-  c->OnUpdate = [&] { order += 'C'; };
-  late->OnUpdate = [&] { order += 'L'; };
-  repo->AddObserver(a.Get());
-  repo->AddObserver(b.Get());
-  repo->AddObserver(c.Get());
-  repo->Refresh();
-  EXPECT_EQ(order, "ABCL");
+  c->OnUpdate = [&] { Order += 'C'; };
+  Late->OnUpdate = [&] { Order += 'L'; };
+  Repo->AddObserver(a.Get());
+  Repo->AddObserver(b.Get());
+  Repo->AddObserver(c.Get());
+  Repo->Refresh();
+  EXPECT_EQ(Order, "ABCL");
 
   // Attached twice: called twice; one removal leaves one registration.
-  order.clear();
-  repo->AddObserver(c.Get());
-  repo->Refresh();
-  EXPECT_EQ(order, "BCLC");
-  repo->RemoveObserver(c.Get());
-  order.clear();
-  repo->Refresh();
-  EXPECT_EQ(order, "BCL");
-  EXPECT_TRUE(repo->HasObservers());
+  Order.clear();
+  Repo->AddObserver(c.Get());
+  Repo->Refresh();
+  EXPECT_EQ(Order, "BCLC");
+  Repo->RemoveObserver(c.Get());
+  Order.clear();
+  Repo->Refresh();
+  EXPECT_EQ(Order, "BCL");
+  EXPECT_TRUE(Repo->HasObservers());
 
   // One never attached: nothing changes.
-  repo->RemoveObserver(a.Get());
-  order.clear();
-  repo->Refresh();
-  EXPECT_EQ(order, "BCL");
+  Repo->RemoveObserver(a.Get());
+  Order.clear();
+  Repo->Refresh();
+  EXPECT_EQ(Order, "BCL");
 
-  repo->RemoveObserver(b.Get());
-  repo->RemoveObserver(c.Get());
-  repo->RemoveObserver(late.Get());
-  EXPECT_FALSE(repo->HasObservers());
+  Repo->RemoveObserver(b.Get());
+  Repo->RemoveObserver(c.Get());
+  Repo->RemoveObserver(Late.Get());
+  EXPECT_FALSE(Repo->HasObservers());
 }
 
 TEST(RepositoryObservers, ReferencesAreHeldWhileAttached) {
-  qptest::TSvnDouble svn;
-  svn.Scenario(ListingScenario({}));
-  TRef<TTestObserver> observer(new TTestObserver);
+  qptest::TSvnDouble Svn;
+  Svn.Scenario(ListingScenario({}));
+  TRef<TTestObserver> Observer(new TTestObserver);
   {
-    TRef<IRepository> repo = OpenRepositoryUtf8(kUrl);
-    repo->AddObserver(observer.Get());
-    repo->AddObserver(observer.Get());
-    EXPECT_EQ(observer->RefCount(), 3);
-    repo->RemoveObserver(observer.Get());
-    EXPECT_EQ(observer->RefCount(), 2);
+    TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+    Repo->AddObserver(Observer.Get());
+    Repo->AddObserver(Observer.Get());
+    EXPECT_EQ(Observer->RefCount(), 3);
+    Repo->RemoveObserver(Observer.Get());
+    EXPECT_EQ(Observer->RefCount(), 2);
   }
-  EXPECT_EQ(observer->RefCount(), 1);  // the repository's end released its registration
+  EXPECT_EQ(Observer->RefCount(), 1);  // the repository's end released its registration
 }
 
 // The child's path holds its name as it is; svn gets it in one argument, in
@@ -417,135 +417,135 @@ TEST(RepositoryContent, ChildUrlsCarryNamesAsOneArgument) {
     std::u16string Name;
     const char* Url;
     const char* Argument;
-  } cases[] = {
+  } Cases[] = {
       {u"a b", "svn://server/repo/a b", "svn://server/repo/a b"},
       {u"pct%20x.txt", "svn://server/repo/pct%2520x.txt", "svn://server/repo/pct%2520x.txt"},
       {u"q\"uote \\\" x", "svn://server/repo/q\"uote \\\" x", "svn://server/repo/q\"uote \\\" x"},
       {u"\u65E5\u672C \U0001F600.txt", "svn://server/repo/\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt",
        "svn://server/repo/%E6%97%A5%E6%9C%AC %F0%9F%98%80.txt"},
   };
-  for (const auto& c : cases) {
-    qptest::TSvnDouble svn;
-    svn.Scenario("when ls --xml\nwhen ls\nwhen cat\nout content\n");
-    TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
-    const TFileItem item = ItemNamed(c.Name);
-    TOwnedPath child;
-    repo->GetChildPath(&item, &child.Get());
-    EXPECT_EQ(WideToUtf8(child.VirtualPath()), c.Url);
-    svn.ClearCalls();
-    AnsiRef content = nullptr;
-    repo->ReadContent(&item, &content);
-    EXPECT_EQ(AnsiView(content), "content");
-    AnsiRelease(content);
-    const auto calls = svn.Calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].Args, (std::vector<std::string>{"cat", std::string(c.Argument) + "@"}));
+  for (const auto& c : Cases) {
+    qptest::TSvnDouble Svn;
+    Svn.Scenario("when ls --xml\nwhen ls\nwhen cat\nout content\n");
+    TRef<IRepository> Repo = OpenRepositoryUtf8("svn://server/repo");
+    const TFileItem Item = ItemNamed(c.Name);
+    TOwnedPath Child;
+    Repo->GetChildPath(&Item, &Child.Get());
+    EXPECT_EQ(WideToUtf8(Child.VirtualPath()), c.Url);
+    Svn.ClearCalls();
+    AnsiRef Content = nullptr;
+    Repo->ReadContent(&Item, &Content);
+    EXPECT_EQ(AnsiView(Content), "content");
+    AnsiRelease(Content);
+    const auto Calls = Svn.Calls();
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Args, (std::vector<std::string>{"cat", std::string(c.Argument) + "@"}));
   }
 }
 
 TEST(RepositoryContent, ReadsBytesExactly) {
-  qptest::TSvnDouble svn;
-  svn.Scenario("when ls --xml\nwhen ls\nwhen cat svn://server/repo/empty@\nwhen cat\nout-pattern 300000\n");
-  TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
-  AnsiRef content = AnsiAlloc("stale", 5);
-  const TFileItem binary = ItemNamed(u"binary.bin");
-  repo->ReadContent(&binary, &content);
-  EXPECT_EQ(AnsiView(content), qptest::TSvnDouble::Pattern(0, 300000));
-  const TFileItem empty = ItemNamed(u"empty");
-  repo->ReadContent(&empty, &content);
-  EXPECT_EQ(AnsiLength(content), 0u);
-  AnsiRelease(content);
+  qptest::TSvnDouble Svn;
+  Svn.Scenario("when ls --xml\nwhen ls\nwhen cat svn://server/repo/empty@\nwhen cat\nout-pattern 300000\n");
+  TRef<IRepository> Repo = OpenRepositoryUtf8("svn://server/repo");
+  AnsiRef Content = AnsiAlloc("stale", 5);
+  const TFileItem Binary = ItemNamed(u"binary.bin");
+  Repo->ReadContent(&Binary, &Content);
+  EXPECT_EQ(AnsiView(Content), qptest::TSvnDouble::Pattern(0, 300000));
+  const TFileItem Empty = ItemNamed(u"empty");
+  Repo->ReadContent(&Empty, &Content);
+  EXPECT_EQ(AnsiLength(Content), 0u);
+  AnsiRelease(Content);
 }
 
 TEST(RepositoryCopy, WritesTheFileIntoTheFolder) {
-  qptest::TSvnDouble svn;
-  svn.Scenario("when ls --xml\nwhen ls\nwhen cat\nout-pattern 200000\n");
-  TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
-  TCopyFolders folders(svn);
-  const TFileItem item = ItemNamed(u"copy.bin");
-  for (bool trailing : {false, true}) {
-    fs::remove(folders.Target / "copy.bin");
-    repo->CopyFileTo(&item, folders.TargetText(trailing).Get());
-    EXPECT_EQ(ReadWholeFile(folders.Target / "copy.bin"), qptest::TSvnDouble::Pattern(0, 200000));
-    EXPECT_EQ(FilesIn(folders.Target), std::set<std::string>{"copy.bin"});
+  qptest::TSvnDouble Svn;
+  Svn.Scenario("when ls --xml\nwhen ls\nwhen cat\nout-pattern 200000\n");
+  TRef<IRepository> Repo = OpenRepositoryUtf8("svn://server/repo");
+  TCopyFolders Folders(Svn);
+  const TFileItem Item = ItemNamed(u"copy.bin");
+  for (bool Trailing : {false, true}) {
+    fs::remove(Folders.Target / "copy.bin");
+    Repo->CopyFileTo(&Item, Folders.TargetText(Trailing).Get());
+    EXPECT_EQ(ReadWholeFile(Folders.Target / "copy.bin"), qptest::TSvnDouble::Pattern(0, 200000));
+    EXPECT_EQ(FilesIn(Folders.Target), std::set<std::string>{"copy.bin"});
   }
   // An existing file is replaced.
-  std::ofstream(folders.Target / "copy.bin", std::ios::binary) << "older and longer content that must go entirely";
-  svn.Scenario("when cat\nout new\n");
-  repo->CopyFileTo(&item, folders.TargetText(false).Get());
-  EXPECT_EQ(ReadWholeFile(folders.Target / "copy.bin"), "new");
-  EXPECT_EQ(FilesIn(folders.Parent), std::set<std::string>{"target"});
+  std::ofstream(Folders.Target / "copy.bin", std::ios::binary) << "older and longer content that must go entirely";
+  Svn.Scenario("when cat\nout new\n");
+  Repo->CopyFileTo(&Item, Folders.TargetText(false).Get());
+  EXPECT_EQ(ReadWholeFile(Folders.Target / "copy.bin"), "new");
+  EXPECT_EQ(FilesIn(Folders.Parent), std::set<std::string>{"target"});
 }
 
 TEST(RepositoryCopy, AFailedRunChangesNothing) {
-  const char* failures[] = {
+  const char* Failures[] = {
       "out partial\nerr svn: E160013: path not found\\n\nexit 1",
       "out all of it\nerr svn: warning: W000000: odd\\n",
       "out-pattern 100000\nsignal 9",
       "exit 1",
   };
-  for (const char* failure : failures) {
-    qptest::TSvnDouble svn;
-    svn.Scenario(std::string("when ls --xml\nwhen ls\nwhen cat\n") + failure + "\n");
-    TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
-    TCopyFolders folders(svn);
-    std::ofstream(folders.Target / "keep.txt", std::ios::binary) << "precious";
-    const TFileItem existing = ItemNamed(u"keep.txt"), fresh = ItemNamed(u"fresh.txt");
-    repo->CopyFileTo(&existing, folders.TargetText(false).Get());
-    repo->CopyFileTo(&fresh, folders.TargetText(false).Get());
-    EXPECT_EQ(ReadWholeFile(folders.Target / "keep.txt"), "precious") << failure;
-    EXPECT_EQ(FilesIn(folders.Target), std::set<std::string>{"keep.txt"}) << failure;
+  for (const char* Failure : Failures) {
+    qptest::TSvnDouble Svn;
+    Svn.Scenario(std::string("when ls --xml\nwhen ls\nwhen cat\n") + Failure + "\n");
+    TRef<IRepository> Repo = OpenRepositoryUtf8("svn://server/repo");
+    TCopyFolders Folders(Svn);
+    std::ofstream(Folders.Target / "keep.txt", std::ios::binary) << "precious";
+    const TFileItem Existing = ItemNamed(u"keep.txt"), Fresh = ItemNamed(u"fresh.txt");
+    Repo->CopyFileTo(&Existing, Folders.TargetText(false).Get());
+    Repo->CopyFileTo(&Fresh, Folders.TargetText(false).Get());
+    EXPECT_EQ(ReadWholeFile(Folders.Target / "keep.txt"), "precious") << Failure;
+    EXPECT_EQ(FilesIn(Folders.Target), std::set<std::string>{"keep.txt"}) << Failure;
   }
 }
 
 TEST(RepositoryCopy, NamesThatWouldLeadElsewhereWriteNothing) {
-  qptest::TSvnDouble svn;
-  svn.Scenario("when ls --xml\nwhen ls\nwhen cat\nout data\n");
-  TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
-  TCopyFolders folders(svn);
-  std::vector<std::u16string> names = {u"", u".", u"..", u"../up.txt", u"a/b", u"a\\b", u"..\\up.txt",
+  qptest::TSvnDouble Svn;
+  Svn.Scenario("when ls --xml\nwhen ls\nwhen cat\nout data\n");
+  TRef<IRepository> Repo = OpenRepositoryUtf8("svn://server/repo");
+  TCopyFolders Folders(Svn);
+  std::vector<std::u16string> Names = {u"", u".", u"..", u"../up.txt", u"a/b", u"a\\b", u"..\\up.txt",
                                        std::u16string(u"nul\0in", 6)};
   if (QP_WINDOWS) {
     for (const char16_t* n : {u"a:b", u"C:x", u"CON", u"con", u"NUL.txt", u"COM1", u"lpt9.log", u"AUX", u"trail.",
                               u"q?.txt"})
-      names.emplace_back(n);
+      Names.emplace_back(n);
   }
-  svn.ClearCalls();
-  for (const auto& name : names) {
-    EXPECT_FALSE(IsWritableEntryName(name)) << WideToUtf8(name);
-    const TFileItem item = ItemNamed(name);
-    repo->CopyFileTo(&item, folders.TargetText(false).Get());
+  Svn.ClearCalls();
+  for (const auto& Name : Names) {
+    EXPECT_FALSE(IsWritableEntryName(Name)) << WideToUtf8(Name);
+    const TFileItem Item = ItemNamed(Name);
+    Repo->CopyFileTo(&Item, Folders.TargetText(false).Get());
   }
-  EXPECT_TRUE(FilesIn(folders.Target).empty());
-  EXPECT_EQ(FilesIn(folders.Parent), std::set<std::string>{"target"});
-  EXPECT_TRUE(svn.Calls().empty());
+  EXPECT_TRUE(FilesIn(Folders.Target).empty());
+  EXPECT_EQ(FilesIn(Folders.Parent), std::set<std::string>{"target"});
+  EXPECT_TRUE(Svn.Calls().empty());
   // A folder that does not exist: nothing either.
-  const TFileItem item = ItemNamed(u"x.txt");
-  repo->CopyFileTo(&item, WideString((folders.Target / "missing").u16string()).Get());
-  EXPECT_FALSE(fs::exists(folders.Target / "missing"));
-  repo->CopyFileTo(nullptr, folders.TargetText(false).Get());
+  const TFileItem Item = ItemNamed(u"x.txt");
+  Repo->CopyFileTo(&Item, WideString((Folders.Target / "missing").u16string()).Get());
+  EXPECT_FALSE(fs::exists(Folders.Target / "missing"));
+  Repo->CopyFileTo(nullptr, Folders.TargetText(false).Get());
   // No folder at all: not the root of the file system either.
-  repo->CopyFileTo(&item, nullptr);
-  EXPECT_TRUE(svn.Calls().empty());
+  Repo->CopyFileTo(&Item, nullptr);
+  EXPECT_TRUE(Svn.Calls().empty());
 }
 
 TEST(RepositoryCopy, CodePage932NamesAreWrittenAsThemselves) {
   QP_NEED_CODE_PAGE_932();
-  qptest::TSvnDouble svn;
-  svn.Scenario("when ls --xml\nwhen ls\nwhen cat\nout data\n");
-  TRef<IRepository> repo = OpenRepositoryUtf8("svn://server/repo");
-  TCopyFolders folders(svn);
+  qptest::TSvnDouble Svn;
+  Svn.Scenario("when ls --xml\nwhen ls\nwhen cat\nout data\n");
+  TRef<IRepository> Repo = OpenRepositoryUtf8("svn://server/repo");
+  TCopyFolders Folders(Svn);
   // The trail byte 0x5C of "表" is not a separator.
-  const TFileItem table = ItemNamed(u"\u8868.txt");
-  repo->CopyFileTo(&table, folders.TargetText(false).Get());
-  EXPECT_EQ(ReadWholeFile(folders.Target / u"\u8868.txt"), "data");
+  const TFileItem Table = ItemNamed(u"\u8868.txt");
+  Repo->CopyFileTo(&Table, Folders.TargetText(false).Get());
+  EXPECT_EQ(ReadWholeFile(Folders.Target / u"\u8868.txt"), "data");
   // U+00A5 would become "\" in the ANSI form; the copy is named in UTF-16
   // and stays in the folder under its own name.
-  const TFileItem yen = ItemNamed(u"..\u00A5up.txt");
-  repo->CopyFileTo(&yen, folders.TargetText(false).Get());
-  EXPECT_EQ(ReadWholeFile(folders.Target / u"..\u00A5up.txt"), "data");
-  EXPECT_EQ(FilesIn(folders.Target).size(), 2u);
-  EXPECT_EQ(FilesIn(folders.Parent).size(), 1u);
+  const TFileItem Yen = ItemNamed(u"..\u00A5up.txt");
+  Repo->CopyFileTo(&Yen, Folders.TargetText(false).Get());
+  EXPECT_EQ(ReadWholeFile(Folders.Target / u"..\u00A5up.txt"), "data");
+  EXPECT_EQ(FilesIn(Folders.Target).size(), 2u);
+  EXPECT_EQ(FilesIn(Folders.Parent).size(), 1u);
 }
 
 }  // namespace

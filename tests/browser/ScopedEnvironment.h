@@ -14,7 +14,7 @@ namespace qp::test {
 class TScopedVariable {
  public:
   TScopedVariable(const char* Name, const char* Value) : FName(Name) {
-    if (const char* old = std::getenv(Name)) FOld = old;
+    if (const char* Old = std::getenv(Name)) FOld = Old;
     setenv(Name, Value, 1);
     tzset();
   }

@@ -17,9 +17,9 @@ namespace qp::test {
 class TTokyoTime {
  public:
   TTokyoTime() {
-    const char* old = std::getenv("TZ");
-    FHad = old != nullptr;
-    if (FHad) FOld = old;
+    const char* Old = std::getenv("TZ");
+    FHad = Old != nullptr;
+    if (FHad) FOld = Old;
     setenv("TZ", "JST-9", 1);
     tzset();
   }

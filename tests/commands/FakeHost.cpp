@@ -53,9 +53,9 @@ void TFakeView::GetRepository(qp::IRepository** Result) {
   qp::TRef<qp::IRepository>::Adopt(std::exchange(*Result, Copy.Detach()));
 }
 
-void TFakeView::OpenRepository(qp::IRepository* Opened_) {
-  Opened.emplace_back(Opened_);
-  Repository = qp::TRef<qp::IRepository>(Opened_);
+void TFakeView::OpenRepository(qp::IRepository* Opening) {
+  Opened.emplace_back(Opening);
+  Repository = qp::TRef<qp::IRepository>(Opening);
 }
 
 std::int32_t TFakeView::GetSelectedCount() {

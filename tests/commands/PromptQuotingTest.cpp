@@ -26,25 +26,25 @@ std::vector<std::u16string> SplitAsRun(const std::u16string& Line) { return qp::
 // The words that /bin/sh makes of Line, run in a folder whose files an
 // unquoted pattern would match.
 std::vector<std::u16string> SplitAsRun(const std::u16string& Line) {
-  const fs::path folder = fs::temp_directory_path() / ("qp-prompt-split-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  for (const char* bait : {"starX.txt", "a", "b.txt"}) std::ofstream(folder / bait) << "";
-  const fs::path script = folder / "split.sh";
-  std::ofstream(script) << "cd '" << folder.string() << "' || exit 1\nset -- " << qp::WideToUtf8(Line)
+  const fs::path Folder = fs::temp_directory_path() / ("qp-prompt-split-" + std::to_string(::getpid()));
+  fs::create_directories(Folder);
+  for (const char* Bait : {"starX.txt", "a", "b.txt"}) std::ofstream(Folder / Bait) << "";
+  const fs::path Script = Folder / "split.sh";
+  std::ofstream(Script) << "cd '" << Folder.string() << "' || exit 1\nset -- " << qp::WideToUtf8(Line)
                         << "\nprintf '%s\\0' \"$@\"\n";
-  std::string out;
-  if (FILE* pipe = ::popen(("sh '" + script.string() + "'").c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    ::pclose(pipe);
+  std::string Out;
+  if (FILE* Pipe = ::popen(("sh '" + Script.string() + "'").c_str(), "r")) {
+    char Buffer[4096];
+    for (std::size_t n; (n = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0;) Out.append(Buffer, n);
+    ::pclose(Pipe);
   }
-  std::vector<std::u16string> words;
-  for (std::size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos; start = end + 1)
-    words.push_back(qp::Utf8ToWide(out.substr(start, end - start)));
-  const bool ranCommand = fs::exists(folder / "X");
-  fs::remove_all(folder);
-  if (ranCommand) words.push_back(u"<the line ran a command>");
-  return words;
+  std::vector<std::u16string> Words;
+  for (std::size_t Start = 0, End; (End = Out.find('\0', Start)) != std::string::npos; Start = End + 1)
+    Words.push_back(qp::Utf8ToWide(Out.substr(Start, End - Start)));
+  const bool RanCommand = fs::exists(Folder / "X");
+  fs::remove_all(Folder);
+  if (RanCommand) Words.push_back(u"<the line ran a command>");
+  return Words;
 }
 #endif
 
@@ -59,23 +59,23 @@ const std::u16string kTrickyNames[] = {
 std::u16string AsSvnPath(const std::u16string& Name, qp::TNameRule Rule) { return qp::SvnPathName(Name, Rule); }
 
 TEST(PromptLineTest, EachLineSplitsBackIntoTheNames) {
-  std::vector<std::u16string_view> all(std::begin(kTrickyNames), std::end(kTrickyNames));
-  const qp::TPromptLine Delete = qp::ComposePromptLine(u"svn delete", all, kAtEnd, 0, false, qp::TNameRule::PegTarget);
-  std::vector<std::u16string> expected = {u"svn", u"delete"};
-  for (const std::u16string& Name : kTrickyNames) expected.push_back(AsSvnPath(Name, qp::TNameRule::PegTarget));
-  EXPECT_EQ(SplitAsRun(Delete.Text), expected) << qp::WideToUtf8(Delete.Text);
+  std::vector<std::u16string_view> All(std::begin(kTrickyNames), std::end(kTrickyNames));
+  const qp::TPromptLine Delete = qp::ComposePromptLine(u"svn delete", All, kAtEnd, 0, false, qp::TNameRule::PegTarget);
+  std::vector<std::u16string> Expected = {u"svn", u"delete"};
+  for (const std::u16string& Name : kTrickyNames) Expected.push_back(AsSvnPath(Name, qp::TNameRule::PegTarget));
+  EXPECT_EQ(SplitAsRun(Delete.Text), Expected) << qp::WideToUtf8(Delete.Text);
 
   const qp::TPromptLine Commit =
-      qp::ComposePromptLine(u"svn commit -m \"MSG\"", all, 15, 3, false, qp::TNameRule::PegTarget);
-  expected[1] = u"commit";
-  expected.insert(expected.begin() + 2, {u"-m", u"MSG"});
-  EXPECT_EQ(SplitAsRun(Commit.Text), expected) << qp::WideToUtf8(Commit.Text);
+      qp::ComposePromptLine(u"svn commit -m \"MSG\"", All, 15, 3, false, qp::TNameRule::PegTarget);
+  Expected[1] = u"commit";
+  Expected.insert(Expected.begin() + 2, {u"-m", u"MSG"});
+  EXPECT_EQ(SplitAsRun(Commit.Text), Expected) << qp::WideToUtf8(Commit.Text);
   EXPECT_EQ(Commit.Text.substr(15, 3), u"MSG");
 
-  const qp::TPromptLine Diff = qp::ComposePromptLine(u"svn diff", all, kAtEnd, 0, false, qp::TNameRule::LiteralPath);
-  expected = {u"svn", u"diff"};
-  for (const std::u16string& Name : kTrickyNames) expected.push_back(AsSvnPath(Name, qp::TNameRule::LiteralPath));
-  EXPECT_EQ(SplitAsRun(Diff.Text), expected) << qp::WideToUtf8(Diff.Text);
+  const qp::TPromptLine Diff = qp::ComposePromptLine(u"svn diff", All, kAtEnd, 0, false, qp::TNameRule::LiteralPath);
+  Expected = {u"svn", u"diff"};
+  for (const std::u16string& Name : kTrickyNames) Expected.push_back(AsSvnPath(Name, qp::TNameRule::LiteralPath));
+  EXPECT_EQ(SplitAsRun(Diff.Text), Expected) << qp::WideToUtf8(Diff.Text);
 }
 
 TEST(PromptLineTest, MoveSelectsTheWholeSecondWord) {
