@@ -133,9 +133,38 @@ stage_asan() {
   mkdir -p "$(dirname "$dir")"
   build_preset asan asan "$dir" || return
   note "asan: tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1" \
-  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    run_ctest asan "$dir" -LE memcheck
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  run_ctest asan "$dir" -LE memcheck
+  rerun_tracer_crashes "$dir"
+  unset ASAN_OPTIONS UBSAN_OPTIONS
+}
+
+# The tests whose failure was LeakSanitizer's own crash (its tracer thread
+# caught a signal while it stopped the process at exit; seen under heavy
+# load, never a finding about our code). ctest prints a failed test's output
+# right after its result line.
+tracer_crashes() {  # log
+  tr -d '\r' <"$1" | awk '
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { current = ($0 ~ /\*\*\*Failed/) ? $4 : ""; next }
+    /^ +Start +[0-9]+: / { current = ""; next }
+    current != "" && /LeakSanitizer has encountered a fatal error/ { print current; current = "" }'
+}
+
+# Runs each such test once more; one that passes then counts as passed, and
+# the summary names it. Any other failure stands as it is.
+rerun_tracer_crashes() {  # build-dir
+  local dir="$1" name
+  while IFS= read -r name; do
+    [ -n "$name" ] || continue
+    note "asan: $name failed by LeakSanitizer's own crash; once more"
+    if ctest --test-dir "$dir" --timeout "$timeout_s" --output-on-failure -R "^${name//./\\.}\$" 2>&1 |
+         tee "$dir/ctest-rerun.log" | tail -3 && grep -q '100% tests passed' "$dir/ctest-rerun.log"; then
+      total_pass=$((total_pass + 1))
+      total_fail=$((total_fail - 1))
+      summary+=("$(printf '%-9s %s passed when run again after LeakSanitizer crashed in it' asan "$name")")
+    fi
+  done < <(tracer_crashes "$dir/ctest-summary.log")
 }
 
 # Starts Wine's prefix once, outside any test's time limit: the first start

@@ -338,7 +338,8 @@ TEST(Faults, CommandsInTheHostFailAndTheHostEnds) {
     std::uint32_t ExitCode = 0;
     {
       TWatchdog Dog(Fault.HangsUntilKilled ? HangMark(Svn) : "");
-      const std::u16string Line = qp::QuoteArgument(qp::Utf8ToWide(QP_VANTEL)) + u" -c " +
+      const std::u16string Line = qp::Utf8ToWide(QP_HOST_LAUNCHER) + qp::QuoteArgument(qp::Utf8ToWide(QP_VANTEL)) +
+                                  u" -c " +
                                   qp::QuoteArgument(u"run SVNRepositoryInfo; run SVNToRepository; pwd; heap") + u" " +
                                   qp::QuoteArgument(WorkingCopy.u16string());
       ASSERT_TRUE(qp::RunProcess(Line, qp::Utf8ToWide(Svn.Folder()), "", Output, Errors, ExitCode)) << Fault.Name;

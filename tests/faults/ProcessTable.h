@@ -42,7 +42,8 @@ void KillProcesses(const std::vector<TProcessId>& Processes);
 // The exit code the runner reports for a double that crashes.
 extern const std::uint32_t kCrashExitCode;
 
-// The files of background runs (quillpost-bg-...) in the temporary folder.
+// The files of this process's background runs (quillpost-bg-PID-...) in the
+// temporary folder.
 std::vector<std::string> BackgroundRunFiles();
 
 // Waits, at most Limit, until Done answers true, looking every 10 ms;
