@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "frame/CodePage.h"
+#include "frame/UrlEscapes.h"
 #include "frame/XmlReader.h"
 
 namespace qp {
@@ -271,31 +272,13 @@ std::int32_t FirstLengthFor(std::string_view Xml) {
   return Entries > std::size_t(INT32_MAX) ? INT32_MAX : std::int32_t(Entries);
 }
 
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The last segment of a URL as the client writes it (percent-encoded), its
 // escapes decoded into the bytes they stand for.
 std::string LastSegmentOf(std::string_view Url) {
   while (!Url.empty() && Url.back() == '/') Url.remove_suffix(1);
   const std::size_t Slash = Url.rfind('/');
   if (Slash != std::string_view::npos) Url.remove_prefix(Slash + 1);
-  std::string Bytes;
-  for (std::size_t i = 0; i < Url.size(); ++i) {
-    const int High = Url[i] == '%' && i + 2 < Url.size() ? HexValue(Url[i + 1]) : -1;
-    const int Low = High >= 0 ? HexValue(Url[i + 2]) : -1;
-    if (Low >= 0) {
-      Bytes.push_back(char(High * 16 + Low));
-      i += 2;
-    } else {
-      Bytes.push_back(Url[i]);
-    }
-  }
-  return Bytes;
+  return UrlEscapesDecoded(Url);
 }
 
 }  // namespace

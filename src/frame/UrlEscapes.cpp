@@ -16,8 +16,9 @@ int HexValue(char16_t c) {
 }
 
 // The byte of the escape "%XY" at Url[At], or -1 when none stands there.
-int EscapedByte(std::u16string_view Url, std::size_t At) {
-  if (At + 2 >= Url.size() || Url[At] != u'%') return -1;
+template <typename TChar>
+int EscapedByte(std::basic_string_view<TChar> Url, std::size_t At) {
+  if (At + 2 >= Url.size() || Url[At] != TChar('%')) return -1;
   const int High = HexValue(Url[At + 1]), Low = HexValue(Url[At + 2]);
   return High < 0 || Low < 0 ? -1 : High * 16 + Low;
 }
@@ -80,6 +81,21 @@ std::u16string UrlAsPeopleReadIt(std::u16string_view Url) {
     ++i;
   }
   return Out;
+}
+
+std::string UrlEscapesDecoded(std::string_view Url) {
+  std::string Bytes;
+  Bytes.reserve(Url.size());
+  for (std::size_t i = 0; i < Url.size(); ++i) {
+    const int Byte = EscapedByte(Url, i);
+    if (Byte >= 0) {
+      Bytes.push_back(char(Byte));
+      i += 2;
+    } else {
+      Bytes.push_back(Url[i]);
+    }
+  }
+  return Bytes;
 }
 
 }  // namespace qp

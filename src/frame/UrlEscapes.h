@@ -29,4 +29,8 @@ std::u16string UrlForCommandLine(std::u16string_view Url);
 // invalid sequence) or a control character (U+0080-U+009F).
 std::u16string UrlAsPeopleReadIt(std::u16string_view Url);
 
+// The bytes that Url (in the client's percent-encoded UTF-8) stands for: every
+// escape "%XY" as its byte, everything else as it is.
+std::string UrlEscapesDecoded(std::string_view Url);
+
 }  // namespace qp
