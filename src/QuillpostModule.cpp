@@ -3,7 +3,7 @@
 #include "browser/ListAhead.h"
 #include "browser/ListableUrls.h"
 #include "browser/ListingCache.h"
-#include "browser/ReachedUrl.h"
+#include "conversation/ReachedUrl.h"
 #include "commands/NumberFormat.h"
 #include "frame/Boundary.h"
 #include "frame/CommandTexts.h"
@@ -11,9 +11,9 @@
 #include "frame/Paths.h"
 #include "frame/SVNExtension.h"
 #include "frame/VantelShareMem.h"
-#include "runner/SvnCertificate.h"
-#include "runner/SvnLogin.h"
-#include "runner/SvnVersion.h"
+#include "conversation/SvnCertificate.h"
+#include "conversation/SvnLogin.h"
+#include "conversation/SvnVersion.h"
 
 namespace qp {
 

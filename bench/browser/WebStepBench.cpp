@@ -11,13 +11,13 @@
 
 #include "BenchSupport.h"
 #include "browser/ListableUrls.h"
-#include "browser/ReachedUrl.h"
+#include "conversation/ReachedUrl.h"
 #include "frame/CodePage.h"
 #include "frame/CommandTexts.h"
 #include "frame/ExtensionParts.h"
 #include "frame/InterfacePtr.h"
 #include "frame/Paths.h"
-#include "runner/SvnCertificate.h"
+#include "conversation/SvnCertificate.h"
 #include "support/SvnWebServer.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "runner/BackgroundRun.h"
 #include "runner/Process.h"
 #include "runner/ShellHelpers.h"
-#include "runner/SvnLogin.h"
+#include "conversation/SvnLogin.h"
 
 namespace qp {
 namespace {

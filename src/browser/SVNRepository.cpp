@@ -9,7 +9,7 @@
 #include "browser/InfoXml.h"
 #include "browser/ListingXml.h"
 #include "browser/PendingFile.h"
-#include "browser/ReachedUrl.h"
+#include "conversation/ReachedUrl.h"
 #include "browser/RepositoryUrl.h"
 #include "frame/AnsiString.h"
 #include "frame/Boundary.h"
@@ -19,10 +19,10 @@
 #include "frame/WideString.h"
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
-#include "runner/RedirectNotice.h"
+#include "conversation/RedirectNotice.h"
 #include "runner/ShellHelpers.h"
-#include "runner/SvnError.h"
-#include "runner/SvnLogin.h"
+#include "conversation/SvnError.h"
+#include "conversation/SvnLogin.h"
 
 namespace qp {
 namespace {

@@ -1,6 +1,6 @@
 #include "commands/RepositoryInfoAction.h"
 
-#include "browser/ReachedUrl.h"
+#include "conversation/ReachedUrl.h"
 #include "commands/ActivePane.h"
 #include "commands/InfoUrl.h"
 #include "commands/NumberFormat.h"
@@ -9,9 +9,9 @@
 #include "frame/Desktop.h"
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
-#include "runner/RedirectNotice.h"
-#include "runner/SvnError.h"
-#include "runner/SvnLogin.h"
+#include "conversation/RedirectNotice.h"
+#include "conversation/SvnError.h"
+#include "conversation/SvnLogin.h"
 
 namespace qp {
 

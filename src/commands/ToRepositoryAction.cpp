@@ -8,7 +8,7 @@
 #include "frame/UrlEscapes.h"
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
-#include "runner/SvnError.h"
+#include "conversation/SvnError.h"
 
 namespace qp {
 

@@ -6,7 +6,7 @@
 
 #include "frame/Desktop.h"
 #include "runner/Process.h"
-#include "runner/SvnError.h"
+#include "conversation/SvnError.h"
 
 namespace qp {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "browser/ListAhead.h"
 #include "browser/ListableUrls.h"
-#include "browser/ReachedUrl.h"
+#include "conversation/ReachedUrl.h"
 
 namespace {
 

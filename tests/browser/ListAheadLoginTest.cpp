@@ -9,7 +9,7 @@
 #include "BrowserTestSupport.h"
 #include "ProcessTable.h"
 #include "browser/ListAhead.h"
-#include "runner/SvnLogin.h"
+#include "conversation/SvnLogin.h"
 #include "support/LoginPrompts.h"
 #include "support/SvnDouble.h"
 

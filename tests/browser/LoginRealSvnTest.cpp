@@ -10,7 +10,7 @@
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
 #include "frame/WideString.h"
-#include "runner/SvnLogin.h"
+#include "conversation/SvnLogin.h"
 #include "support/LoginPrompts.h"
 #include "support/SvnRepo.h"
 

@@ -12,7 +12,7 @@
 #include "commands/SVNObserver.h"
 #include "frame/CodePage.h"
 #include "frame/FailureTexts.h"
-#include "runner/SvnLogin.h"
+#include "conversation/SvnLogin.h"
 #include "support/LoginPrompts.h"
 #include "support/SvnRepo.h"
 

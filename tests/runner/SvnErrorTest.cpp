@@ -3,8 +3,8 @@
 // the Windows client writes for the same cases over its sockets.
 #include <gtest/gtest.h>
 
-#include "runner/SvnError.h"
-#include "runner/SvnVersion.h"
+#include "conversation/SvnError.h"
+#include "conversation/SvnVersion.h"
 
 namespace qp {
 namespace {

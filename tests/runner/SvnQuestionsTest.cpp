@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "frame/CodePage.h"
-#include "runner/RedirectNotice.h"
-#include "runner/SvnCertificate.h"
-#include "runner/SvnQuestions.h"
+#include "conversation/RedirectNotice.h"
+#include "conversation/SvnCertificate.h"
+#include "conversation/SvnQuestions.h"
 
 namespace qp {
 namespace {

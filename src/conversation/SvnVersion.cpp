@@ -1,4 +1,4 @@
-#include "runner/SvnVersion.h"
+#include "conversation/SvnVersion.h"
 
 #include <cstdint>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/SvnQuestions.h"
+#include "conversation/SvnQuestions.h"
 
 namespace qp {
 

@@ -1,4 +1,4 @@
-#include "runner/RedirectNotice.h"
+#include "conversation/RedirectNotice.h"
 
 #include "frame/CodePage.h"
 

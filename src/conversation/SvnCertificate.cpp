@@ -1,4 +1,4 @@
-#include "runner/SvnCertificate.h"
+#include "conversation/SvnCertificate.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "runner/SvnQuestions.h"
+#include "conversation/SvnQuestions.h"
 
-#include "runner/RedirectNotice.h"
-#include "runner/SvnError.h"
+#include "conversation/RedirectNotice.h"
+#include "conversation/SvnError.h"
 
 namespace qp {
 namespace {

@@ -1,4 +1,4 @@
-#include "browser/ReachedUrl.h"
+#include "conversation/ReachedUrl.h"
 
 #include "browser/ListableUrls.h"
 #include "browser/RepositoryUrl.h"
@@ -8,11 +8,11 @@
 #include "frame/SvnServer.h"
 #include "runner/CommandLine.h"
 #include "runner/Process.h"
-#include "runner/RedirectNotice.h"
+#include "conversation/RedirectNotice.h"
 #include "runner/ShellHelpers.h"
-#include "runner/SvnCertificate.h"
-#include "runner/SvnLogin.h"
-#include "runner/SvnQuestions.h"
+#include "conversation/SvnCertificate.h"
+#include "conversation/SvnLogin.h"
+#include "conversation/SvnQuestions.h"
 
 namespace qp {
 // True when svn, run with --force-interactive, asks on its standard error and
@@ -21,9 +21,9 @@ static bool SvnAsksOnItsStreams();
 }  // namespace qp
 
 #if QP_WINDOWS
-#include "browser/Windows/ReachedUrl.inc"
+#include "conversation/Windows/ReachedUrl.inc"
 #else
-#include "browser/Unix/ReachedUrl.inc"
+#include "conversation/Unix/ReachedUrl.inc"
 #endif
 
 namespace qp {

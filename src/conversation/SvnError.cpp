@@ -1,4 +1,4 @@
-#include "runner/SvnError.h"
+#include "conversation/SvnError.h"
 
 #include <initializer_list>
 #include <vector>

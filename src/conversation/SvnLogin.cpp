@@ -1,4 +1,4 @@
-#include "runner/SvnLogin.h"
+#include "conversation/SvnLogin.h"
 
 #include <algorithm>
 #include <memory>
@@ -11,8 +11,8 @@
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
 #include "runner/SecretBytes.h"
-#include "runner/SvnCertificate.h"
-#include "runner/SvnVersion.h"
+#include "conversation/SvnCertificate.h"
+#include "conversation/SvnVersion.h"
 
 namespace qp {
 // The line end that svn's --password-from-stdin reads up to (it reads one
@@ -21,9 +21,9 @@ static std::string_view PasswordLineEnd();
 }  // namespace qp
 
 #if QP_WINDOWS
-#include "runner/Windows/SvnLogin.inc"
+#include "conversation/Windows/SvnLogin.inc"
 #else
-#include "runner/Unix/SvnLogin.inc"
+#include "conversation/Unix/SvnLogin.inc"
 #endif
 
 namespace qp {
