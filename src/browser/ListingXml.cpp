@@ -1,5 +1,6 @@
 #include "browser/ListingXml.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -206,20 +207,30 @@ bool Digits(std::string_view Text, std::size_t At, std::size_t Count, int& Value
   return true;
 }
 
-// Builds the records of each list.
+// Builds the records of each list; a list past MostEntries keeps none.
 class TRecordSink final : public TListingEntrySink {
  public:
-  TRecordSink(std::vector<TXmlListing>& Lists, std::int32_t FirstLength) : FLists(Lists), FFirstLength(FirstLength) {}
+  TRecordSink(std::vector<TXmlListing>& Lists, std::int32_t FirstLength, std::int32_t MostEntries = INT32_MAX)
+      : FLists(Lists), FFirstLength(FirstLength), FMostEntries(MostEntries) {}
 
   void BeginList(std::string_view Path) override {
-    FLists.push_back({std::string(Path), TFileArray()});
-    FLists.back().Items.Resize(FFirstLength);
+    FLists.push_back({std::string(Path), TFileArray(), false});
+    FLists.back().Items.Resize(std::min(FFirstLength, FMostEntries));
     FCount = 0;
   }
 
   void Entry(const TListingEntry& Entry) override {
-    TFileArray& Items = FLists.back().Items;
-    if (FCount == Items.Length()) Items.Resize(FCount > INT32_MAX / 2 ? INT32_MAX : FCount * 2);
+    TXmlListing& List = FLists.back();
+    if (List.TooLarge) return;
+    if (FCount == FMostEntries) {
+      List.TooLarge = true;
+      FSawTooLarge = true;
+      List.Items = TFileArray();  // the memory goes now, not at the end
+      return;
+    }
+    TFileArray& Items = List.Items;
+    if (FCount == Items.Length())
+      Items.Resize(FCount > FMostEntries / 2 ? FMostEntries : std::max<std::int32_t>(FCount * 2, 1));
     TFileItem& Item = Items[FCount++];
     const int Units = Entry.NameTooLong ? 0
                                         : Utf8ToWideInto(Entry.Name.data(), int(Entry.Name.size()), Item.Name,
@@ -242,12 +253,17 @@ class TRecordSink final : public TListingEntrySink {
     Item.LastWriteTime = FLastTime;
   }
 
-  void EndList() override { FLists.back().Items.Resize(FCount); }
+  void EndList() override {
+    if (!FLists.back().TooLarge) FLists.back().Items.Resize(FCount);
+  }
+  bool SawTooLarge() const { return FSawTooLarge; }
 
  private:
   std::vector<TXmlListing>& FLists;
   const std::int32_t FFirstLength;
+  const std::int32_t FMostEntries;
   std::int32_t FCount = 0;
+  bool FSawTooLarge = false;
   std::string FLastDate;
   TFileTime FLastTime = kUnreadableDate;
   bool FHaveLast = false;
@@ -289,6 +305,30 @@ bool MayNameAFile(const TXmlListing& Listing) {
   if (Only.Flags & kFlagDirectory) return false;
   const std::u16string Segment = Utf8ToWide(LastSegmentOf(Listing.Path));
   return Segment == std::u16string_view(Only.Name, std::size_t(Only.NameLength));
+}
+
+class TListingStream::TState {
+ public:
+  explicit TState(std::int32_t MostEntries) : Sink(Lists, kFirstLength, MostEntries), Reader(Sink), Stream(Reader) {}
+  std::vector<TXmlListing> Lists;
+  TRecordSink Sink;
+  TListingReader Reader;
+  TXmlStream Stream;
+};
+
+TListingStream::TListingStream(std::int32_t MostEntries) : FState(std::make_unique<TState>(MostEntries)) {}
+
+TListingStream::~TListingStream() = default;
+
+bool TListingStream::Feed(std::string_view Piece) { return FState->Stream.Feed(Piece); }
+
+bool TListingStream::TooLarge() const { return FState->Sink.SawTooLarge(); }
+
+bool TListingStream::End(std::vector<TXmlListing>& Out) {
+  if (!FState->Stream.End() || !FState->Reader.SawListing()) return false;
+  for (TXmlListing& List : FState->Lists) Out.push_back(std::move(List));
+  FState->Lists.clear();
+  return true;
 }
 
 bool ReadListingEntries(std::string_view Xml, TListingEntrySink& Sink) {

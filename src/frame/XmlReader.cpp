@@ -3,14 +3,19 @@
 #include "frame/Platform.h"
 
 namespace qp {
-namespace {
 
-// The system's parser over the whole document: true when it read the
-// document to its end without an error and without a refusal of Handler.
-// It refuses a document type declaration itself.
-bool ReadWithSystemParser(std::string_view Document, TXmlHandler& Handler);
+// The system's parser over one document, fed in pieces. Feed answers false
+// as soon as the document is known to be malformed or the handler refused an
+// event (the parser stops there); Last says the piece ends the document, and
+// then true means it read to the end without an error. It refuses a
+// document type declaration itself.
+//
+//   class TXmlStream::TParser {
+//    public:
+//     explicit TParser(TXmlHandler& Handler);
+//     bool Feed(std::string_view Piece, bool Last);
+//   };
 
-}  // namespace
 }  // namespace qp
 
 #if QP_WINDOWS
@@ -20,12 +25,11 @@ bool ReadWithSystemParser(std::string_view Document, TXmlHandler& Handler);
 #endif
 
 namespace qp {
-namespace {
 
 // Passes the events on and checks on its own that the root element was
 // closed, so that a document cut short never reads as whole, whatever the
 // parser makes of its end.
-class TWholeDocument final : public TXmlHandler {
+class TXmlStream::TWholeDocument final : public TXmlHandler {
  public:
   explicit TWholeDocument(TXmlHandler& Inner) : FInner(Inner) {}
   bool StartElement(std::string_view Name, const TXmlAttribute* Attributes, std::size_t Count) override {
@@ -47,14 +51,30 @@ class TWholeDocument final : public TXmlHandler {
   bool FRootClosed = false;
 };
 
-}  // namespace
+TXmlStream::TXmlStream(TXmlHandler& Handler)
+    : FWhole(std::make_unique<TWholeDocument>(Handler)), FParser(std::make_unique<TParser>(*FWhole)) {}
 
-bool ReadXml(std::string_view Document, TXmlHandler& Handler) {
+TXmlStream::~TXmlStream() = default;
+
+bool TXmlStream::Feed(std::string_view Piece) {
+  if (FFailed) return false;
+  if (Piece.empty()) return true;
+  FFedAny = true;
+  FFailed = !FParser->Feed(Piece, false);
+  return !FFailed;
+}
+
+bool TXmlStream::End() {
   // No document at all is no whole one; not every system parser takes an
   // empty input in its stride.
-  if (Document.empty()) return false;
-  TWholeDocument Whole(Handler);
-  return ReadWithSystemParser(Document, Whole) && Whole.RootClosed();
+  if (FFailed || !FFedAny) return false;
+  FFailed = true;  // one end only
+  return FParser->Feed(std::string_view(), true) && FWhole->RootClosed();
+}
+
+bool ReadXml(std::string_view Document, TXmlHandler& Handler) {
+  TXmlStream Stream(Handler);
+  return Stream.Feed(Document) && Stream.End();
 }
 
 }  // namespace qp
