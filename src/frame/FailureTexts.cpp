@@ -42,6 +42,9 @@ std::u16string_view FailureSentence(TFailureCause Cause) {
              u"空き容量が足りることを確かめてください。";
     case TFailureCause::NotAFolder:
       return u"この URL はフォルダーではなく、ファイルを指しています。ファイルを含むフォルダーを開いてください。";
+    case TFailureCause::TooLarge:
+      return u"このフォルダーには項目が多すぎるため、表示できません（表示できるのは 20 万項目までです）。"
+             u"中のフォルダーを URL で直接開くか、svn ls で一覧してください。";
     case TFailureCause::Unknown:
       break;
   }
