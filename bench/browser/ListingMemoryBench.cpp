@@ -18,8 +18,8 @@
 
 namespace {
 
-// The process's peak memory so far, in KiB: resident on POSIX, committed
-// (private bytes) on Windows, where the system counts that for the host.
+// The process's peak memory so far, in KiB: its peak resident set (working
+// set on Windows).
 long PeakMemoryKiB();
 
 }  // namespace
