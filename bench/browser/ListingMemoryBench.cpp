@@ -4,6 +4,7 @@
 // the open held at its most, against the records' own size, the least any
 // reading of the listing into host records holds.
 #include <cstdio>
+#include <cstddef>
 #include <string>
 
 #include "BenchFigures.h"
@@ -38,12 +39,16 @@ const char kUrl[] = "svn://server/repo/wide";
 
 }  // namespace
 
-int main() {
+// An argument, when given, is the length of each entry's name in bytes (15
+// by default, as "file-000000.txt"): the longer the names, the larger the
+// document beside the same count of records.
+int main(int Argc, char** Argv) {
+  const std::size_t NameBytes = Argc > 1 ? std::size_t(std::stoul(Argv[1])) : 15;
   qp::PrepareCommandTexts();
   qp::SetListingAhead(false);
   qptest::TSvnDouble Svn;
   const std::string Entry =
-      "<entry kind=\"file\"><name>file-000000.txt</name><size>1234</size><commit revision=\"17\"><author>bench</author>"
+      "<entry kind=\"file\"><name>" + std::string(NameBytes, 'n') + "</name><size>1234</size><commit revision=\"17\"><author>bench</author>"
       "<date>2026-10-01T03:00:00.000000Z</date></commit></entry>\\n";
   Svn.Scenario("when ls --xml\nout <?xml version=\"1.0\" encoding=\"UTF-8\"?>\\n<lists>\\n<list path=\"" +
                std::string(kUrl) + "\">\\n\nout-repeat " + std::to_string(kEntries) + " " + Entry +

@@ -63,8 +63,8 @@ struct TXmlListing {
 // for unit (empty when it needs more than 259 units), the same in AltName,
 // the directory attribute and flag for a directory, its size, the low 16
 // bits of its revision, State 1, and its commit time as a UTC file time
-// (kUnreadableDate when there is none). An array holds at least 1024
-// elements while it grows, doubling, and ends at the exact count. False,
+// (kUnreadableDate when there is none). Each array is made once, at its
+// list's end, at the exact count. False,
 // with Out as it was, for a document that ReadListingEntries refuses: never
 // a part of a listing. Raises std::bad_alloc when memory runs out.
 bool ParseListingXml(std::string_view Xml, std::vector<TXmlListing>& Out);
