@@ -17,6 +17,8 @@ endif()
 get_filename_component(qp_expat_folder "${QP_EXPAT_DIR}" NAME)
 string(REGEX REPLACE "^expat-" "" QP_EXPAT_VERSION "${qp_expat_folder}")
 message(STATUS "expat ${QP_EXPAT_VERSION} from ${QP_EXPAT_DIR}")
+# For scripts/package.sh, which checks that the change log names it.
+file(WRITE "${CMAKE_BINARY_DIR}/expat/version.txt" "${QP_EXPAT_VERSION}\n")
 
 # Only the parser: no namespaces, no attribute offsets. The reader refuses
 # every document type declaration, but Debian's security patches call code
