@@ -1,7 +1,6 @@
 #include "conversation/ReachedUrl.h"
 
 #include "browser/ListableUrls.h"
-#include "browser/RepositoryUrl.h"
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
 #include "frame/Platform.h"
@@ -43,18 +42,10 @@ bool IsWebUrl(std::u16string_view Url) {
   return Server.rfind(u"http://", 0) == 0 || Server.rfind(u"https://", 0) == 0;
 }
 
-// Url or a place above it on the same server answered at its own URL.
-bool KnownReached(std::u16string_view Url) {
-  const auto Now = TListableUrls::TClock::now();
-  const std::size_t RootEnd = Url.find(u"://");
-  std::u16string Place(Url);
-  for (;;) {
-    if (Reached().Knows(Place, Now)) return true;
-    std::u16string Parent = ParentUrl(Place);
-    if (Parent.size() >= Place.size() || Parent.size() <= RootEnd + 3) return false;
-    Place = std::move(Parent);
-  }
-}
+// Url itself answered at its own URL a moment ago. A place below one that
+// did may still lead elsewhere (a server redirects any path it likes), so
+// each place is asked for on its own.
+bool KnownReached(std::u16string_view Url) { return Reached().Knows(Url, TListableUrls::TClock::now()); }
 
 std::u16string FirstLine(std::string_view Text) {
   Text = Text.substr(0, Text.find('\n'));

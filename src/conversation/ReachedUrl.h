@@ -12,8 +12,10 @@
 // go to the new URL directly, so a password only ever goes to the server it
 // was typed for.
 //
-// A place that answered at its own URL is known for ten minutes, and so is
-// everything below it: steps inside a repository cost no run.
+// A place that answered at its own URL is known for ten minutes; a place
+// below it is asked for on its own, since a server may redirect any path.
+// Reading or copying a file asks for the file's URL too, so that svn's
+// notice of a redirect never stands before a file's bytes.
 #pragma once
 
 #include <string>

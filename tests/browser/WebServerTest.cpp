@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "BrowserTestSupport.h"
 #include "RecordingSvn.h"
@@ -25,6 +27,7 @@ namespace qp {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using test::ItemNamed;
 using test::NameUtf8;
 using test::OpenRepositoryUtf8;
@@ -35,6 +38,17 @@ constexpr char kDavePassword[] = "Dave-pw-3k";
 const std::string kBig(200 * 1024, 'z');
 
 using test::ReadAll;
+
+// Files whose first lines read like svn's notice of a redirect, in the words
+// svn uses in English and German: they are files like any other.
+const std::vector<std::pair<std::string, std::string>> kNoticeShapedFiles = {
+    {"redirecting.txt", "Redirecting to URL 'https://127.0.0.1:1/alpha/other.txt':\nbody\n"},
+    {"mirror.txt", "Mirror of 'https://127.0.0.1:1/alpha':\r\nbody\r\n"},
+    {"links.txt", "Links from \xE2\x80\x9Chttps://127.0.0.1:1/x\xE2\x80\x9D:\nbody"},
+    {"umleitung.txt", "Umleitung zur URL \xE2\x80\x9Ehttp://127.0.0.1:1/y\xE2\x80\x9C:\n\x00\x01" "binary"s},
+    {"chain.txt", "Redirecting to URL 'http://a/b':\nRedirecting to URL 'http://c/d':\n"},
+    {"only.txt", "Redirecting to URL 'http://a/b':"},
+};
 
 std::string Text(const std::u16string& Wide) { return WideToUtf8(Wide); }
 
@@ -68,6 +82,7 @@ class WebServer : public testing::TestWithParam<bool> {
     Server->Alpha().WriteFile("trunk/a.txt", "alpha\n");
     Server->Alpha().WriteFile("trunk/big.bin", kBig);
     Server->Alpha().MakeDir("trunk/sub");
+    for (const auto& [Name, Bytes] : kNoticeShapedFiles) Server->Alpha().WriteFile("notices/" + Name, Bytes);
     Server->Alpha().Commit("fixture");
     Server->Beta().WriteFile("trunk/b.txt", "beta\n");
     Server->Beta().Commit("fixture");
@@ -239,6 +254,37 @@ TEST_P(WebServer, FailuresThatAreNoLoginAskNothing) {
   }
   EXPECT_TRUE(Prompts.Prompts.empty());
   EXPECT_EQ(Questions().size(), Tls() ? 1u : 0u);
+}
+
+// A file's bytes are svn cat's bytes on every scheme: viewed and copied,
+// nothing is taken off their front.
+TEST_P(WebServer, FilesThatBeginLikeANoticeReadWhole) {
+  TrustFirst();
+  std::vector<std::string> Folders = {Main() + "/open/notices"};
+  if (!Tls()) {
+    Folders.push_back(Server->Alpha().FileUrl() + "/notices");
+    Folders.push_back(Server->Alpha().ServeUrl() + "/notices");
+  }
+  const fs::path Copies = Home.parent_path() / ("notices-" + Home.filename().string());
+  for (const std::string& Folder : Folders) {
+    SCOPED_TRACE(Folder);
+    TRef<IRepository> Repo = OpenRepositoryUtf8(Folder);
+    ASSERT_TRUE(Repo->IsListed());
+    ASSERT_EQ(Repo->GetCount(), std::int32_t(kNoticeShapedFiles.size()));
+    fs::remove_all(Copies);
+    fs::create_directories(Copies);
+    for (const auto& [Name, Bytes] : kNoticeShapedFiles) {
+      SCOPED_TRACE(Name);
+      const TFileItem Item = ItemNamed(Utf8ToWide(Name));
+      AnsiRef Content = nullptr;
+      Repo->ReadContent(&Item, &Content);
+      EXPECT_EQ(std::string(AnsiView(Content)), Bytes);
+      AnsiRelease(Content);
+      Repo->CopyFileTo(&Item, WideString(Copies.u16string()).Get());
+      EXPECT_EQ(ReadAll(Copies / Name), Bytes);
+    }
+  }
+  EXPECT_TRUE(Prompts.Prompts.empty());
 }
 
 class WebCertificate : public WebServer {};
