@@ -1,17 +1,20 @@
 #include "conversation/ReachedUrl.h"
 
+#include <optional>
+
 #include "browser/ListableUrls.h"
+#include "conversation/RedirectNotice.h"
+#include "conversation/SvnCertificate.h"
+#include "conversation/SvnLogin.h"
+#include "conversation/SvnPlace.h"
+#include "conversation/SvnQuestions.h"
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
 #include "frame/Platform.h"
 #include "frame/SvnServer.h"
 #include "runner/CommandLine.h"
 #include "runner/Process.h"
-#include "conversation/RedirectNotice.h"
 #include "runner/ShellHelpers.h"
-#include "conversation/SvnCertificate.h"
-#include "conversation/SvnLogin.h"
-#include "conversation/SvnQuestions.h"
 
 namespace qp {
 // True when svn, run with --force-interactive, asks on its standard error and
@@ -37,15 +40,28 @@ TListableUrls& Reached() {
   return Urls;
 }
 
+// The reached places, by the place's own text: a user name in the URL, a
+// final "/" or an escape spelt otherwise is the same place.
+std::u16string KeyOf(const TSvnPlace& Place) { return Place.Server() + Utf8ToWide(Place.Path()); }
+
 bool IsWebUrl(std::u16string_view Url) {
-  const std::u16string Server = ServerOfUrl(Url);
-  return Server.rfind(u"http://", 0) == 0 || Server.rfind(u"https://", 0) == 0;
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  return Place && Place->IsWeb();
 }
 
 // Url itself answered at its own URL a moment ago. A place below one that
 // did may still lead elsewhere (a server redirects any path it likes), so
 // each place is asked for on its own.
-bool KnownReached(std::u16string_view Url) { return Reached().Knows(Url, TListableUrls::TClock::now()); }
+bool KnownReached(std::u16string_view Url) {
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  return Place && Reached().Knows(KeyOf(*Place), TListableUrls::TClock::now());
+}
+
+// Url answers at its own URL (a run without a login showed no redirect).
+void NoteReachedUrl(std::u16string_view Url) {
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  if (Place && Place->IsWeb()) Reached().Remember(KeyOf(*Place), TListableUrls::TClock::now());
+}
 
 std::u16string FirstLine(std::string_view Text) {
   Text = Text.substr(0, Text.find('\n'));
@@ -160,8 +176,17 @@ std::u16string ReachedUrl(std::u16string_view Url) {
   return Target;
 }
 
-void NoteReachedUrl(std::u16string_view Url) {
-  if (IsWebUrl(Url)) Reached().Remember(Url, TListableUrls::TClock::now());
+bool KnownToAnswerAtItsOwnUrl(std::u16string_view Url) {
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  return Place && (!Place->IsWeb() || KnownReached(Url));
+}
+
+bool AnswersAtItsOwnUrl(std::u16string_view Url) {
+  if (KnownToAnswerAtItsOwnUrl(Url)) return true;
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  if (!Place || !Place->IsWeb()) return false;
+  const std::optional<TSvnPlace> Leads = TSvnPlace::FromUrl(ReachedUrl(Url));
+  return Leads && *Leads == *Place && KnownReached(Url);
 }
 
 void ForgetReachedUrls() { Reached().Clear(); }

@@ -28,8 +28,13 @@ namespace qp {
 // did not start or a server that failed).
 std::u16string ReachedUrl(std::u16string_view Url);
 
-// Url answers at its own URL (a listing of it showed no redirect).
-void NoteReachedUrl(std::u16string_view Url);
+// True when svn sent to Url stays there, so that a login for Url may go
+// with it: always over svn:// and svn+ssh:// (svn follows no redirects
+// there); over http and https when a run without a login showed that Url
+// answers at its own URL, asked now (ReachedUrl) when not known.
+bool AnswersAtItsOwnUrl(std::u16string_view Url);
+// The same without a run: known already (for runs that must not ask).
+bool KnownToAnswerAtItsOwnUrl(std::u16string_view Url);
 
 // Forgets every place (module unload; tests before each case).
 void ForgetReachedUrls();

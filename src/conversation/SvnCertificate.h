@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversation/SvnPlace.h"
 #include "conversation/SvnQuestions.h"
 
 namespace qp {
@@ -32,6 +33,7 @@ void TrustForSession(const TCertificateQuestion& Question);
 // for this session, else empty. A run that a redirect takes to a second
 // server names the failures accepted for either (svn takes the option once).
 std::u16string TrustArguments(std::u16string_view Server, std::u16string_view SecondServer = {});
+inline std::u16string TrustArguments(const TSvnPlace& Place) { return TrustArguments(Place.Server()); }
 
 // Forgets every certificate accepted for the session (module unload).
 void ForgetTrustedCertificates();

@@ -6,12 +6,18 @@
 // environment; the server logs every request's Authorization header.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "BrowserTestSupport.h"
 #include "RecordingSvn.h"
+#include "browser/ListAhead.h"
 #include "browser/ListableUrls.h"
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
@@ -82,6 +88,7 @@ class WebServer : public testing::TestWithParam<bool> {
     Server->Alpha().WriteFile("trunk/a.txt", "alpha\n");
     Server->Alpha().WriteFile("trunk/big.bin", kBig);
     Server->Alpha().MakeDir("trunk/sub");
+    Server->Alpha().MakeDir("trunk/far");  // the main server sends it to the other one
     for (const auto& [Name, Bytes] : kNoticeShapedFiles) Server->Alpha().WriteFile("notices/" + Name, Bytes);
     Server->Alpha().Commit("fixture");
     Server->Beta().WriteFile("trunk/b.txt", "beta\n");
@@ -104,6 +111,7 @@ class WebServer : public testing::TestWithParam<bool> {
     return Asked;
   }
   void TearDown() override {
+    SetListingAhead(false);
     ForgetLogins();
     ForgetTrustedCertificates();
     // No password on any command line, in any run's environment or in any
@@ -143,7 +151,7 @@ TEST_P(WebServer, AMovedRepositoryOpensAtItsNewPlaceAndReadsWhole) {
   TRef<IRepository> Repo = OpenRepositoryUtf8(Main() + "/moved/trunk");
   ASSERT_TRUE(Repo->IsListed());
   EXPECT_EQ(PathText(*Repo.Get()), Main() + "/alpha/trunk");
-  ASSERT_EQ(Repo->GetCount(), 3);
+  ASSERT_EQ(Repo->GetCount(), 4);
   for (std::int32_t i = 0; i < Repo->GetCount(); ++i) EXPECT_NE(NameUtf8(*Repo->GetItem(i)), "");
   EXPECT_EQ(Repo->GetCapabilities(), 5);  // its parent, the repository's root, lists
 
@@ -285,6 +293,86 @@ TEST_P(WebServer, FilesThatBeginLikeANoticeReadWhole) {
     }
   }
   EXPECT_TRUE(Prompts.Prompts.empty());
+}
+
+// The Authorization values that the server's requests at Server carried
+// since the log was Since characters long, by the first segment of the path
+// asked for ("alpha", "beta", "" for the server's root).
+std::map<std::string, std::set<std::string>> LoginsByLocation(const std::string& Log, std::size_t Since,
+                                                                const std::string& Server) {
+  std::map<std::string, std::set<std::string>> Seen;
+  std::istringstream In(SeenAt(Log.substr(Since), Server));
+  for (std::string Port, Method, Path, Status, Authorization; In >> Port >> Method >> Path >> Status;) {
+    std::getline(In, Authorization);
+    Authorization.erase(0, Authorization.find_first_not_of(' '));
+    Seen[Path.substr(1, Path.find('/', 1) - 1)].insert(Authorization);
+  }
+  return Seen;
+}
+
+// Two repositories of one server behind realms of their own and nothing at
+// the server's root, opened in turn a minute apart (the root's refusal is
+// forgotten by then): every request carries its own realm's login or none,
+// the root never gets one, and neither login takes the other's place.
+TEST_P(WebServer, EachRealmsLoginGoesOnlyToItsOwnRepository) {
+  TrustFirst();
+  Prompts.Answer(u"alice", Utf8ToWide(kAlicePassword));
+  Prompts.Answer(u"bob", Utf8ToWide(kBobPassword));
+  const std::size_t Since = Server->SeenLog().size();
+  for (const char* Path : {"/alpha", "/beta", "/alpha", "/beta/trunk", "/alpha/trunk", "/beta"}) {
+    SCOPED_TRACE(Path);
+    KnownUnlistableUrls().Clear();  // a minute on
+    TRef<IRepository> Repo = OpenRepositoryUtf8(Main() + Path);
+    EXPECT_TRUE(Repo->IsListed());
+    const std::string Place = Path;
+    if (Place.find("trunk") != std::string::npos) {
+      const TFileItem Item = ItemNamed(Place.find("alpha") != std::string::npos ? u"a.txt" : u"b.txt");
+      AnsiRef Content = nullptr;
+      Repo->ReadContent(&Item, &Content);
+      EXPECT_NE(AnsiLength(Content), 0u);
+      AnsiRelease(Content);
+    }
+  }
+  ASSERT_EQ(Prompts.Prompts.size(), 2u);
+  EXPECT_EQ(Text(Prompts.Prompts[0].Realm), "Alpha");
+  EXPECT_EQ(Text(Prompts.Prompts[1].Realm), "Beta");
+  const std::string Alice = qptest::TSvnWebServer::BasicAuthorization("alice", kAlicePassword);
+  const std::string Bob = qptest::TSvnWebServer::BasicAuthorization("bob", kBobPassword);
+  auto Seen = LoginsByLocation(Server->SeenLog(), Since, Main());
+  EXPECT_EQ(Seen["alpha"], (std::set<std::string>{"-", Alice}));
+  EXPECT_EQ(Seen["beta"], (std::set<std::string>{"-", Bob}));
+  for (const auto& [Location, Logins] : Seen) {
+    if (Location != "alpha" && Location != "beta") {
+      EXPECT_EQ(Logins, std::set<std::string>{"-"}) << Location;
+    }
+  }
+}
+
+// A folder inside a repository that the server sends to another server: the
+// login of the first server goes there neither with the runs that list it
+// ahead nor with the step into it, which asks for the other server by its
+// own name and realm.
+TEST_P(WebServer, AFolderThatLeadsAwayGetsNoLoginOfTheFirstServer) {
+  TrustFirst();
+  SetListingAhead(true);
+  Prompts.Answer(u"alice", Utf8ToWide(kAlicePassword));
+  const std::size_t Since = Server->SeenLog().size();
+  TRef<IRepository> Trunk = OpenRepositoryUtf8(Main() + "/alpha/trunk");
+  ASSERT_TRUE(Trunk->IsListed());
+  // Its folders are listed ahead meanwhile; the next step takes in the runs.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_TRUE(test::ChildOf(*Trunk.Get(), u"sub")->IsListed());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  if (Tls()) qptest::QueueBoxAnswer(desktop::kIdNo);  // the other server's certificate
+  Prompts.Cancel();
+  TRef<IRepository> Far = test::ChildOf(*Trunk.Get(), u"far");
+  EXPECT_FALSE(Far->IsListed());
+  ASSERT_EQ(Prompts.Prompts.size(), 2u) << Runs();
+  EXPECT_EQ(Text(Prompts.Prompts[1].Server), Other());
+  EXPECT_EQ(Text(Prompts.Prompts[1].Realm), "Alpha");
+  const auto Seen = LoginsByLocation(Server->SeenLog(), Since, Other());
+  for (const auto& [Location, Logins] : Seen) EXPECT_EQ(Logins, std::set<std::string>{"-"}) << Location;
+  EXPECT_FALSE(Seen.empty());  // svn was sent there
 }
 
 class WebCertificate : public WebServer {};
