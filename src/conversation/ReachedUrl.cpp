@@ -72,10 +72,12 @@ std::u16string FirstLine(std::string_view Text) {
 // The run that asks where Url leads, with no login.
 std::u16string WhereCommand(std::u16string_view Url, std::u16string_view Trust) {
   std::u16string Line = u"svn info --show-item url";
-  if (!Trust.empty())
-    Line += Trust;  // non-interactive, with the failures accepted
-  else
-    Line += SvnAsksOnItsStreams() ? u" --force-interactive" : u" --non-interactive";
+  // A certificate's failures accepted by name go only with a run that may
+  // not ask; a pinned one leaves svn free to ask about another certificate
+  // and for the realm.
+  const bool ByFailures = Trust.find(u"--trust-server-cert-failures") != std::u16string_view::npos;
+  Line += Trust;
+  if (!ByFailures) Line += SvnAsksOnItsStreams() ? u" --force-interactive" : u" --non-interactive";
   Line += u" --no-auth-cache ";
   Line += QuoteArgument(std::u16string(Url) + u"@");
   return Line;
@@ -149,7 +151,9 @@ std::u16string ReachedUrl(std::u16string_view Url) {
       if (Answer == TCertificateAnswer::Permanent && SvnAsksOnItsStreams()) {
         AcceptPermanently(Reached);
       } else {
-        TrustForSession(Questions.Certificate);
+        // Pinned where svn can be answered, else trusted by its failures.
+        if (!SvnAsksOnItsStreams() || !PinForSession(Questions.Certificate, Reached))
+          TrustForSession(Questions.Certificate);
         Accepted = ServerOfUrl(Utf8ToWide(Questions.Certificate.Server));
       }
       continue;  // and ask again where it leads
@@ -166,7 +170,7 @@ std::u16string ReachedUrl(std::u16string_view Url) {
     }
     if (Questions.LoginAsked)
       NoteRealm(Reached, AnsiToWide(Questions.Realm), AnsiToWide(Questions.OfferedUser));
-    else if (NeedsLogin(Errors.View()) && !TrustArguments(ReachedServer).empty())
+    else if (NeedsLogin(Errors.View()) && !TrustArguments(ReachedServer).empty() && !TrustIsPinned(ReachedServer))
       LearnRealmBehindCertificate(Reached);
     // The place answered (or asked for a login): known from now on.
     if (PlainSuccess(Started, ExitCode) || Questions.LoginAsked || NeedsLogin(Errors.View()))
@@ -187,6 +191,10 @@ bool AnswersAtItsOwnUrl(std::u16string_view Url) {
   if (!Place || !Place->IsWeb()) return false;
   const std::optional<TSvnPlace> Leads = TSvnPlace::FromUrl(ReachedUrl(Url));
   return Leads && *Leads == *Place && KnownReached(Url);
+}
+
+void ForgetReachedUrl(std::u16string_view Url) {
+  if (const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url)) Reached().Forget(KeyOf(*Place));
 }
 
 void ForgetReachedUrls() { Reached().Clear(); }

@@ -36,6 +36,10 @@ bool AnswersAtItsOwnUrl(std::u16string_view Url);
 // The same without a run: known already (for runs that must not ask).
 bool KnownToAnswerAtItsOwnUrl(std::u16string_view Url);
 
+// Forgets that Url answered: the next run asks again (a server that showed
+// another certificate than the one accepted).
+void ForgetReachedUrl(std::u16string_view Url);
+
 // Forgets every place (module unload; tests before each case).
 void ForgetReachedUrls();
 

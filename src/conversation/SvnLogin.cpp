@@ -269,7 +269,7 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
   const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
   if (!Place) return Try(u"", {}, ErrorOutput, ExitCode);
   const std::u16string UrlUser = UserOfUrl(Url);
-  const std::u16string Trust = TrustArguments(*Place);
+  std::u16string Trust = TrustArguments(*Place);
   TLoginScope Scope;  // this run's own, when no caller opened one
   const std::u16string Server = Place->Server();
   TOperationServer& Here = OperationServer(Server);
@@ -290,6 +290,17 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
   const TLogin* First = LastFits ? &Here.Last : Held ? &Held->Login : nullptr;
   if (First && !MayLogIn()) return Try(Trust, {}, ErrorOutput, ExitCode);
   bool Started = First ? WithLogin(*First) : Try(Trust, {}, ErrorOutput, ExitCode);
+  // The server showed another certificate than the one pinned for the
+  // session: svn refused it before it sent anything. The user is asked about
+  // the new one (where the URL leads is asked again), and the run is made
+  // once more when it is accepted.
+  if (Started && TrustIsPinned(Server) && HasSvnError(ErrorOutput.View(), "E230001")) {
+    ForgetReachedUrl(Url);
+    Leads.reset();
+    if (!MayLogIn()) return Started;
+    Trust = TrustArguments(*Place);
+    Started = First ? WithLogin(*First) : Try(Trust, {}, ErrorOutput, ExitCode);
+  }
   const auto Taken = [&] {
     // Only a run that svn ended with 0 shows that the login works here; an
     // answer typed during the operation is held from then on.

@@ -378,14 +378,19 @@ TEST_P(WebServer, AFolderThatLeadsAwayGetsNoLoginOfTheFirstServer) {
 class WebCertificate : public WebServer {};
 INSTANTIATE_TEST_SUITE_P(Https, WebCertificate, testing::Values(true), [](const auto&) { return "https"; });
 
-// The certificate question: the server's details; Cancel rejects, No trusts
-// for the session (exactly the failures shown), Yes has svn store it, so that
-// the user's own svn trusts it too.
-TEST_P(WebCertificate, TheQuestionShowsTheCertificateAndTheAnswerHolds) {
+// The SHA-1 fingerprint of the certificate the server shows now, as svn writes it.
+std::string ServersFingerprint(const qptest::TSvnWebServer& Server) {
   std::string Fingerprint;
-  qptest::TSvnRepo::Run({"openssl", "x509", "-noout", "-fingerprint", "-sha1", "-in", Server->Folder() + "/cert.pem"},
+  qptest::TSvnRepo::Run({"openssl", "x509", "-noout", "-fingerprint", "-sha1", "-in", Server.Folder() + "/cert.pem"},
                         &Fingerprint);
-  Fingerprint = Fingerprint.substr(Fingerprint.find('=') + 1, 59);
+  return Fingerprint.substr(Fingerprint.find('=') + 1, 59);
+}
+
+// The certificate question: the server's details; Cancel rejects, No trusts
+// that certificate for the session, Yes has svn store it, so that the user's
+// own svn trusts it too.
+TEST_P(WebCertificate, TheQuestionShowsTheCertificateAndTheAnswerHolds) {
+  const std::string Fingerprint = ServersFingerprint(*Server);
   const fs::path Stored = Home / ".subversion" / "auth" / "svn.ssl.server";
   const auto StoredCount = [&] {
     int N = 0;
@@ -407,7 +412,7 @@ TEST_P(WebCertificate, TheQuestionShowsTheCertificateAndTheAnswerHolds) {
   EXPECT_TRUE(OpenRepositoryUtf8(Main() + "/open/trunk")->IsListed());
   EXPECT_TRUE(OpenRepositoryUtf8(Main() + "/open/trunk/sub")->IsListed());
   EXPECT_EQ(Questions().size(), 2u);
-  EXPECT_NE(Runs().find("--non-interactive --trust-server-cert-failures=unknown-ca"), std::string::npos) << Runs();
+  EXPECT_NE(Runs().find("--config-dir "), std::string::npos) << Runs();  // pinned in the session's own folder
   EXPECT_EQ(StoredCount(), 0);
 
   ForgetTrustedCertificates();  // as the module's unload
@@ -420,6 +425,43 @@ TEST_P(WebCertificate, TheQuestionShowsTheCertificateAndTheAnswerHolds) {
   EXPECT_EQ(qptest::TSvnRepo::Run({"svn", "ls", "--non-interactive", Main() + "/open/trunk"}, nullptr,
                                   {"HOME=" + Home.string()}),
             0);
+}
+
+// A certificate accepted for this session is that certificate, not the
+// server: when the same port shows another one, the next run asks about it,
+// showing the new one, and nothing goes to it before the user accepts it.
+TEST_P(WebCertificate, AnotherCertificateOnTheSamePortIsAskedAboutAgain) {
+  qptest::QueueBoxAnswer(desktop::kIdNo);
+  Prompts.Answer(u"alice", Utf8ToWide(kAlicePassword));
+  TRef<IRepository> Repo = OpenRepositoryUtf8(Main() + "/alpha/trunk");
+  ASSERT_TRUE(Repo->IsListed());
+  ASSERT_EQ(Questions().size(), 1u);
+
+  Server->NewCertificate();
+  const std::size_t Since = Server->SeenLog().size();
+  qptest::QueueBoxAnswer(desktop::kIdCancel);
+  Repo->Refresh();
+  EXPECT_FALSE(Repo->IsListed());
+  ASSERT_EQ(Questions().size(), 2u);
+  EXPECT_NE(Text(Questions()[1].Text).find(ServersFingerprint(*Server)), std::string::npos);
+  const std::string Alice = qptest::TSvnWebServer::BasicAuthorization("alice", kAlicePassword);
+  EXPECT_EQ(Server->SeenLog().find(Alice, Since), std::string::npos);
+
+  // Accepted for the session in turn, the new one serves, with the login held.
+  qptest::QueueBoxAnswer(desktop::kIdNo);
+  EXPECT_TRUE(OpenRepositoryUtf8(Main() + "/alpha/trunk")->IsListed());
+  EXPECT_EQ(Questions().size(), 3u);
+  EXPECT_EQ(Prompts.Prompts.size(), 1u);
+  EXPECT_NE(Server->SeenLog().find(Alice, Since), std::string::npos);
+
+  // The session's own configuration folder goes with the session.
+  const std::string Lines = Runs();
+  const std::size_t At = Lines.find("--config-dir ");
+  ASSERT_NE(At, std::string::npos) << Lines;
+  const fs::path Folder = Lines.substr(At + 13, Lines.find(' ', At + 13) - At - 13);
+  EXPECT_TRUE(fs::exists(Folder / "auth")) << Folder;
+  ForgetTrustedCertificates();
+  EXPECT_FALSE(fs::exists(Folder)) << Folder;
 }
 
 }  // namespace
