@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "browser/ListableUrls.h"
+#include "conversation/EnglishMessages.h"
 #include "conversation/RedirectNotice.h"
 #include "conversation/SvnCertificate.h"
 #include "conversation/SvnLogin.h"
@@ -118,6 +119,7 @@ void LearnRealmBehindCertificate(std::u16string_view Url) {
 
 std::u16string ReachedUrl(std::u16string_view Url) {
   if (!IsWebUrl(Url) || KnownReached(Url)) return std::u16string(Url);
+  TEnglishSvnMessages English;  // every run here is read by the module
   std::u16string Target(Url);  // where the next run asks
   std::u16string Accepted;     // a server whose certificate was accepted just now
   int Asked = 0;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "frame/CodePage.h"
+#include "conversation/EnglishMessages.h"
 #include "frame/AnsiString.h"
 #include "frame/Desktop.h"
 #include "frame/Platform.h"
@@ -132,7 +133,10 @@ bool PinForSession(const TCertificateQuestion& Question, std::u16string_view Url
                               QuoteArgument(std::u16string(Url) + u"@");
   AnsiString Output, Errors;
   std::uint32_t ExitCode = 0;
-  if (!RunProcess(Line, TempFolder(), "p\n", Output, Errors, ExitCode)) return false;
+  {
+    TEnglishSvnMessages English;  // its question is read
+    if (!RunProcess(Line, TempFolder(), "p\n", Output, Errors, ExitCode)) return false;
+  }
   // The certificate stored must be the one the user saw; a server that
   // showed another one in between leaves nothing trusted.
   const TSvnQuestions Stored = ReadSvnQuestions(Errors.View());

@@ -23,6 +23,7 @@
 #include "frame/CodePage.h"
 #include "frame/Desktop.h"
 #include "frame/WideString.h"
+#include "conversation/ReachedUrl.h"
 #include "conversation/SvnCertificate.h"
 #include "conversation/SvnLogin.h"
 #include "support/LoginPrompts.h"
@@ -462,6 +463,38 @@ TEST_P(WebCertificate, AnotherCertificateOnTheSamePortIsAskedAboutAgain) {
   EXPECT_TRUE(fs::exists(Folder / "auth")) << Folder;
   ForgetTrustedCertificates();
   EXPECT_FALSE(fs::exists(Folder)) << Folder;
+}
+
+// svn speaking French or German: the module reads svn's questions in its
+// English words all the same (the failure is named right) and both No and
+// Yes open the repository; a failure's box keeps svn's own language.
+TEST_P(WebCertificate, NoAndYesHoldWhateverLanguageSvnSpeaks) {
+  const fs::path Stored = Home / ".subversion" / "auth" / "svn.ssl.server";
+  for (const char* Locale : {"fr_FR.UTF-8", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(Locale);
+    const test::TScopedVariable Language("LC_ALL", Locale);
+    for (const int Answer : {desktop::kIdNo, desktop::kIdYes}) {
+      SCOPED_TRACE(Answer);
+      ForgetTrustedCertificates();  // as the module's unload
+      ForgetListableUrls();
+      ForgetReachedUrls();
+      fs::remove_all(Stored);
+      qptest::ClearBoxes();
+      qptest::QueueBoxAnswer(Answer);
+      EXPECT_TRUE(OpenRepositoryUtf8(Main() + "/open/trunk")->IsListed());
+      ASSERT_EQ(Questions().size(), 1u);
+      EXPECT_NE(Text(Questions()[0].Text).find("(unknown-ca)"), std::string::npos) << Text(Questions()[0].Text);
+      EXPECT_EQ(fs::exists(Stored) && !fs::is_empty(Stored), Answer == desktop::kIdYes);
+    }
+  }
+  EXPECT_NE(Svn.Environments().find("LC_MESSAGES=C\n"), std::string::npos);
+  // The failure's box: svn's lines as svn wrote them, in German here.
+  const test::TScopedVariable Language("LC_ALL", "de_DE.UTF-8");
+  qptest::ClearBoxes();
+  EXPECT_FALSE(OpenRepositoryUtf8(Main() + "/broken/trunk")->IsListed());
+  bool German = false;
+  for (const auto& Box : qptest::RecordedBoxes()) German = German || Text(Box.Text).find("Projektarchiv") != std::string::npos;
+  EXPECT_TRUE(German);
 }
 
 }  // namespace
