@@ -399,17 +399,16 @@ void UseHeldLogin(const std::vector<std::u16string>& Urls,
   // its own URL: a background run never asks where a URL leads.
   const std::u16string Trust = TrustArguments(*First);
   const THeldLogin* Held = FindHeld(*First, UserOfUrl(Urls.front()));
+  if (!Held) return Use(Trust, {});
   for (const std::u16string& Url : Urls) {
-    if (!Held) break;
     const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+    // A place that wants the login but may not have it would only be
+    // refused: no run.
     if (!Place || !Place->SameServer(*First) || FindHeld(*Place, UserOfUrl(Url)) != Held ||
         !KnownToAnswerAtItsOwnUrl(Url))
-      Held = nullptr;
+      return;
   }
-  if (Held)
-    Use(Trust + LoginArguments(Held->Login.User), Held->Login.Input.View());
-  else
-    Use(Trust, {});
+  Use(Trust + LoginArguments(Held->Login.User), Held->Login.Input.View());
 }
 
 void ForgetLogins() {

@@ -26,7 +26,7 @@
 // of the scope still try the answer given last. A cancelled run never asks.
 //
 // Runs to a server whose certificate the user accepted for this session carry
-// the failures accepted (SvnCertificate.h).
+// the session's trust (SvnCertificate.h).
 //
 // Before the first prompt the client is asked whether it takes
 // --password-from-stdin (SvnVersion.h); one too old gets no prompt, and the
@@ -93,8 +93,10 @@ bool RunProcessWithLogin(std::u16string_view Url, std::u16string_view CommandLin
 // For a run that must never ask (a background run) to all of Urls: calls
 // Use with the options (empty, or with a leading blank) and the standard
 // input that it takes without asking: the certificate trusted for the
-// server, and a held login only when one serves every URL and each is known
-// to answer at its own URL. The input lasts for the call.
+// server, and the login held for the first URL when it serves every URL and
+// each is known to answer at its own URL. When a login is held for the
+// first URL but may not go with the run, Use is not called: the run would
+// only be refused. The input lasts for the call.
 void UseHeldLogin(const std::vector<std::u16string>& Urls,
                   const std::function<void(std::u16string_view LoginArguments, std::string_view Input)>& Use);
 
