@@ -42,8 +42,13 @@ TListableUrls& Reached() {
 }
 
 // The reached places, by the place's own text: a user name in the URL, a
-// final "/" or an escape spelt otherwise is the same place.
-std::u16string KeyOf(const TSvnPlace& Place) { return Place.Server() + Utf8ToWide(Place.Path()); }
+// final "/" or an escape spelt otherwise is the same place. The path's bytes
+// go one unit each, so that no two paths share a key.
+std::u16string KeyOf(const TSvnPlace& Place) {
+  std::u16string Key = Place.Server();
+  for (const char Byte : Place.Path()) Key += char16_t(static_cast<unsigned char>(Byte));
+  return Key;
+}
 
 bool IsWebUrl(std::u16string_view Url) {
   const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
