@@ -1,5 +1,7 @@
 #include "host/core/FirstOpen.h"
 
+#include <cctype>
+
 #include "frame/CodePage.h"
 #include "frame/SvnServer.h"
 #include "frame/UrlEscapes.h"
@@ -32,6 +34,24 @@ std::string SvnWords(const std::string& ErrorFile) {
 
 constexpr int kLoginAttempts = 3;
 
+// The URL that svn's "E170013" line names: where svn stood, after any
+// redirect, when the server there asked for a login. Found by its "://",
+// so the quotes of any language do; empty when no such line names one.
+std::string UrlOfConnectError(const std::string& Raw) {
+  const std::size_t Line = Raw.rfind("svn: E170013:");
+  if (Line == std::string::npos) return {};
+  const std::size_t End = Raw.find('\n', Line);
+  const std::string Text = Raw.substr(Line, End == std::string::npos ? std::string::npos : End - Line);
+  const std::size_t Mark = Text.find("://");
+  if (Mark == std::string::npos) return {};
+  std::size_t Begin = Mark;
+  while (Begin > 0 && (std::isalnum(static_cast<unsigned char>(Text[Begin - 1])) || Text[Begin - 1] == '+')) --Begin;
+  std::size_t Stop = Mark + 3;
+  while (Stop < Text.size() && Text[Stop] > ' ' && Text[Stop] < 0x7F && Text[Stop] != '\'' && Text[Stop] != '"')
+    ++Stop;
+  return Text.substr(Begin, Stop - Begin);
+}
+
 // The empty checkout. A server that wants a login is asked for one through
 // the host's login prompt, at most three times; the password goes to svn on
 // its standard input, never on its command line or into a file.
@@ -44,8 +64,8 @@ const TLoginQuestion* CheckOut(const TAskLogin& AskLogin, const std::string& Url
   // The URL goes to svn in ASCII, as the module's URLs do, with a final "@"
   // so that an "@" in its last segment is read as part of the name, not as a
   // peg revision. svn takes the folder (Copy) as written.
-  const std::vector<std::string> Command = {"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet",
-                                            WideToUtf8(UrlForCommandLine(Utf8ToWide(Url))) + "@", Copy};
+  std::vector<std::string> Command = {"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet",
+                                      WideToUtf8(UrlForCommandLine(Utf8ToWide(Url))) + "@", Copy};
   std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
   std::string OfferedUser;
   std::string Server = ServerOf(Url, OfferedUser);
@@ -63,6 +83,15 @@ const TLoginQuestion* CheckOut(const TAskLogin& AskLogin, const std::string& Url
     std::string Said = SvnWords(Errors), Raw;
     os::ReadFile(Errors, Raw);  // svn's error lines as they stand: only a line's start counts
     if (Attempt < kLoginAttempts && NeedsLogin(Raw)) {
+      // A server that redirected svn elsewhere: the login is asked for, and
+      // goes straight to, the server that asked for it, never through the
+      // redirect with a password typed for the first one.
+      const std::string There = Attempt == 0 ? UrlOfConnectError(Raw) : std::string();
+      std::string Ignored;
+      if (!There.empty() && ServerOf(There, Ignored) != Server && !ServerOf(There, Ignored).empty()) {
+        Server = ServerOf(There, Ignored);
+        Command[6] = There + "@";
+      }
       Question = {Server, Attempt > 0 ? Login.User : OfferedUser, {}, Attempt > 0};
       if (AskLogin(Question, Login)) continue;
       if (CancelRequested()) Fail("cancelled");

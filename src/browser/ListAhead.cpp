@@ -87,7 +87,7 @@ std::unique_ptr<TBackgroundRun> StartRun(const std::vector<std::u16string>& Urls
   for (std::size_t I = 1; I < Urls.size(); ++I) Line += SvnCommandLine(u" ", Urls[I]);
   Line += u" --non-interactive";
   std::unique_ptr<TBackgroundRun> Run;
-  UseHeldLogin(Urls.front(), [&](std::u16string_view LoginArguments, std::string_view Input) {
+  UseHeldLogin(Urls, [&](std::u16string_view LoginArguments, std::string_view Input) {
     Run = TBackgroundRun::Start(Line + std::u16string(LoginArguments), TempFolder(), Input);
   });
   return Run;

@@ -16,7 +16,8 @@
 // call is done (TForegroundWork), or left when a new listing is shown or the
 // user cancelled.
 //
-// Background runs never ask: a login held for the server is used, no prompt
+// Background runs never ask: a login held for the folders is used where it
+// may go (SvnLogin.h; a run that it may not go with is not made), no prompt
 // is shown, and a run that fails in any way is dropped (its folders are then
 // listed as always when the user steps into them).
 //
