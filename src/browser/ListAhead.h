@@ -18,7 +18,9 @@
 //
 // Background runs never ask: a login held for the server is used, no prompt
 // is shown, and a run that fails in any way is dropped (its folders are then
-// listed as always when the user steps into them).
+// listed as always when the user steps into them). Over svn's tunnels they
+// cost no login: svn+ssh:// folders are listed ahead only over a connection
+// ssh already shares, those of other tunnels not at all (TunnelEnvironment.h).
 //
 // Single-threaded, like every call into the module.
 #pragma once
