@@ -34,8 +34,10 @@ void SortForChild(std::vector<std::string>& Entries);
 namespace qp {
 namespace {
 
-// svn's own "ssh" entry when the configuration names none.
-constexpr std::string_view kDefaultSshTunnel = "$SVN_SSH ssh -q --";
+// svn's own "ssh" entry when the configuration names none, and the one that
+// older configuration files wrote out.
+constexpr std::string_view kDefaultSshTunnel = "$SVN_SSH ssh -q -o ControlMaster=no --";
+constexpr std::string_view kOlderDefaultSshTunnel = "$SVN_SSH ssh -q --";
 constexpr std::string_view kSvnSshReference = "$SVN_SSH";
 
 bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r'; }
@@ -97,7 +99,8 @@ bool TunnelAsItComes(const TTunnelFacts& Facts) {
   if (Facts.SvnSshSet) return false;
   for (const auto& Entry : Effective(Facts.Tunnels)) {
     const std::string Value = Collapsed(Entry.second);
-    if ((Entry.first == "ssh" || ReadsSvnSsh(Value)) && Value != kDefaultSshTunnel) return false;
+    const bool Default = Value == kDefaultSshTunnel || Value == kOlderDefaultSshTunnel;
+    if ((Entry.first == "ssh" || ReadsSvnSsh(Value)) && !Default) return false;
   }
   return true;
 }
@@ -155,13 +158,13 @@ std::string PlinkWithoutQuestions(const TTunnelFacts& Facts, TRunKind Kind) {
   return Facts.SvnSsh.substr(0, End) + " -batch" + Facts.SvnSsh.substr(End);
 }
 
-// Our tunnel for a child of Kind (see the header).
+// Our tunnel for a child of Kind (see the header): svn's own, with ssh's
+// error lines kept and its questions where nobody answers left out.
 std::string OurTunnel(const TTunnelFacts& Facts, TRunKind Kind) {
-  std::string Command = "ssh -o LogLevel=ERROR";
+  // As in svn's own: a run never becomes a shared connection's master (svn
+  // would wait for it, or end it with the run), but uses one that is there.
+  std::string Command = "ssh -o LogLevel=ERROR -o ControlMaster=no";
   if (Kind != TRunKind::Attended || !Facts.GraphicalAskpass) Command += " -o BatchMode=yes";
-  // A master that a run started would go with the run's end (or outlive it
-  // as a process of ours); only the user's own sessions start one.
-  if (Kind != TRunKind::Attended) Command += " -o ControlMaster=no";
   // ssh tries a shared connection before it connects; with none, a proxy
   // command that fails at once ends it before anything reaches the server.
   if (Kind == TRunKind::Background && Facts.SharesConnections) Command += " -o ProxyCommand=false";

@@ -3,8 +3,9 @@
 // and never sends a password nobody typed.
 //
 // svn starts the tunnel of an svn+NAME:// URL from its configuration's
-// [tunnels] section; the entry "ssh" is "$SVN_SSH ssh -q --" when the user
-// wrote none: SVN_SSH's value when that variable is set, else "ssh -q --".
+// [tunnels] section; the entry "ssh" is "$SVN_SSH ssh -q -o ControlMaster=no
+// --" when the user wrote none: SVN_SSH's value when that variable is set,
+// else the rest.
 // Any entry may begin with "$VARIABLE" in the same way. Our children have no
 // terminal (a session of their own), so ssh there can ask only through a
 // graphical helper (SSH_ASKPASS); without one it sends empty passwords, which
@@ -35,8 +36,9 @@ enum class TRunKind {
   // a graphical helper when there is one, else it never asks.
   Attended,
   // Runs nobody answers (the stand-in host's own checkout): ssh never asks
-  // (SSH_ASKPASS_REQUIRE=never, BatchMode=yes) and starts no shared
-  // connection of its own (ControlMaster=no), but may use one.
+  // (SSH_ASKPASS_REQUIRE=never, BatchMode=yes). Like every run of ours it
+  // starts no shared connection (ControlMaster=no, as svn's own tunnel) but
+  // uses one that is there.
   Unattended,
   // Work the user did not ask for (listing ahead): as Unattended, and where
   // the system's ssh can share connections, only over a connection ssh

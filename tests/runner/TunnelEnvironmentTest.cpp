@@ -41,11 +41,11 @@ TTunnelFacts Facts(const char* SvnSsh, std::vector<std::pair<std::string, std::s
   return F;
 }
 
-constexpr const char* kAttendedNoAsk = "ssh -o LogLevel=ERROR -o BatchMode=yes --";
-constexpr const char* kAttendedAsk = "ssh -o LogLevel=ERROR --";
-constexpr const char* kUnattended = "ssh -o LogLevel=ERROR -o BatchMode=yes -o ControlMaster=no --";
+constexpr const char* kAttendedNoAsk = "ssh -o LogLevel=ERROR -o ControlMaster=no -o BatchMode=yes --";
+constexpr const char* kAttendedAsk = "ssh -o LogLevel=ERROR -o ControlMaster=no --";
+constexpr const char* kUnattended = kAttendedNoAsk;
 constexpr const char* kBackground =
-    "ssh -o LogLevel=ERROR -o BatchMode=yes -o ControlMaster=no -o ProxyCommand=false --";
+    "ssh -o LogLevel=ERROR -o ControlMaster=no -o BatchMode=yes -o ProxyCommand=false --";
 
 TEST(TunnelEnvironment, OurTunnelOnlyWhereTheUserLeftSvnsAsItComes) {
   const struct {
@@ -58,8 +58,11 @@ TEST(TunnelEnvironment, OurTunnelOnlyWhereTheUserLeftSvnsAsItComes) {
       {"nothing configured", Facts(kNotSet, {}), kAttendedNoAsk, kUnattended, kBackground},
       {"a graphical askpass: the user's runs may ask", Facts(kNotSet, {}, true), kAttendedAsk, kUnattended,
        kBackground},
-      {"svn's own entry written out, other blanks", Facts(kNotSet, {{"ssh", " $SVN_SSH  ssh -q\t--"}}),
-       kAttendedNoAsk, kUnattended, kBackground},
+      {"svn's own entry written out, other blanks",
+       Facts(kNotSet, {{"ssh", " $SVN_SSH  ssh -q\t-o ControlMaster=no --"}}), kAttendedNoAsk, kUnattended,
+       kBackground},
+      {"an older svn's entry written out", Facts(kNotSet, {{"ssh", "$SVN_SSH ssh -q --"}}), kAttendedNoAsk,
+       kUnattended, kBackground},
       {"other tunnels of the user's that do not read SVN_SSH",
        Facts(kNotSet, {{"qp", "ssh -F /etc/qp"}, {"rsh", "$RSH rsh"}}), kAttendedNoAsk, kUnattended, kBackground},
       {"the user's SVN_SSH stays", Facts("ssh -i key", {}), kNotSet, kNotSet, kNotSet},
