@@ -131,10 +131,15 @@ std::size_t FirstWordEnd(std::string_view Command, std::size_t& Begin) {
 std::string ProgramName(std::string_view Command) {
   std::size_t Begin = 0;
   const std::size_t End = FirstWordEnd(Command, Begin);
-  std::string Word;
-  for (std::size_t I = Begin; I < End; ++I)
-    if (Command[I] != '"' && Command[I] != '\'' && Command[I] != '\\') Word += Command[I];
-    else if (Command[I] == '\\') Word += '/';
+  std::string Word;  // quotes and escapes dropped; either separator ends a folder
+  for (std::size_t I = Begin; I < End; ++I) {
+    const char C = Command[I];
+    if (C == '\\' || C == '/') {
+      Word += '/';
+    } else if (C != '"' && C != '\'') {
+      Word += C;
+    }
+  }
   const std::size_t Slash = Word.find_last_of('/');
   std::string Name = Lowered(Slash == std::string::npos ? Word : Word.substr(Slash + 1));
   if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".exe") == 0) Name.resize(Name.size() - 4);
