@@ -98,7 +98,8 @@ bool NamesTunnelUrl(std::string_view ErrorOutput) {
 }
 
 bool TunnelFailed(const std::vector<std::string>& Codes, std::string_view ErrorOutput) {
-  return HasAny(Codes, {kConnectionClosed}) && (NamesTunnelUrl(ErrorOutput) || !TunnelLinesOf(ErrorOutput).empty());
+  return HasAny(Codes, {kConnectionClosed}) &&
+         (NamesTunnelUrl(ErrorOutput) || !TunnelLinesOf(ErrorOutput).empty());
 }
 
 }  // namespace
@@ -173,7 +174,8 @@ std::string SvnFailureDetails(std::string_view ErrorOutput) {
     // The last two: ssh's last words say why it ended.
     constexpr std::size_t kMostTunnelLines = 2;
     const std::vector<std::string_view> Lines = TunnelLinesOf(ErrorOutput);
-    for (std::size_t I = Lines.size() > kMostTunnelLines ? Lines.size() - kMostTunnelLines : 0; I < Lines.size(); ++I) {
+    const std::size_t First = Lines.size() > kMostTunnelLines ? Lines.size() - kMostTunnelLines : 0;
+    for (std::size_t I = First; I < Lines.size(); ++I) {
       Details.append(Lines[I]);
       Details.append("\r\n");
     }

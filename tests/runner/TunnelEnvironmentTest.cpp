@@ -145,7 +145,8 @@ TEST(TunnelEnvironment, TheTunnelsSectionAsSvnReadsIt) {
 
 TEST(TunnelEnvironment, SettingsReplaceTheirNameAndKeepTheRest) {
   const std::vector<std::string> Entries = {"PATH=/bin", "SVN_SSH=old", "HOME=/h", "SVN_SSH=again"};
-  const std::vector<std::string> Changed = WithSettings(Entries, {{"SVN_SSH", "new"}, {"SSH_ASKPASS_REQUIRE", "never"}});
+  const std::vector<std::string> Changed =
+      WithSettings(Entries, {{"SVN_SSH", "new"}, {"SSH_ASKPASS_REQUIRE", "never"}});
   const std::vector<std::string> Expected = {"PATH=/bin", "SVN_SSH=new", "HOME=/h", "SSH_ASKPASS_REQUIRE=never"};
   EXPECT_EQ(Changed, Expected);
   EXPECT_EQ(WithSettings(Entries, {}), Entries);
