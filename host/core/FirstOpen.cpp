@@ -52,15 +52,24 @@ std::string UrlOfConnectError(const std::string& Raw) {
   return Text.substr(Begin, Stop - Begin);
 }
 
+// svn+NAME://: svn reaches the server through a tunnel program (ssh).
+bool IsTunnelUrl(const std::string& Url) {
+  std::string Scheme = Url.substr(0, 4);
+  for (char& C : Scheme) C = C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C;
+  return Scheme == "svn+";
+}
+
 // The empty checkout. A server that wants a login is asked for one through
 // the host's login prompt, at most three times; the password goes to svn on
 // its standard input, never on its command line or into a file.
 // Answers the question that the given login answered, or null. A server
-// whose certificate svn does not trust sets CertificateRefused instead: the
-// module asks the user about it, not the stand-in.
+// whose certificate svn does not trust sets LeftToModule instead: the
+// module asks the user about it, not the stand-in. So does a tunnel that
+// failed (ssh could not log in without asking): the module's own runs tell
+// the user why, in its failure box.
 const TLoginQuestion* CheckOut(const TAskLogin& AskLogin, const std::string& Url, const std::string& Temp,
                                const std::string& Copy, TLoginQuestion& Question, TLogin& Login,
-                               bool& CertificateRefused) {
+                               bool& LeftToModule) {
   // The URL goes to svn in ASCII, as the module's URLs do, with a final "@"
   // so that an "@" in its last segment is read as part of the name, not as a
   // peg revision. svn takes the folder (Copy) as written.
@@ -96,8 +105,8 @@ const TLoginQuestion* CheckOut(const TAskLogin& AskLogin, const std::string& Url
       if (AskLogin(Question, Login)) continue;
       if (CancelRequested()) Fail("cancelled");
     }
-    if (HasSvnError(Raw, "E230001")) {
-      CertificateRefused = true;
+    if (HasSvnError(Raw, "E230001") || (IsTunnelUrl(Url) && HasSvnError(Raw, "E210002"))) {
+      LeftToModule = true;
       return nullptr;
     }
     Fail("cannot check out " + Url + (Said.empty() ? std::string(": svn could not run") : ": " + Said));
@@ -139,16 +148,16 @@ void TUrlOpener::OpenThroughWorkingCopy(const std::string& Url) {
   std::string Copy = os::JoinPath(Temp, "wc");
   TLoginQuestion Question;
   TLogin Login;
-  bool CertificateRefused = false;
-  FPrime(CheckOut(FAskLogin, Url, Temp, Copy, Question, Login, CertificateRefused), &Login);
+  bool LeftToModule = false;
+  FPrime(CheckOut(FAskLogin, Url, Temp, Copy, Question, Login, LeftToModule), &Login);
   struct TUnprime {
     const TPrimeLogin& Prime;
     ~TUnprime() { Prime(nullptr, nullptr); }
   } Unprime{FPrime};
   // The module's tag then comes from a working copy of a scratch repository,
   // and the URL opens through the factories: the module asks about the
-  // certificate (and for the login) itself.
-  if (CertificateRefused) CheckOutScratch(Temp, Copy);
+  // certificate (and for the login) itself, or explains the failed tunnel.
+  if (LeftToModule) CheckOutScratch(Temp, Copy);
 
   TRef<TFileView> Scratch(new TFileView());
   Scratch->Show(TRef<IRepository>(new TLocalRepository(Copy)).Get());
@@ -170,7 +179,7 @@ void TUrlOpener::OpenThroughWorkingCopy(const std::string& Url) {
   if (Opened) Opened->GetPath(&P.Path);
   if (!Ran || !Opened || !P.Path.Provider) Fail("the extension did not open " + Url);
   FPluginTag = P.Path.Provider;
-  if (CertificateRefused) return Open(Url);
+  if (LeftToModule) return Open(Url);
   FNavigation.ShowListed(*Opened.Get());
 }
 

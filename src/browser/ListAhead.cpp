@@ -15,6 +15,7 @@
 #include "runner/BackgroundRun.h"
 #include "runner/Process.h"
 #include "runner/ShellHelpers.h"
+#include "runner/TunnelEnvironment.h"
 #include "conversation/SvnLogin.h"
 
 namespace qp {
@@ -204,7 +205,9 @@ void Plan(std::u16string_view Url, const TFileArray& Items, bool Fresh) {
   State.Waiting.clear();
   std::vector<std::u16string> Planned;
   const TClock::time_point Now = ListingNow();
-  for (std::int32_t I = 0; I < Items.Length() && Planned.size() < kMostFoldersAhead; ++I) {
+  // Over a tunnel whose every run would be a login, nothing is listed ahead.
+  const bool Reaches = BackgroundRunReaches(CurrentTunnelFacts(), Url);
+  for (std::int32_t I = 0; Reaches && I < Items.Length() && Planned.size() < kMostFoldersAhead; ++I) {
     if (!IsFolder(Items[I]) || NameOf(Items[I]).empty()) continue;
     std::u16string Child = ChildUrl(Url, NameOf(Items[I]));
     if (!KeptListings().Holds(Child, Now)) Planned.push_back(std::move(Child));
