@@ -16,7 +16,8 @@ native=(cmake g++ make ninja-build googletest libgtest-dev libgmock-dev subversi
         g++-mingw-w64-i686 mingw-w64-i686-dev xvfb xauth procps
         zip unzip python3   # the release zip and its check
         dpkg-dev autoconf automake libtool tcl perl  # scripts/build-svn-win32.sh, scripts/fetch-expat.sh
-        apache2 apache2-utils libapache2-mod-svn openssl)  # the tests' own web server (http, https)
+        apache2 apache2-utils libapache2-mod-svn openssl  # the tests' own web server (http, https)
+        openssh-server openssh-client)  # the tests' own sshd (svn+ssh)
 foreign=(wine wine32:i386)
 
 missing=()
@@ -58,11 +59,12 @@ if ! grep -q '^Version:' <<<"$subversion_src"; then
 fi
 
 # The tests run with a Japanese locale as well as C.UTF-8 (the host's users are
-# Japanese), and with a German one, whose thousands separator is a full stop.
+# Japanese), with a German one, whose thousands separator is a full stop, and
+# with French and German ones under which svn speaks those languages.
 # The real-client tests run Wine under English and Japanese locales (Wine takes
 # its code page from them, and its file names' bytes from the Linux locale).
 locales=$(locale -a 2>/dev/null || true)  # read whole, as above
-for loc in ja_JP de_DE en_US; do
+for loc in ja_JP de_DE fr_FR en_US; do
   if ! grep -qiE "^$loc\.utf-?8\$" <<<"$locales"; then
     need_root "$@"
     sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen

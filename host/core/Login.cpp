@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/CodePage.h"
+#include "conversation/SvnPlace.h"
 #include "frame/SvnServer.h"
 
 namespace qp::host {

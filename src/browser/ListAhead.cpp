@@ -15,6 +15,7 @@
 #include "runner/BackgroundRun.h"
 #include "runner/Process.h"
 #include "runner/ShellHelpers.h"
+#include "runner/TunnelEnvironment.h"
 #include "conversation/SvnLogin.h"
 
 namespace qp {
@@ -89,7 +90,7 @@ std::unique_ptr<TBackgroundRun> StartRun(const std::vector<std::u16string>& Urls
   for (std::size_t I = 1; I < Urls.size(); ++I) Line += SvnCommandLine(u" ", Urls[I]);
   Line += u" --non-interactive";
   std::unique_ptr<TBackgroundRun> Run;
-  UseHeldLogin(Urls.front(), [&](std::u16string_view LoginArguments, std::string_view Input) {
+  UseHeldLogin(Urls, [&](std::u16string_view LoginArguments, std::string_view Input) {
     Run = TBackgroundRun::Start(Line + std::u16string(LoginArguments), TempFolder(), Input);
   });
   return Run;
@@ -252,7 +253,9 @@ void Plan(std::u16string_view Url, const TFileArray& Items, bool Fresh) {
   State.Waiting.clear();
   std::vector<std::u16string> Planned;
   const TClock::time_point Now = ListingNow();
-  for (std::int32_t I = 0; I < Items.Length() && Planned.size() < kMostFoldersAhead; ++I) {
+  // Over a tunnel whose every run would be a login, nothing is listed ahead.
+  const bool Reaches = BackgroundRunReaches(CurrentTunnelFacts(), Url);
+  for (std::int32_t I = 0; Reaches && I < Items.Length() && Planned.size() < kMostFoldersAhead; ++I) {
     if (!IsFolder(Items[I]) || NameOf(Items[I]).empty()) continue;
     std::u16string Child = ChildUrl(Url, NameOf(Items[I]));
     if (!KeptListings().Holds(Child, Now) && !KnownTooLargeUrls().Knows(Child, TListableUrls::TClock::now()))

@@ -16,9 +16,12 @@
 // call is done (TForegroundWork), or left when a new listing is shown or the
 // user cancelled.
 //
-// Background runs never ask: a login held for the server is used, no prompt
+// Background runs never ask: a login held for the folders is used where it
+// may go (SvnLogin.h; a run that it may not go with is not made), no prompt
 // is shown, and a run that fails in any way is dropped (its folders are then
-// listed as always when the user steps into them).
+// listed as always when the user steps into them). Over svn's tunnels they
+// cost no login: svn+ssh:// folders are listed ahead only over a connection
+// ssh already shares, those of other tunnels not at all (TunnelEnvironment.h).
 //
 // Single-threaded, like every call into the module.
 #pragma once

@@ -20,7 +20,6 @@
 #include "frame/WideString.h"
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
-#include "conversation/RedirectNotice.h"
 #include "runner/ShellHelpers.h"
 #include "conversation/SvnError.h"
 #include "conversation/SvnLogin.h"
@@ -75,45 +74,6 @@ class TFileSink final : public TOutputSink {
 
  private:
   TPendingFile& FFile;
-};
-
-// Hands a copy's bytes on without the redirect notices that svn writes before
-// them: the bytes up to the first line end are held until it is known
-// whether they are a notice.
-class TNoticeFilter final : public TOutputSink {
- public:
-  TNoticeFilter(TOutputSink& Next, std::u16string Asked) : FNext(Next), FAsked(std::move(Asked)) {}
-  void Write(const char* Bytes, std::size_t Length) override {
-    if (FPassing) return FNext.Write(Bytes, Length);
-    FHead.append(Bytes, Length);
-    for (;;) {
-      const std::size_t End = FHead.find('\n');
-      if (End == std::string::npos) {
-        if (FHead.size() > kLongestNotice) Pass();
-        return;
-      }
-      const std::string Url = NoticedUrl(std::string_view(FHead).substr(0, End));
-      if (Url.empty() || ChildTextToWide(Url) == FAsked) return Pass();
-      FHead.erase(0, End + 1);
-    }
-  }
-  // The run ended: what is still held is content.
-  void Finish() {
-    if (!FPassing) Pass();
-  }
-
- private:
-  static constexpr std::size_t kLongestNotice = 16 * 1024;
-  void Pass() {
-    FPassing = true;
-    std::string Held;
-    Held.swap(FHead);
-    if (!Held.empty()) FNext.Write(Held.data(), Held.size());
-  }
-  TOutputSink& FNext;
-  std::u16string FAsked;
-  std::string FHead;
-  bool FPassing = false;
 };
 
 // A listing too large for the host: thrown by the sink below to end the run
@@ -289,9 +249,6 @@ void TSVNRepository::LoadListing() {
   }
   NoteListing(FPath.VirtualPath(), FListed);
   if (!FListed) return;
-  // The listing names no redirect ("svn ls --xml" writes no notice): the
-  // repository was reached where the listing says it stands.
-  if (SameUrl(Lists.front().Path, FPath.VirtualPath())) NoteReachedUrl(FPath.VirtualPath());
   FItems = std::move(Lists.front().Items);
   ListingShown(FPath.VirtualPath(), FItems, true);
 }
@@ -426,20 +383,19 @@ void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
     if (!Item || !Result) return;
     AnsiString Output, Errors;
     std::uint32_t ExitCode = 0;
-    const std::u16string Url = ChildUrl(FPath.VirtualPath(), NameOf(*Item));
-    const std::u16string Line = SvnCommandLine(WideView(ReadCommand), Url);
     TForegroundWork Work;
+    TFailureScope Failures;
+    // The file's bytes are what svn cat writes, untouched: it is sent where
+    // the URL leads, so that svn writes no notice of a redirect before them.
+    const std::u16string Url = ReachedUrl(ChildUrl(FPath.VirtualPath(), NameOf(*Item)));
+    const std::u16string Line = SvnCommandLine(WideView(ReadCommand), Url);
     // Only a run that exited with 0 delivered the file: a cut connection, a
     // cancel or a failed start answers empty text, never the bytes that arrived.
-    TFailureScope Failures;
-    const bool Started = RunProcessWithLogin(FPath.VirtualPath(), Line, TempFolder(), Output, Errors, ExitCode);
+    const bool Started = RunProcessWithLogin(Url, Line, TempFolder(), Output, Errors, ExitCode);
     if (!PlainSuccess(Started, ExitCode)) {
       Output = AnsiString();
       NoteFailedRun(Started, ExitCode, Errors.View());
     }
-    std::u16string Moved;
-    const std::string_view Content = TakeRedirectNotices(Output.View(), Url, Moved);
-    if (!Moved.empty()) Output = AnsiString(Content);  // the file's bytes without svn's notice
     Output.AssignTo(Result);
   });
 }
@@ -451,7 +407,9 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
     TFailureScope Failures;
     TPendingFile File;
     if (!File.Open(WideView(Folder), Name)) return NoteFailure(TFailureCause::CannotWrite);
-    const std::u16string Url = ChildUrl(FPath.VirtualPath(), Name);
+    TForegroundWork Work;
+    // Sent where the URL leads, as for reading: the copy is svn cat's bytes.
+    const std::u16string Url = ReachedUrl(ChildUrl(FPath.VirtualPath(), Name));
     const std::u16string Line = SvnCommandLine(WideView(CopyCommand), Url);
     AnsiString Errors;
     std::uint32_t ExitCode = 0;
@@ -465,20 +423,15 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
         return false;
       }
       Fresh = false;
-      TFileSink FileSink(File);
-      TNoticeFilter Output(FileSink, Url);
+      TFileSink Output(File);
       TErrorSink ErrorSink;
       const bool Started = RunProcess(Line + std::u16string(Login), TempFolder(), Input, Output, ErrorSink, TryExitCode);
-      if (Started) {
-        Output.Finish();
-        TryErrors = ErrorSink.Finish();
-      }
+      if (Started) TryErrors = ErrorSink.Finish();
       return Started;
     };
     bool Started = false;
-    TForegroundWork Work;
     try {
-      Started = RunWithLogin(FPath.VirtualPath(), CopyOnce, Errors, ExitCode);
+      Started = RunWithLogin(Url, CopyOnce, Errors, ExitCode);
     } catch (const EWriteFailed&) {
       return NoteFailure(TFailureCause::CannotWrite);  // the pending file is removed as it goes
     }

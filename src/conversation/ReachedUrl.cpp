@@ -1,18 +1,21 @@
 #include "conversation/ReachedUrl.h"
 
+#include <optional>
+
 #include "browser/ListableUrls.h"
-#include "browser/RepositoryUrl.h"
+#include "conversation/EnglishMessages.h"
+#include "conversation/RedirectNotice.h"
+#include "conversation/SvnCertificate.h"
+#include "conversation/SvnLogin.h"
+#include "conversation/SvnPlace.h"
+#include "conversation/SvnQuestions.h"
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
 #include "frame/Platform.h"
 #include "frame/SvnServer.h"
 #include "runner/CommandLine.h"
 #include "runner/Process.h"
-#include "conversation/RedirectNotice.h"
 #include "runner/ShellHelpers.h"
-#include "conversation/SvnCertificate.h"
-#include "conversation/SvnLogin.h"
-#include "conversation/SvnQuestions.h"
 
 namespace qp {
 // True when svn, run with --force-interactive, asks on its standard error and
@@ -38,22 +41,32 @@ TListableUrls& Reached() {
   return Urls;
 }
 
-bool IsWebUrl(std::u16string_view Url) {
-  const std::u16string Server = ServerOfUrl(Url);
-  return Server.rfind(u"http://", 0) == 0 || Server.rfind(u"https://", 0) == 0;
+// The reached places, by the place's own text: a user name in the URL, a
+// final "/" or an escape spelt otherwise is the same place. The path's bytes
+// go one unit each, so that no two paths share a key.
+std::u16string KeyOf(const TSvnPlace& Place) {
+  std::u16string Key = Place.Server();
+  for (const char Byte : Place.Path()) Key += char16_t(static_cast<unsigned char>(Byte));
+  return Key;
 }
 
-// Url or a place above it on the same server answered at its own URL.
+bool IsWebUrl(std::u16string_view Url) {
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  return Place && Place->IsWeb();
+}
+
+// Url itself answered at its own URL a moment ago. A place below one that
+// did may still lead elsewhere (a server redirects any path it likes), so
+// each place is asked for on its own.
 bool KnownReached(std::u16string_view Url) {
-  const auto Now = TListableUrls::TClock::now();
-  const std::size_t RootEnd = Url.find(u"://");
-  std::u16string Place(Url);
-  for (;;) {
-    if (Reached().Knows(Place, Now)) return true;
-    std::u16string Parent = ParentUrl(Place);
-    if (Parent.size() >= Place.size() || Parent.size() <= RootEnd + 3) return false;
-    Place = std::move(Parent);
-  }
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  return Place && Reached().Knows(KeyOf(*Place), TListableUrls::TClock::now());
+}
+
+// Url answers at its own URL (a run without a login showed no redirect).
+void NoteReachedUrl(std::u16string_view Url) {
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  if (Place && Place->IsWeb()) Reached().Remember(KeyOf(*Place), TListableUrls::TClock::now());
 }
 
 std::u16string FirstLine(std::string_view Text) {
@@ -65,10 +78,12 @@ std::u16string FirstLine(std::string_view Text) {
 // The run that asks where Url leads, with no login.
 std::u16string WhereCommand(std::u16string_view Url, std::u16string_view Trust) {
   std::u16string Line = u"svn info --show-item url";
-  if (!Trust.empty())
-    Line += Trust;  // non-interactive, with the failures accepted
-  else
-    Line += SvnAsksOnItsStreams() ? u" --force-interactive" : u" --non-interactive";
+  // A certificate's failures accepted by name go only with a run that may
+  // not ask; a pinned one leaves svn free to ask about another certificate
+  // and for the realm.
+  const bool ByFailures = Trust.find(u"--trust-server-cert-failures") != std::u16string_view::npos;
+  Line += Trust;
+  if (!ByFailures) Line += SvnAsksOnItsStreams() ? u" --force-interactive" : u" --non-interactive";
   Line += u" --no-auth-cache ";
   Line += QuoteArgument(std::u16string(Url) + u"@");
   return Line;
@@ -109,6 +124,7 @@ void LearnRealmBehindCertificate(std::u16string_view Url) {
 
 std::u16string ReachedUrl(std::u16string_view Url) {
   if (!IsWebUrl(Url) || KnownReached(Url)) return std::u16string(Url);
+  TEnglishSvnMessages English;  // every run here is read by the module
   std::u16string Target(Url);  // where the next run asks
   std::u16string Accepted;     // a server whose certificate was accepted just now
   int Asked = 0;
@@ -142,7 +158,9 @@ std::u16string ReachedUrl(std::u16string_view Url) {
       if (Answer == TCertificateAnswer::Permanent && SvnAsksOnItsStreams()) {
         AcceptPermanently(Reached);
       } else {
-        TrustForSession(Questions.Certificate);
+        // Pinned where svn can be answered, else trusted by its failures.
+        if (!SvnAsksOnItsStreams() || !PinForSession(Questions.Certificate, Reached))
+          TrustForSession(Questions.Certificate);
         Accepted = ServerOfUrl(ChildTextToWide(Questions.Certificate.Server));
       }
       continue;  // and ask again where it leads
@@ -159,7 +177,7 @@ std::u16string ReachedUrl(std::u16string_view Url) {
     }
     if (Questions.LoginAsked)
       NoteRealm(Reached, ChildTextToWide(Questions.Realm), ChildTextToWide(Questions.OfferedUser));
-    else if (NeedsLogin(Errors.View()) && !TrustArguments(ReachedServer).empty())
+    else if (NeedsLogin(Errors.View()) && !TrustArguments(ReachedServer).empty() && !TrustIsPinned(ReachedServer))
       LearnRealmBehindCertificate(Reached);
     // The place answered (or asked for a login): known from now on.
     if (PlainSuccess(Started, ExitCode) || Questions.LoginAsked || NeedsLogin(Errors.View()))
@@ -169,8 +187,21 @@ std::u16string ReachedUrl(std::u16string_view Url) {
   return Target;
 }
 
-void NoteReachedUrl(std::u16string_view Url) {
-  if (IsWebUrl(Url)) Reached().Remember(Url, TListableUrls::TClock::now());
+bool KnownToAnswerAtItsOwnUrl(std::u16string_view Url) {
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  return Place && (!Place->IsWeb() || KnownReached(Url));
+}
+
+bool AnswersAtItsOwnUrl(std::u16string_view Url) {
+  if (KnownToAnswerAtItsOwnUrl(Url)) return true;
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  if (!Place || !Place->IsWeb()) return false;
+  const std::optional<TSvnPlace> Leads = TSvnPlace::FromUrl(ReachedUrl(Url));
+  return Leads && *Leads == *Place && KnownReached(Url);
+}
+
+void ForgetReachedUrl(std::u16string_view Url) {
+  if (const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url)) Reached().Forget(KeyOf(*Place));
 }
 
 void ForgetReachedUrls() { Reached().Clear(); }

@@ -12,8 +12,10 @@
 // go to the new URL directly, so a password only ever goes to the server it
 // was typed for.
 //
-// A place that answered at its own URL is known for ten minutes, and so is
-// everything below it: steps inside a repository cost no run.
+// A place that answered at its own URL is known for ten minutes; a place
+// below it is asked for on its own, since a server may redirect any path.
+// Reading or copying a file asks for the file's URL too, so that svn's
+// notice of a redirect never stands before a file's bytes.
 #pragma once
 
 #include <string>
@@ -26,8 +28,17 @@ namespace qp {
 // did not start or a server that failed).
 std::u16string ReachedUrl(std::u16string_view Url);
 
-// Url answers at its own URL (a listing of it showed no redirect).
-void NoteReachedUrl(std::u16string_view Url);
+// True when svn sent to Url stays there, so that a login for Url may go
+// with it: always over svn:// and svn+ssh:// (svn follows no redirects
+// there); over http and https when a run without a login showed that Url
+// answers at its own URL, asked now (ReachedUrl) when not known.
+bool AnswersAtItsOwnUrl(std::u16string_view Url);
+// The same without a run: known already (for runs that must not ask).
+bool KnownToAnswerAtItsOwnUrl(std::u16string_view Url);
+
+// Forgets that Url answered: the next run asks again (a server that showed
+// another certificate than the one accepted).
+void ForgetReachedUrl(std::u16string_view Url);
 
 // Forgets every place (module unload; tests before each case).
 void ForgetReachedUrls();

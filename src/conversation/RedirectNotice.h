@@ -3,8 +3,9 @@
 //
 // When a server answers a URL with a redirect, svn follows it and writes one
 // line before its own output for each step ("Redirecting to URL 'NEW':" in
-// English, translated in other languages), so the listing, the file's bytes
-// or the URL that svn wrote come after it. The line is known by its shape: it
+// English, translated in other languages), so a listing or the URL that svn
+// wrote comes after it. Never read off a file's bytes: a file's first line
+// may look the same (a file is read where its URL leads instead). The line is known by its shape: it
 // does not begin with a blank or a digit (a verbose listing's lines do), it
 // holds a URL in quotes and it ends with a colon.
 #pragma once

@@ -3,19 +3,60 @@
 #include <vector>
 
 #include "frame/CodePage.h"
+#include "conversation/EnglishMessages.h"
+#include "frame/AnsiString.h"
 #include "frame/Desktop.h"
+#include "frame/Platform.h"
 #include "frame/SvnServer.h"
+#include "runner/CommandLine.h"
+#include "runner/Process.h"
+#include "runner/ShellHelpers.h"
+
+namespace qp {
+// Makes the session's configuration folder (new, private, with the user's
+// own svn settings copied in) and names it in Folder; false where svn cannot
+// be told to store a certificate there. Each system's file below says.
+static bool MakeSessionConfigFolder(std::u16string& Folder);
+// Removes that folder and everything in it.
+static void RemoveSessionConfigFolder(const std::u16string& Folder);
+}  // namespace qp
+
+#if QP_WINDOWS
+#include "conversation/Windows/SvnCertificate.inc"
+#else
+#include "conversation/Unix/SvnCertificate.inc"
+#endif
 
 namespace qp {
 namespace {
 
 struct TTrusted {
   std::u16string Server;
-  std::u16string Failures;  // "unknown-ca,cn-mismatch"
+  std::u16string Failures;  // "unknown-ca,cn-mismatch"; empty when pinned
+  bool Pinned = false;      // stored in the session's configuration folder
 };
 
 // Allocated with the first answer, freed by ForgetTrustedCertificates.
 std::vector<TTrusted>* gTrusted = nullptr;
+// The session's configuration folder, made at the first certificate pinned.
+std::u16string* gSessionFolder = nullptr;
+
+TTrusted& TrustedEntry(const std::u16string& Server) {
+  if (!gTrusted) gTrusted = new std::vector<TTrusted>();
+  for (TTrusted& T : *gTrusted)
+    if (T.Server == Server) return T;
+  gTrusted->push_back({Server, {}, false});
+  return gTrusted->back();
+}
+
+const TTrusted* FindTrusted(std::u16string_view Server) {
+  if (gTrusted)
+    for (const TTrusted& T : *gTrusted)
+      if (T.Server == Server) return &T;
+  return nullptr;
+}
+
+std::u16string ConfigFolderArguments() { return u" --config-dir " + QuoteArgument(*gSessionFolder); }
 
 std::u16string FailureText(const std::string& Name) {
   if (Name == "unknown-ca") return u"信頼された認証局が発行したものではありません";
@@ -72,18 +113,54 @@ TCertificateAnswer AskAboutCertificate(const TCertificateQuestion& Question) {
 void TrustForSession(const TCertificateQuestion& Question) {
   const std::u16string Server = ServerOfUrl(ChildTextToWide(Question.Server));
   if (Server.empty() || Question.Failures.empty()) return;
-  if (!gTrusted) gTrusted = new std::vector<TTrusted>();
-  for (TTrusted& T : *gTrusted) {
-    if (T.Server == Server) {
-      T.Failures = JoinedFailures(Question);  // the certificate seen last
-      return;
-    }
+  TTrusted& T = TrustedEntry(Server);
+  if (T.Pinned) return;
+  T.Failures = JoinedFailures(Question);  // the certificate seen last
+}
+
+bool PinForSession(const TCertificateQuestion& Question, std::u16string_view Url) {
+  const std::u16string Server = ServerOfUrl(ChildTextToWide(Question.Server));
+  if (Server.empty() || Question.Fingerprint.empty()) return false;
+  if (!gSessionFolder) {
+    std::u16string Folder;
+    if (!MakeSessionConfigFolder(Folder)) return false;
+    gSessionFolder = new std::u16string(std::move(Folder));
   }
-  gTrusted->push_back({Server, JoinedFailures(Question)});
+  // svn's own "accept permanently", into the session's folder: from then on
+  // svn compares the certificate it is shown with the stored one on every
+  // run. No login goes with this run; it keeps no password (none is given).
+  const std::u16string Line = u"svn info --show-item url --force-interactive" + ConfigFolderArguments() + u" " +
+                              QuoteArgument(std::u16string(Url) + u"@");
+  AnsiString Output, Errors;
+  std::uint32_t ExitCode = 0;
+  {
+    TEnglishSvnMessages English;  // its question is read
+    if (!RunProcess(Line, TempFolder(), "p\n", Output, Errors, ExitCode)) return false;
+  }
+  // The certificate stored must be the one the user saw; a server that
+  // showed another one in between leaves nothing trusted.
+  const TSvnQuestions Stored = ReadSvnQuestions(Errors.View());
+  if (!Stored.CertificateAsked || Stored.Certificate.Fingerprint != Question.Fingerprint) {
+    ForgetTrustedCertificates();
+    return false;
+  }
+  TTrusted& T = TrustedEntry(Server);
+  T.Pinned = true;
+  T.Failures.clear();
+  return true;
+}
+
+bool TrustIsPinned(std::u16string_view Server) {
+  const TTrusted* T = FindTrusted(Server);
+  return T && T->Pinned;
 }
 
 std::u16string TrustArguments(std::u16string_view Server, std::u16string_view SecondServer) {
   if (!gTrusted) return {};
+  // A pinned certificate is svn's to compare, in the session's folder, for
+  // every server pinned there.
+  if (TrustIsPinned(Server) || (!SecondServer.empty() && TrustIsPinned(SecondServer)))
+    return ConfigFolderArguments();
   std::vector<std::u16string> Names;
   for (const TTrusted& T : *gTrusted) {
     if (T.Server != Server && T.Server != SecondServer) continue;
@@ -106,6 +183,9 @@ std::u16string TrustArguments(std::u16string_view Server, std::u16string_view Se
 void ForgetTrustedCertificates() {
   delete gTrusted;
   gTrusted = nullptr;
+  if (gSessionFolder) RemoveSessionConfigFolder(*gSessionFolder);
+  delete gSessionFolder;
+  gSessionFolder = nullptr;
 }
 
 }  // namespace qp

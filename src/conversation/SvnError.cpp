@@ -77,6 +77,31 @@ const std::initializer_list<std::string_view> kNoDirectory = {
     "E000002",  // HTTP: no repository of that name
 };
 
+// svn's tunnel ended: the connection closed unexpectedly.
+constexpr std::string_view kConnectionClosed = "E210002";
+
+// The lines before svn's first line: what the tunnel's program (ssh) wrote
+// before it ended, svn writing only once it has.
+std::vector<std::string_view> TunnelLinesOf(std::string_view ErrorOutput) {
+  std::vector<std::string_view> Lines;
+  for (std::string_view Line : LinesOf(ErrorOutput)) {
+    if (Line.substr(0, 5) == "svn: ") break;
+    if (!Line.empty()) Lines.push_back(Line);
+  }
+  return Lines;
+}
+
+bool NamesTunnelUrl(std::string_view ErrorOutput) {
+  for (std::string_view Line : LinesOf(ErrorOutput))
+    if (Line.substr(0, 5) == "svn: " && Line.find("'svn+") != std::string_view::npos) return true;
+  return false;
+}
+
+bool TunnelFailed(const std::vector<std::string>& Codes, std::string_view ErrorOutput) {
+  return HasAny(Codes, {kConnectionClosed}) &&
+         (NamesTunnelUrl(ErrorOutput) || !TunnelLinesOf(ErrorOutput).empty());
+}
+
 }  // namespace
 
 std::vector<std::string_view> LinesOf(std::string_view Text) {
@@ -99,6 +124,7 @@ TFailureCause CauseOfSvnError(std::string_view ErrorOutput) {
   if (HasAny(Codes, {kAuthorizationFailed}))
     return HasAny(Codes, {kUnableToConnect}) ? TFailureCause::LoginFailed : TFailureCause::AccessDenied;
   if (HasAny(Codes, kAccessDenied)) return TFailureCause::AccessDenied;
+  if (TunnelFailed(Codes, ErrorOutput)) return TFailureCause::TunnelFailed;
   if (HasAny(Codes, kConnect)) return TFailureCause::CannotConnect;
   if (HasAny(Codes, kNoDirectory)) return TFailureCause::NoSuchPath;
   // "Illegal target" comes with the warning that tells why; alone it still
@@ -140,6 +166,21 @@ std::string SvnErrorLines(std::string_view ErrorOutput, std::size_t MaxLines) {
     Lines.append("\r\n");
   }
   return Lines;
+}
+
+std::string SvnFailureDetails(std::string_view ErrorOutput) {
+  std::string Details;
+  if (CauseOfSvnError(ErrorOutput) == TFailureCause::TunnelFailed) {
+    // The last two: ssh's last words say why it ended.
+    constexpr std::size_t kMostTunnelLines = 2;
+    const std::vector<std::string_view> Lines = TunnelLinesOf(ErrorOutput);
+    const std::size_t First = Lines.size() > kMostTunnelLines ? Lines.size() - kMostTunnelLines : 0;
+    for (std::size_t I = First; I < Lines.size(); ++I) {
+      Details.append(Lines[I]);
+      Details.append("\r\n");
+    }
+  }
+  return Details + SvnErrorLines(ErrorOutput);
 }
 
 }  // namespace qp

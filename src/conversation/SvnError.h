@@ -15,6 +15,9 @@ namespace qp {
 // The cause that svn's error lines name. The most telling code decides: svn
 // writes the outer error first ("Unable to connect", E170013) and its cause
 // after it ("Connection refused", E000111). Unknown when no code is known.
+// A connection that closed (E210002) of a tunnel (svn+NAME:// named, or the
+// tunnel's program wrote before svn) is the tunnel's failure: ssh could not
+// connect or log in.
 TFailureCause CauseOfSvnError(std::string_view ErrorOutput);
 
 // True when svn's error lines say that the URL names no directory that this
@@ -29,6 +32,11 @@ bool NamesNoDirectory(std::string_view ErrorOutput);
 // a code (the rest of its message) stays with the line before it. Without any
 // coded line, the first MaxLines lines that are not empty.
 std::string SvnErrorLines(std::string_view ErrorOutput, std::size_t MaxLines = 4);
+
+// What the box shows of a failed run's standard error: SvnErrorLines, and
+// when the run failed in its tunnel (TFailureCause::TunnelFailed) up to two of
+// the tunnel's own lines (ssh's "Permission denied (publickey).") before them.
+std::string SvnFailureDetails(std::string_view ErrorOutput);
 
 // The lines of svn's text, each without its line end (LF or CR LF).
 std::vector<std::string_view> LinesOf(std::string_view Text);

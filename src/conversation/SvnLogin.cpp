@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "frame/Desktop.h"
 #include "frame/HostExports.h"
 #include "frame/Platform.h"
 #include "frame/SvnServer.h"
+#include "conversation/ReachedUrl.h"
+#include "conversation/SvnPlace.h"
 #include "runner/CommandLine.h"
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
@@ -37,39 +40,20 @@ struct TLogin {
   TSecretBytes Input;
 };
 
-// The path of a URL on its server: what follows the host and port, without a
-// final "/". Locations and realms are kept by it, so "svn://dave@h/r" and
-// "svn://h/r" are one place.
-std::u16string PathOfUrl(std::u16string_view Url) {
-  const std::size_t SchemeEnd = Url.find(u"://");
-  if (SchemeEnd == std::u16string_view::npos) return {};
-  const std::size_t Slash = Url.find(u'/', SchemeEnd + 3);
-  if (Slash == std::u16string_view::npos) return {};
-  std::u16string_view Path = Url.substr(Slash);
-  while (!Path.empty() && Path.back() == u'/') Path.remove_suffix(1);
-  return std::u16string(Path);
-}
-
-// Path is Location or lies below it.
-bool Under(std::u16string_view Path, std::u16string_view Location) {
-  return Path.size() >= Location.size() && Path.substr(0, Location.size()) == Location &&
-         (Path.size() == Location.size() || Path[Location.size()] == u'/');
-}
-
 // A login the server took, for the realm it was typed for.
 struct THeldLogin {
-  std::u16string Server;
-  std::u16string Realm;                   // empty when svn named none
-  std::vector<std::u16string> Locations;  // paths where it served
+  std::u16string Realm;           // svn's name for it where it worked; empty when none was known
+  std::vector<TSvnPlace> Places;  // where svn exited 0 with it: it serves there and below
   TLogin Login;
 };
 
-// What svn named for a location: the realm and the name it offered.
+// What svn named for a place: the realm and the name it offered.
 struct TRealmAt {
-  std::u16string Server, Path, Realm, Offered;
+  TSvnPlace Place;
+  std::u16string Realm, Offered;
 };
 
-constexpr std::size_t kMaxLocations = 64;  // per login; the oldest makes room
+constexpr std::size_t kMaxPlaces = 64;  // per login; the oldest makes room
 constexpr std::size_t kMaxRealms = 256;
 
 // Allocated when the first login or realm is kept, freed by ForgetLogins, so
@@ -77,87 +61,94 @@ constexpr std::size_t kMaxRealms = 256;
 std::vector<THeldLogin>* gHeld = nullptr;
 std::vector<TRealmAt>* gRealms = nullptr;
 
-// The realm noted for the nearest place at or above Path; else for a place
-// one step below it (a repository's folder is in the realm of what it holds:
-// the probe of a parent asks there).
-const TRealmAt* RealmAt(std::u16string_view Server, std::u16string_view Path) {
+// The realm svn named for the nearest place at or above Place.
+const TRealmAt* KnownRealm(const TSvnPlace& Place) {
   const TRealmAt* Best = nullptr;
   if (!gRealms) return nullptr;
   for (const TRealmAt& R : *gRealms)
-    if (R.Server == Server && Under(Path, R.Path) && (!Best || R.Path.size() > Best->Path.size())) Best = &R;
-  if (Best) return Best;
+    if (Place.IsAtOrBelow(R.Place) && (!Best || R.Place.Path().size() > Best->Place.Path().size())) Best = &R;
+  return Best;
+}
+
+std::u16string KnownRealmName(const TSvnPlace& Place) {
+  const TRealmAt* R = KnownRealm(Place);
+  return R ? R->Realm : std::u16string();
+}
+
+// For the prompt's words only, never to choose a login: the known realm,
+// else one named a step below (a repository's folder is in the realm of what
+// it holds: the probe of a parent asks there).
+const TRealmAt* GuessedRealm(const TSvnPlace& Place) {
+  if (const TRealmAt* Known = KnownRealm(Place)) return Known;
+  if (!gRealms) return nullptr;
   for (const TRealmAt& R : *gRealms) {
-    const std::size_t Last = R.Path.rfind(u'/');
-    if (R.Server == Server && Last != std::u16string::npos && std::u16string_view(R.Path).substr(0, Last) == Path)
+    const std::size_t Last = R.Place.Path().rfind('/');
+    if (R.Place.SameServer(Place) && Last != std::string::npos && R.Place.Path().substr(0, Last) == Place.Path())
       return &R;
   }
   return nullptr;
 }
 
-std::u16string RealmOf(std::u16string_view Server, std::u16string_view Path) {
-  const TRealmAt* R = RealmAt(Server, Path);
-  return R ? R->Realm : std::u16string();
+// A login of one realm never serves a place known to be of another.
+bool SameRealm(std::u16string_view Realm, const TSvnPlace& Place) {
+  const std::u16string Known = KnownRealmName(Place);
+  return Known.empty() || Known == Realm;
 }
 
-// The login that serves Path on Server: the one held for the nearest location
-// above it, else one held for the realm svn named there. A name that the URL
-// gives must match.
-THeldLogin* FindHeld(std::u16string_view Server, std::u16string_view Path, std::u16string_view UrlUser) {
+// The login that serves Place: the one that worked at the nearest place at
+// or above it (the latest of equals), when its realm is that of Place. A
+// name that the URL gives must match.
+THeldLogin* FindHeld(const TSvnPlace& Place, std::u16string_view UrlUser) {
   if (!gHeld) return nullptr;
   THeldLogin* Best = nullptr;
   std::size_t BestLength = 0;
   for (THeldLogin& Held : *gHeld) {
-    if (Held.Server != Server || (!UrlUser.empty() && Held.Login.User != UrlUser)) continue;
-    for (const std::u16string& Location : Held.Locations) {
-      if (Under(Path, Location) && (!Best || Location.size() > BestLength)) {
+    if (!UrlUser.empty() && Held.Login.User != UrlUser) continue;
+    for (const TSvnPlace& At : Held.Places) {
+      if (Place.IsAtOrBelow(At) && (!Best || At.Path().size() >= BestLength)) {
         Best = &Held;
-        BestLength = Location.size();
+        BestLength = At.Path().size();
       }
     }
   }
-  if (Best) return Best;
-  const std::u16string Realm = RealmOf(Server, Path);
-  if (Realm.empty()) return nullptr;
-  for (THeldLogin& Held : *gHeld)
-    if (Held.Server == Server && Held.Realm == Realm && (UrlUser.empty() || Held.Login.User == UrlUser)) return &Held;
-  return nullptr;
+  return Best && SameRealm(Best->Realm, Place) ? Best : nullptr;
 }
 
-bool AnyHeld(std::u16string_view Server) {
+bool AnyHeld(const TSvnPlace& Place) {
   if (!gHeld) return false;
   for (const THeldLogin& Held : *gHeld)
-    if (Held.Server == Server) return true;
+    if (!Held.Places.empty() && Held.Places.front().SameServer(Place)) return true;
   return false;
 }
 
-void AddLocation(THeldLogin& Held, std::u16string_view Path) {
-  for (const std::u16string& Location : Held.Locations)
-    if (Location == Path) return;
-  if (Held.Locations.size() >= kMaxLocations) Held.Locations.erase(Held.Locations.begin());
-  Held.Locations.emplace_back(Path);
-}
-
-// The server took Login at Path: it serves there from now on, and for the
-// realm svn named there, in place of what served before.
-void Hold(std::u16string_view Server, std::u16string_view Path, TLogin&& Login) {
+// svn exited 0 with Login at Place: the login serves there from now on. It
+// takes the place of a held login only when that one is of the same server
+// and realm, and either of the same name (a password changed) or Refused,
+// the login that served Place and was refused there; a login of another
+// realm is held beside it. The place itself belongs to the login that worked
+// there last.
+void Hold(const TSvnPlace& Place, TLogin&& Login, const THeldLogin* Refused) {
   if (!gHeld) gHeld = new std::vector<THeldLogin>();
-  const std::u16string Realm = RealmOf(Server, Path);
+  const std::u16string Realm = KnownRealmName(Place);
   THeldLogin* Target = nullptr;
   for (THeldLogin& Held : *gHeld) {
-    if (Held.Server != Server) continue;
-    for (std::size_t i = Held.Locations.size(); i-- > 0;)
-      if (Held.Locations[i] == Path) Held.Locations.erase(Held.Locations.begin() + std::ptrdiff_t(i));
-    if (!Realm.empty() && Held.Realm == Realm) Target = &Held;
+    const bool SameServerAndRealm =
+        !Held.Places.empty() && Held.Places.front().SameServer(Place) && Held.Realm == Realm;
+    if (SameServerAndRealm && (&Held == Refused || (!Realm.empty() && Held.Login.User == Login.User)))
+      Target = &Held;
+    for (std::size_t i = Held.Places.size(); i-- > 0;)
+      if (Held.Places[i] == Place) Held.Places.erase(Held.Places.begin() + std::ptrdiff_t(i));
   }
   if (!Target) {
-    gHeld->push_back({std::u16string(Server), Realm, {}, {}});
+    gHeld->push_back({Realm, {}, {}});
     Target = &gHeld->back();
   }
   Target->Login = std::move(Login);  // the previous password is wiped as it goes
-  AddLocation(*Target, Path);
+  if (Target->Places.size() >= kMaxPlaces) Target->Places.erase(Target->Places.begin());
+  Target->Places.push_back(Place);
   // A login that serves nowhere any more is dropped, its password wiped.
   for (std::size_t i = gHeld->size(); i-- > 0;)
-    if ((*gHeld)[i].Locations.empty()) gHeld->erase(gHeld->begin() + std::ptrdiff_t(i));
+    if ((*gHeld)[i].Places.empty()) gHeld->erase(gHeld->begin() + std::ptrdiff_t(i));
 }
 
 // What the operation under way knows of a server: whether it stopped asking,
@@ -170,7 +161,17 @@ struct TOperationServer {
   std::string OldClient;  // the version of an svn too old to log in, when that closed it
   bool HasLast = false;
   TLogin Last;
+  std::optional<TSvnPlace> LastAt;  // where it was typed
+  std::u16string LastRealm;         // the realm known there, if any
 };
+
+// The answer typed during the operation serves the place it was typed for
+// and below it, and places known to be of the realm it was typed for.
+bool LastServes(const TOperationServer& Here, const TSvnPlace& Place, std::u16string_view UrlUser) {
+  if (!Here.HasLast || !Here.LastAt || (!UrlUser.empty() && Here.Last.User != UrlUser)) return false;
+  if (!SameRealm(Here.LastRealm, Place)) return false;
+  return Place.IsAtOrBelow(*Here.LastAt) || (!Here.LastRealm.empty() && KnownRealmName(Place) == Here.LastRealm);
+}
 
 // The outermost scope's servers; made by it, freed (and wiped) when it ends.
 std::vector<std::unique_ptr<TOperationServer>>* gOperation = nullptr;
@@ -265,40 +266,47 @@ TLoginScope::~TLoginScope() {
 
 bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& ErrorOutput, std::uint32_t& ExitCode,
                   TLoginAsk Ask) {
-  const std::u16string Server = ServerOfUrl(Url);
-  if (Server.empty()) return Try(u"", {}, ErrorOutput, ExitCode);
-  const std::u16string Path = PathOfUrl(Url);
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  if (!Place) return Try(u"", {}, ErrorOutput, ExitCode);
   const std::u16string UrlUser = UserOfUrl(Url);
-  const std::u16string Trust = TrustArguments(Server);
+  std::u16string Trust = TrustArguments(*Place);
   TLoginScope Scope;  // this run's own, when no caller opened one
+  const std::u16string Server = Place->Server();
   TOperationServer& Here = OperationServer(Server);
   const auto WithLogin = [&](const TLogin& Login) {
     return Try(Trust + LoginArguments(Login.User), Login.Input.View(), ErrorOutput, ExitCode);
   };
+  // A login goes only where svn is not sent on to another server: asked
+  // once, when a login is about to go (it may cost the run that finds out).
+  std::optional<bool> Leads;
+  const auto MayLogIn = [&] {
+    if (!Leads) Leads = AnswersAtItsOwnUrl(Url);
+    return *Leads;
+  };
 
   // First the answer given last during this operation, else the one held.
-  const bool LastFits = Here.HasLast && (UrlUser.empty() || Here.Last.User == UrlUser);
-  THeldLogin* Held = LastFits ? nullptr : FindHeld(Server, Path, UrlUser);
+  const bool LastFits = LastServes(Here, *Place, UrlUser);
+  THeldLogin* Held = LastFits ? nullptr : FindHeld(*Place, UrlUser);
   const TLogin* First = LastFits ? &Here.Last : Held ? &Held->Login : nullptr;
+  if (First && !MayLogIn()) return Try(Trust, {}, ErrorOutput, ExitCode);
   bool Started = First ? WithLogin(*First) : Try(Trust, {}, ErrorOutput, ExitCode);
-  THeldLogin* Replaced = nullptr;  // the held login refused here, once asked again
+  // The server showed another certificate than the one pinned for the
+  // session: svn refused it before it sent anything. The user is asked about
+  // the new one (where the URL leads is asked again), and the run is made
+  // once more when it is accepted.
+  if (Started && TrustIsPinned(Server) && HasSvnError(ErrorOutput.View(), "E230001")) {
+    ForgetReachedUrl(Url);
+    Leads.reset();
+    if (!MayLogIn()) return Started;
+    Trust = TrustArguments(*Place);
+    Started = First ? WithLogin(*First) : Try(Trust, {}, ErrorOutput, ExitCode);
+  }
   const auto Taken = [&] {
-    // Not refused, and whatever else went wrong, the server took it: held
-    // for later runs here and in its realm.
-    if (Started && ExitCode != kCancelledExitCode) {
-      if (Here.HasLast && First == &Here.Last) {
-        if (Replaced) {
-          // Typed after the held login was refused here: it takes that
-          // login's place, wherever it served.
-          Replaced->Login = std::move(Here.Last);
-          AddLocation(*Replaced, Path);
-        } else {
-          Hold(Server, Path, std::move(Here.Last));
-        }
-        Here.HasLast = false;
-      } else if (Held) {
-        AddLocation(*Held, Path);
-      }
+    // Only a run that svn ended with 0 shows that the login works here; an
+    // answer typed during the operation is held from then on.
+    if (PlainSuccess(Started, ExitCode) && Here.HasLast && First == &Here.Last) {
+      Hold(*Place, std::move(Here.Last), Held);
+      Here.HasLast = false;
     }
     return Started;
   };
@@ -308,12 +316,11 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
     if (!Here.OldClient.empty()) HintOldClient(Here.OldClient);
     return Started;
   }
-  if (Ask == TLoginAsk::Never) return Started;
-  const TRealmAt* Named = RealmAt(Server, Path);
-  const std::u16string Realm = Named ? Named->Realm : std::u16string();
+  if (Ask == TLoginAsk::Never || !MayLogIn()) return Started;
+  const std::u16string Realm = KnownRealmName(*Place);
   // A probe refused with a login held for its place or, where the realm is
   // unknown, for its server finds a parent closed to the user: no prompt.
-  if (Ask == TLoginAsk::UnlessHeldRefused && !Here.HasLast && (First || (Realm.empty() && AnyHeld(Server))))
+  if (Ask == TLoginAsk::UnlessHeldRefused && !Here.HasLast && (First || (Realm.empty() && AnyHeld(*Place))))
     return Started;
   // An svn that cannot take the answer is not worth a prompt.
   if (std::string Version; !SvnTakesPasswordFromStdin(Version)) {
@@ -324,13 +331,14 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
   }
 
   // The name to offer: the URL's, else the one refused last, else svn's.
+  const TRealmAt* Named = GuessedRealm(*Place);
   std::u16string Offer = !UrlUser.empty() ? UrlUser : First ? First->User : Named ? Named->Offered : std::u16string();
   bool Again = First != nullptr;
-  Replaced = Held;
   for (int Asked = 0; Asked < kMaxLoginPrompts; ++Asked, Again = true) {
     TPromptAnswer Answer;
     Offer.copy(Answer.User, std::min<std::size_t>(Offer.size(), QP_CREDENTIALS_MAX_USER_CHARS - 1));
-    desktop::TLoginQuestion Question{Server, Realm, Again, !UrlUser.empty()};
+    const std::u16string Words = Named ? Named->Realm : std::u16string();
+    desktop::TLoginQuestion Question{Server, Words, Again, !UrlUser.empty()};
     if (!desktop::PromptCredentials(Question, Answer.User, QP_CREDENTIALS_MAX_USER_CHARS, Answer.Password,
                                     QP_CREDENTIALS_MAX_PASSWORD_CHARS)) {
       Here.Closed = true;
@@ -343,6 +351,8 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
     if (HasLineBreak(Answer.Password)) continue;
     Here.Last.Input = PasswordInput(Answer.Password);
     Here.HasLast = true;
+    Here.LastAt = *Place;
+    Here.LastRealm = Realm;
     First = &Here.Last;
     Started = WithLogin(Here.Last);
     if (!Refused(Started, ExitCode, ErrorOutput)) return Taken();
@@ -366,37 +376,39 @@ bool RunProcessWithLogin(std::u16string_view Url, std::u16string_view CommandLin
 }
 
 void NoteRealm(std::u16string_view Url, std::u16string_view Realm, std::u16string_view OfferedUser) {
-  const std::u16string Server = ServerOfUrl(Url);
-  if (Server.empty()) return;
-  const std::u16string Path = PathOfUrl(Url);
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  if (!Place) return;
   if (!gRealms) gRealms = new std::vector<TRealmAt>();
   for (TRealmAt& R : *gRealms) {
-    if (R.Server == Server && R.Path == Path) {
+    if (R.Place == *Place) {
       R.Realm = Realm;
       R.Offered = OfferedUser;
       return;
     }
   }
   if (gRealms->size() >= kMaxRealms) gRealms->erase(gRealms->begin());
-  gRealms->push_back({Server, Path, std::u16string(Realm), std::u16string(OfferedUser)});
+  gRealms->push_back({*Place, std::u16string(Realm), std::u16string(OfferedUser)});
 }
 
-bool HoldsLoginFor(std::u16string_view Url) {
-  const std::u16string Server = ServerOfUrl(Url);
-  return !Server.empty() && FindHeld(Server, PathOfUrl(Url), UserOfUrl(Url)) != nullptr;
-}
-
-void UseHeldLogin(std::u16string_view Url,
+void UseHeldLogin(const std::vector<std::u16string>& Urls,
                   const std::function<void(std::u16string_view LoginArguments, std::string_view Input)>& Use) {
-  const std::u16string Server = ServerOfUrl(Url);
-  if (Server.empty()) return Use(u"", {});
-  // The certificate trusted for the server, and the login held for the place.
-  const std::u16string Trust = TrustArguments(Server);
-  const THeldLogin* Held = FindHeld(Server, PathOfUrl(Url), UserOfUrl(Url));
-  if (Held)
-    Use(Trust + LoginArguments(Held->Login.User), Held->Login.Input.View());
-  else
-    Use(Trust, {});
+  const std::optional<TSvnPlace> First = Urls.empty() ? std::nullopt : TSvnPlace::FromUrl(Urls.front());
+  if (!First) return Use(u"", {});
+  // The certificate trusted for the server, and a login only when one held
+  // login serves every place of the run and each place is known to answer at
+  // its own URL: a background run never asks where a URL leads.
+  const std::u16string Trust = TrustArguments(*First);
+  const THeldLogin* Held = FindHeld(*First, UserOfUrl(Urls.front()));
+  if (!Held) return Use(Trust, {});
+  for (const std::u16string& Url : Urls) {
+    const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+    // A place that wants the login but may not have it would only be
+    // refused: no run.
+    if (!Place || !Place->SameServer(*First) || FindHeld(*Place, UserOfUrl(Url)) != Held ||
+        !KnownToAnswerAtItsOwnUrl(Url))
+      return;
+  }
+  Use(Trust + LoginArguments(Held->Login.User), Held->Login.Input.View());
 }
 
 void ForgetLogins() {
@@ -404,13 +416,6 @@ void ForgetLogins() {
   gHeld = nullptr;
   delete gRealms;
   gRealms = nullptr;
-}
-
-void WipeHeldLogins() {
-  if (gHeld)
-    for (THeldLogin& Held : *gHeld) Held.Login.Input.Wipe();
-  if (gOperation)
-    for (auto& Entry : *gOperation) Entry->Last.Input.Wipe();
 }
 
 }  // namespace qp

@@ -8,15 +8,15 @@
 // input. The password is never put on a command line or in the environment,
 // svn is told to store nothing of it, and the module writes it nowhere.
 //
-// An answer that the server took is held in memory until the module unloads
-// (ForgetLogins) or a newer answer is taken, for the realm it was typed for:
-// the server, the realm's name where svn named it (NoteRealm), and the
-// repository locations where it served. A later run under one of those
-// locations, or to a location of the same realm, uses it straight away; a run
-// elsewhere on the server goes without it and asks when refused. So two
-// repositories of one server with logins of their own each ask once. A user
-// name in the URL ("svn://dave@host/") is the one used and offered, and only a
-// login of that name serves its runs.
+// An answer is held in memory until the module unloads (ForgetLogins) once
+// svn exited 0 with it, for the place where it did (SvnPlace.h): it serves
+// there and below, never above, never at a place known to be of another
+// realm (NoteRealm), and over http and https only at a place known to answer
+// at its own URL (ReachedUrl.h). A run elsewhere goes without it and asks
+// when refused, so two repositories of one server with logins of their own
+// each ask once, and a login typed for one realm never replaces another's.
+// A user name in the URL ("svn://dave@host/") is the one used and offered,
+// and only a login of that name serves its runs.
 //
 // A refused answer is asked again, at most kMaxLoginPrompts times in a row,
 // the prompt saying that the one before was refused; a password holding a
@@ -26,7 +26,7 @@
 // of the scope still try the answer given last. A cancelled run never asks.
 //
 // Runs to a server whose certificate the user accepted for this session carry
-// the failures accepted (SvnCertificate.h).
+// the session's trust (SvnCertificate.h).
 //
 // Before the first prompt the client is asked whether it takes
 // --password-from-stdin (SvnVersion.h); one too old gets no prompt, and the
@@ -90,29 +90,25 @@ bool RunProcessWithLogin(std::u16string_view Url, std::u16string_view CommandLin
                          AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode,
                          TLoginAsk Ask = TLoginAsk::Always);
 
-// For a run that must never ask (a background run): calls Use with the
-// options (empty, or with a leading blank) and the standard input that a run
-// to Url takes without asking: the certificate trusted for its server and the
-// login held for the place, if any. The input lasts for the call.
-void UseHeldLogin(std::u16string_view Url,
+// For a run that must never ask (a background run) to all of Urls: calls
+// Use with the options (empty, or with a leading blank) and the standard
+// input that it takes without asking: the certificate trusted for the
+// server, and the login held for the first URL when it serves every URL and
+// each is known to answer at its own URL. When a login is held for the
+// first URL but may not go with the run, Use is not called: the run would
+// only be refused. The input lasts for the call.
+void UseHeldLogin(const std::vector<std::u16string>& Urls,
                   const std::function<void(std::u16string_view LoginArguments, std::string_view Input)>& Use);
 
-// svn named Realm (without its "<URL> " prefix) for the location Url and
+// svn named Realm (without its "<URL> " prefix) for the place of Url and
 // offered OfferedUser for it (the name it has cached, else the system's user
-// name; empty when it asked for one). Prompts for runs under Url name the
-// realm and offer the name, and a login held for the same realm of the
-// server serves them.
+// name; empty when it asked for one). Prompts for runs at or below it name
+// the realm and offer the name; a held login of another realm never serves
+// there.
 void NoteRealm(std::u16string_view Url, std::u16string_view Realm, std::u16string_view OfferedUser);
-
-// True when a login is held that a run to Url would use without asking.
-bool HoldsLoginFor(std::u16string_view Url);
 
 // Wipes every held password and forgets every held login and realm (module
 // unload).
 void ForgetLogins();
-// Wipes every password held, and those of the operation under way, where
-// they lie, and frees nothing: for the end of the process, when the heap
-// the blocks came from may be gone.
-void WipeHeldLogins();
 
 }  // namespace qp

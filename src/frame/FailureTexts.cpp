@@ -27,6 +27,10 @@ std::u16string_view FailureSentence(TFailureCause Cause) {
     case TFailureCause::CannotConnect:
       return u"サーバーに接続できませんでした。サーバーが動いているか、URL のホスト名とポート、"
              u"ネットワークの接続を確かめてから、もう一度お試しください。";
+    case TFailureCause::TunnelFailed:
+      return u"ssh でサーバーに接続またはログインできませんでした。ここでは ssh がパスワード、パスフレーズ、"
+             u"ホスト鍵の確認を尋ねることができません。鍵をエージェント (Windows では Pageant) に読み込むか、"
+             u"ホストを known_hosts に加えるか、端末で一度 svn ls URL を実行してから、もう一度お試しください。";
     case TFailureCause::LoginFailed:
       return u"ログインできませんでした。ユーザー名とパスワードが受け付けられなかったか、"
              u"ログインが取り消されました。";

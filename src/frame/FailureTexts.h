@@ -12,6 +12,7 @@ enum class TFailureCause {
   SvnMissing,     // no svn program could be started
   SvnTooOld,      // the svn found lacks what the operation needs
   CannotConnect,  // the server could not be reached
+  TunnelFailed,   // ssh (svn+ssh://) could not connect or log in, and could not ask here
   LoginFailed,    // the server refused the login, or the login was cancelled
   NoSuchPath,     // the path does not exist (moved or deleted)
   AccessDenied,   // the server does not let this user read the path

@@ -11,7 +11,9 @@
 //   if (Run && Run->Ended() && Run->ExitCode() == 0) Run->ReadOutput(kLimit, Xml);
 //
 // What the child gets is what RunProcess gives it (Process.h): the same
-// program search, the host's environment, a session and process group of its
+// program search, the host's environment (with ssh in svn's tunnel never
+// asking and only riding on a shared connection: TRunKind::Background in
+// TunnelEnvironment.h), a session and process group of its
 // own (POSIX) or a job of its own (Windows), ended with the host even when the
 // host is killed. Its standard input holds Input and then ends; the child
 // never waits on it.

@@ -70,7 +70,7 @@ void NoteFailedRun(bool Started, std::uint32_t ExitCode, std::string_view ErrorO
   if (Started && ExitCode == kCancelledExitCode) return NoteCancelled();
   if (Hint) return NoteFailure(Hint->Cause, Hint->Details);
   if (!Started) return NoteFailure(TFailureCause::SvnMissing);
-  NoteFailure(CauseOfSvnError(ErrorOutput), SvnErrorLines(ErrorOutput));
+  NoteFailure(CauseOfSvnError(ErrorOutput), SvnFailureDetails(ErrorOutput));
 }
 
 void NoteSideRun(bool Started, std::uint32_t ExitCode) {

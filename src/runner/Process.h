@@ -45,12 +45,14 @@ class TOutputSink {
 //   - The run blocks the calling thread, in the plug-in the host's UI
 //     thread, until the child has ended or the user cancels; no window
 //     messages are handled meanwhile. The cancel check is the only way out.
-//   - What the child inherits. POSIX: the host's environment and nothing else
+//   - What the child inherits. POSIX: the host's environment (with what
+//     keeps ssh in svn's tunnel from asking where nobody answers,
+//     TunnelEnvironment.h) and nothing else
 //     of its descriptors (only the three pipes), a session and process group
 //     of its own, no controlling terminal, default signal actions and an empty
 //     signal mask; on Linux it is killed when the host's calling thread ends
 //     (the host dying, even by SIGKILL). Windows: every inheritable handle of
-//     the host, its environment and start-up record (window minimized, a
+//     the host, its environment (as on POSIX) and start-up record (window minimized, a
 //     console without a window), and a job object that ends it with the host
 //     and at once when it crashes (its exit code the exception's code).
 //   - A grandchild that keeps the pipes open (a daemon the child left behind)

@@ -6,15 +6,24 @@
 // environment; the server logs every request's Authorization header.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "BrowserTestSupport.h"
 #include "RecordingSvn.h"
+#include "browser/ListAhead.h"
 #include "browser/ListableUrls.h"
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
 #include "frame/Desktop.h"
 #include "frame/WideString.h"
+#include "conversation/ReachedUrl.h"
 #include "conversation/SvnCertificate.h"
 #include "conversation/SvnLogin.h"
 #include "support/LoginPrompts.h"
@@ -25,6 +34,7 @@ namespace qp {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using test::ItemNamed;
 using test::NameUtf8;
 using test::OpenRepositoryUtf8;
@@ -35,6 +45,17 @@ constexpr char kDavePassword[] = "Dave-pw-3k";
 const std::string kBig(200 * 1024, 'z');
 
 using test::ReadAll;
+
+// Files whose first lines read like svn's notice of a redirect, in the words
+// svn uses in English and German: they are files like any other.
+const std::vector<std::pair<std::string, std::string>> kNoticeShapedFiles = {
+    {"redirecting.txt", "Redirecting to URL 'https://127.0.0.1:1/alpha/other.txt':\nbody\n"},
+    {"mirror.txt", "Mirror of 'https://127.0.0.1:1/alpha':\r\nbody\r\n"},
+    {"links.txt", "Links from \xE2\x80\x9Chttps://127.0.0.1:1/x\xE2\x80\x9D:\nbody"},
+    {"umleitung.txt", "Umleitung zur URL \xE2\x80\x9Ehttp://127.0.0.1:1/y\xE2\x80\x9C:\n\x00\x01" "binary"s},
+    {"chain.txt", "Redirecting to URL 'http://a/b':\nRedirecting to URL 'http://c/d':\n"},
+    {"only.txt", "Redirecting to URL 'http://a/b':"},
+};
 
 std::string Text(const std::u16string& Wide) { return WideToUtf8(Wide); }
 
@@ -68,6 +89,8 @@ class WebServer : public testing::TestWithParam<bool> {
     Server->Alpha().WriteFile("trunk/a.txt", "alpha\n");
     Server->Alpha().WriteFile("trunk/big.bin", kBig);
     Server->Alpha().MakeDir("trunk/sub");
+    Server->Alpha().MakeDir("trunk/far");  // the main server sends it to the other one
+    for (const auto& [Name, Bytes] : kNoticeShapedFiles) Server->Alpha().WriteFile("notices/" + Name, Bytes);
     Server->Alpha().Commit("fixture");
     Server->Beta().WriteFile("trunk/b.txt", "beta\n");
     Server->Beta().Commit("fixture");
@@ -89,6 +112,7 @@ class WebServer : public testing::TestWithParam<bool> {
     return Asked;
   }
   void TearDown() override {
+    SetListingAhead(false);
     ForgetLogins();
     ForgetTrustedCertificates();
     // No password on any command line, in any run's environment or in any
@@ -128,7 +152,7 @@ TEST_P(WebServer, AMovedRepositoryOpensAtItsNewPlaceAndReadsWhole) {
   TRef<IRepository> Repo = OpenRepositoryUtf8(Main() + "/moved/trunk");
   ASSERT_TRUE(Repo->IsListed());
   EXPECT_EQ(PathText(*Repo.Get()), Main() + "/alpha/trunk");
-  ASSERT_EQ(Repo->GetCount(), 3);
+  ASSERT_EQ(Repo->GetCount(), 4);
   for (std::int32_t i = 0; i < Repo->GetCount(); ++i) EXPECT_NE(NameUtf8(*Repo->GetItem(i)), "");
   EXPECT_EQ(Repo->GetCapabilities(), 5);  // its parent, the repository's root, lists
 
@@ -241,17 +265,133 @@ TEST_P(WebServer, FailuresThatAreNoLoginAskNothing) {
   EXPECT_EQ(Questions().size(), Tls() ? 1u : 0u);
 }
 
+// A file's bytes are svn cat's bytes on every scheme: viewed and copied,
+// nothing is taken off their front.
+TEST_P(WebServer, FilesThatBeginLikeANoticeReadWhole) {
+  TrustFirst();
+  std::vector<std::string> Folders = {Main() + "/open/notices"};
+  if (!Tls()) {
+    Folders.push_back(Server->Alpha().FileUrl() + "/notices");
+    Folders.push_back(Server->Alpha().ServeUrl() + "/notices");
+  }
+  const fs::path Copies = Home.parent_path() / ("notices-" + Home.filename().string());
+  for (const std::string& Folder : Folders) {
+    SCOPED_TRACE(Folder);
+    TRef<IRepository> Repo = OpenRepositoryUtf8(Folder);
+    ASSERT_TRUE(Repo->IsListed());
+    ASSERT_EQ(Repo->GetCount(), std::int32_t(kNoticeShapedFiles.size()));
+    fs::remove_all(Copies);
+    fs::create_directories(Copies);
+    for (const auto& [Name, Bytes] : kNoticeShapedFiles) {
+      SCOPED_TRACE(Name);
+      const TFileItem Item = ItemNamed(Utf8ToWide(Name));
+      AnsiRef Content = nullptr;
+      Repo->ReadContent(&Item, &Content);
+      EXPECT_EQ(std::string(AnsiView(Content)), Bytes);
+      AnsiRelease(Content);
+      Repo->CopyFileTo(&Item, WideString(Copies.u16string()).Get());
+      EXPECT_EQ(ReadAll(Copies / Name), Bytes);
+    }
+  }
+  EXPECT_TRUE(Prompts.Prompts.empty());
+}
+
+// The Authorization values that the server's requests at Server carried
+// since the log was Since characters long, by the first segment of the path
+// asked for ("alpha", "beta", "" for the server's root).
+std::map<std::string, std::set<std::string>> LoginsByLocation(const std::string& Log, std::size_t Since,
+                                                                const std::string& Server) {
+  std::map<std::string, std::set<std::string>> Seen;
+  std::istringstream In(SeenAt(Log.substr(Since), Server));
+  for (std::string Port, Method, Path, Status, Authorization; In >> Port >> Method >> Path >> Status;) {
+    std::getline(In, Authorization);
+    Authorization.erase(0, Authorization.find_first_not_of(' '));
+    Seen[Path.substr(1, Path.find('/', 1) - 1)].insert(Authorization);
+  }
+  return Seen;
+}
+
+// Two repositories of one server behind realms of their own and nothing at
+// the server's root, opened in turn a minute apart (the root's refusal is
+// forgotten by then): every request carries its own realm's login or none,
+// the root never gets one, and neither login takes the other's place.
+TEST_P(WebServer, EachRealmsLoginGoesOnlyToItsOwnRepository) {
+  TrustFirst();
+  Prompts.Answer(u"alice", Utf8ToWide(kAlicePassword));
+  Prompts.Answer(u"bob", Utf8ToWide(kBobPassword));
+  const std::size_t Since = Server->SeenLog().size();
+  for (const char* Path : {"/alpha", "/beta", "/alpha", "/beta/trunk", "/alpha/trunk", "/beta"}) {
+    SCOPED_TRACE(Path);
+    KnownUnlistableUrls().Clear();  // a minute on
+    TRef<IRepository> Repo = OpenRepositoryUtf8(Main() + Path);
+    EXPECT_TRUE(Repo->IsListed());
+    const std::string Place = Path;
+    if (Place.find("trunk") != std::string::npos) {
+      const TFileItem Item = ItemNamed(Place.find("alpha") != std::string::npos ? u"a.txt" : u"b.txt");
+      AnsiRef Content = nullptr;
+      Repo->ReadContent(&Item, &Content);
+      EXPECT_NE(AnsiLength(Content), 0u);
+      AnsiRelease(Content);
+    }
+  }
+  ASSERT_EQ(Prompts.Prompts.size(), 2u);
+  EXPECT_EQ(Text(Prompts.Prompts[0].Realm), "Alpha");
+  EXPECT_EQ(Text(Prompts.Prompts[1].Realm), "Beta");
+  const std::string Alice = qptest::TSvnWebServer::BasicAuthorization("alice", kAlicePassword);
+  const std::string Bob = qptest::TSvnWebServer::BasicAuthorization("bob", kBobPassword);
+  auto Seen = LoginsByLocation(Server->SeenLog(), Since, Main());
+  EXPECT_EQ(Seen["alpha"], (std::set<std::string>{"-", Alice}));
+  EXPECT_EQ(Seen["beta"], (std::set<std::string>{"-", Bob}));
+  for (const auto& [Location, Logins] : Seen) {
+    if (Location != "alpha" && Location != "beta") {
+      EXPECT_EQ(Logins, std::set<std::string>{"-"}) << Location;
+    }
+  }
+}
+
+// A folder inside a repository that the server sends to another server: the
+// login of the first server goes there neither with the runs that list it
+// ahead nor with the step into it, which asks for the other server by its
+// own name and realm.
+TEST_P(WebServer, AFolderThatLeadsAwayGetsNoLoginOfTheFirstServer) {
+  TrustFirst();
+  SetListingAhead(true);
+  Prompts.Answer(u"alice", Utf8ToWide(kAlicePassword));
+  const std::size_t Since = Server->SeenLog().size();
+  TRef<IRepository> Trunk = OpenRepositoryUtf8(Main() + "/alpha/trunk");
+  ASSERT_TRUE(Trunk->IsListed());
+  // Its folders are listed ahead meanwhile; the next step takes in the runs.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_TRUE(test::ChildOf(*Trunk.Get(), u"sub")->IsListed());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  if (Tls()) qptest::QueueBoxAnswer(desktop::kIdNo);  // the other server's certificate
+  Prompts.Cancel();
+  TRef<IRepository> Far = test::ChildOf(*Trunk.Get(), u"far");
+  EXPECT_FALSE(Far->IsListed());
+  ASSERT_EQ(Prompts.Prompts.size(), 2u) << Runs();
+  EXPECT_EQ(Text(Prompts.Prompts[1].Server), Other());
+  EXPECT_EQ(Text(Prompts.Prompts[1].Realm), "Alpha");
+  const auto Seen = LoginsByLocation(Server->SeenLog(), Since, Other());
+  for (const auto& [Location, Logins] : Seen) EXPECT_EQ(Logins, std::set<std::string>{"-"}) << Location;
+  EXPECT_FALSE(Seen.empty());  // svn was sent there
+}
+
 class WebCertificate : public WebServer {};
 INSTANTIATE_TEST_SUITE_P(Https, WebCertificate, testing::Values(true), [](const auto&) { return "https"; });
 
-// The certificate question: the server's details; Cancel rejects, No trusts
-// for the session (exactly the failures shown), Yes has svn store it, so that
-// the user's own svn trusts it too.
-TEST_P(WebCertificate, TheQuestionShowsTheCertificateAndTheAnswerHolds) {
+// The SHA-1 fingerprint of the certificate the server shows now, as svn writes it.
+std::string ServersFingerprint(const qptest::TSvnWebServer& Server) {
   std::string Fingerprint;
-  qptest::TSvnRepo::Run({"openssl", "x509", "-noout", "-fingerprint", "-sha1", "-in", Server->Folder() + "/cert.pem"},
+  qptest::TSvnRepo::Run({"openssl", "x509", "-noout", "-fingerprint", "-sha1", "-in", Server.Folder() + "/cert.pem"},
                         &Fingerprint);
-  Fingerprint = Fingerprint.substr(Fingerprint.find('=') + 1, 59);
+  return Fingerprint.substr(Fingerprint.find('=') + 1, 59);
+}
+
+// The certificate question: the server's details; Cancel rejects, No trusts
+// that certificate for the session, Yes has svn store it, so that the user's
+// own svn trusts it too.
+TEST_P(WebCertificate, TheQuestionShowsTheCertificateAndTheAnswerHolds) {
+  const std::string Fingerprint = ServersFingerprint(*Server);
   const fs::path Stored = Home / ".subversion" / "auth" / "svn.ssl.server";
   const auto StoredCount = [&] {
     int N = 0;
@@ -273,7 +413,7 @@ TEST_P(WebCertificate, TheQuestionShowsTheCertificateAndTheAnswerHolds) {
   EXPECT_TRUE(OpenRepositoryUtf8(Main() + "/open/trunk")->IsListed());
   EXPECT_TRUE(OpenRepositoryUtf8(Main() + "/open/trunk/sub")->IsListed());
   EXPECT_EQ(Questions().size(), 2u);
-  EXPECT_NE(Runs().find("--non-interactive --trust-server-cert-failures=unknown-ca"), std::string::npos) << Runs();
+  EXPECT_NE(Runs().find("--config-dir "), std::string::npos) << Runs();  // pinned in the session's own folder
   EXPECT_EQ(StoredCount(), 0);
 
   ForgetTrustedCertificates();  // as the module's unload
@@ -286,6 +426,75 @@ TEST_P(WebCertificate, TheQuestionShowsTheCertificateAndTheAnswerHolds) {
   EXPECT_EQ(qptest::TSvnRepo::Run({"svn", "ls", "--non-interactive", Main() + "/open/trunk"}, nullptr,
                                   {"HOME=" + Home.string()}),
             0);
+}
+
+// A certificate accepted for this session is that certificate, not the
+// server: when the same port shows another one, the next run asks about it,
+// showing the new one, and nothing goes to it before the user accepts it.
+TEST_P(WebCertificate, AnotherCertificateOnTheSamePortIsAskedAboutAgain) {
+  qptest::QueueBoxAnswer(desktop::kIdNo);
+  Prompts.Answer(u"alice", Utf8ToWide(kAlicePassword));
+  TRef<IRepository> Repo = OpenRepositoryUtf8(Main() + "/alpha/trunk");
+  ASSERT_TRUE(Repo->IsListed());
+  ASSERT_EQ(Questions().size(), 1u);
+
+  Server->NewCertificate();
+  const std::size_t Since = Server->SeenLog().size();
+  qptest::QueueBoxAnswer(desktop::kIdCancel);
+  Repo->Refresh();
+  EXPECT_FALSE(Repo->IsListed());
+  ASSERT_EQ(Questions().size(), 2u);
+  EXPECT_NE(Text(Questions()[1].Text).find(ServersFingerprint(*Server)), std::string::npos);
+  const std::string Alice = qptest::TSvnWebServer::BasicAuthorization("alice", kAlicePassword);
+  EXPECT_EQ(Server->SeenLog().find(Alice, Since), std::string::npos);
+
+  // Accepted for the session in turn, the new one serves, with the login held.
+  qptest::QueueBoxAnswer(desktop::kIdNo);
+  EXPECT_TRUE(OpenRepositoryUtf8(Main() + "/alpha/trunk")->IsListed());
+  EXPECT_EQ(Questions().size(), 3u);
+  EXPECT_EQ(Prompts.Prompts.size(), 1u);
+  EXPECT_NE(Server->SeenLog().find(Alice, Since), std::string::npos);
+
+  // The session's own configuration folder goes with the session.
+  const std::string Lines = Runs();
+  const std::size_t At = Lines.find("--config-dir ");
+  ASSERT_NE(At, std::string::npos) << Lines;
+  const fs::path Folder = Lines.substr(At + 13, Lines.find(' ', At + 13) - At - 13);
+  EXPECT_TRUE(fs::exists(Folder / "auth")) << Folder;
+  ForgetTrustedCertificates();
+  EXPECT_FALSE(fs::exists(Folder)) << Folder;
+}
+
+// svn speaking French or German: the module reads svn's questions in its
+// English words all the same (the failure is named right) and both No and
+// Yes open the repository; a failure's box keeps svn's own language.
+TEST_P(WebCertificate, NoAndYesHoldWhateverLanguageSvnSpeaks) {
+  const fs::path Stored = Home / ".subversion" / "auth" / "svn.ssl.server";
+  for (const char* Locale : {"fr_FR.UTF-8", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(Locale);
+    const test::TScopedVariable Language("LC_ALL", Locale);
+    for (const int Answer : {desktop::kIdNo, desktop::kIdYes}) {
+      SCOPED_TRACE(Answer);
+      ForgetTrustedCertificates();  // as the module's unload
+      ForgetListableUrls();
+      ForgetReachedUrls();
+      fs::remove_all(Stored);
+      qptest::ClearBoxes();
+      qptest::QueueBoxAnswer(Answer);
+      EXPECT_TRUE(OpenRepositoryUtf8(Main() + "/open/trunk")->IsListed());
+      ASSERT_EQ(Questions().size(), 1u);
+      EXPECT_NE(Text(Questions()[0].Text).find("(unknown-ca)"), std::string::npos) << Text(Questions()[0].Text);
+      EXPECT_EQ(fs::exists(Stored) && !fs::is_empty(Stored), Answer == desktop::kIdYes);
+    }
+  }
+  EXPECT_NE(Svn.Environments().find("LC_MESSAGES=C\n"), std::string::npos);
+  // The failure's box: svn's lines as svn wrote them, in German here.
+  const test::TScopedVariable Language("LC_ALL", "de_DE.UTF-8");
+  qptest::ClearBoxes();
+  EXPECT_FALSE(OpenRepositoryUtf8(Main() + "/broken/trunk")->IsListed());
+  bool German = false;
+  for (const auto& Box : qptest::RecordedBoxes()) German = German || Text(Box.Text).find("Projektarchiv") != std::string::npos;
+  EXPECT_TRUE(German);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ mkdir -p "$HOME" "$tmp/bin" "$tmp/httpd"
 svnadmin create "$tmp/alpha"
 svnadmin create "$tmp/beta"
 svn mkdir --quiet -m "trunk" "file://$tmp/alpha/trunk"
-read -r _ tls _ other_tls < <(printf 'alpha alice s3cret-Pw\n' | "$fixtures/serve-httpd.sh" "$tmp/httpd" "$tmp/alpha" "$tmp/beta")
+read -r main tls other other_tls < <(printf 'alpha alice s3cret-Pw\n' | "$fixtures/serve-httpd.sh" "$tmp/httpd" "$tmp/alpha" "$tmp/beta")
 server=https://127.0.0.1:$tls
 
 . "$(dirname "$0")/password-checks.sh"
@@ -59,6 +59,19 @@ check "a login asks once, naming the realm" 0 "answer no; login alice s3cret-Pw;
 # USER: the name svn offers (the system's user, none being cached).
 [ "$(grep -cE "^login	$server	[^	]*	Alpha\$" "$tmp/out")" = 1 ] && [ "$(grep -c '^login' "$tmp/out")" = 1 ] ||
   { echo "FAIL the login was not asked once, naming the realm"; failures=$((failures + 1)); }
+
+# A first open through a redirect to another server (over http, where the
+# stand-in's own checkout meets it): the login is asked for that server, by
+# its name, and the first one never gets it.
+main_seen_before=$(grep -c "^$main " "$tmp/httpd/seen.log")
+check "a redirect to another server asks for that one" 0 \
+  "login alice s3cret-Pw; open http://127.0.0.1:$main/away/trunk; pwd" "http://127.0.0.1:$other/alpha/trunk"
+grep -qE "^login	http://127.0.0.1:$other	" "$tmp/out" && ! grep -qE "^login	http://127.0.0.1:$main	" "$tmp/out" ||
+  { echo "FAIL the login was not asked for the server that wanted it"; failures=$((failures + 1)); }
+if tail -n +"$((main_seen_before + 1))" "$tmp/httpd/seen.log" | grep "^$main " | grep -q "Basic"; then
+  echo "FAIL: the first server received the login typed for the other one"
+  failures=$((failures + 1))
+fi
 
 expect_password_nowhere "s3cret-Pw" "$tmp/argv.log"
 # Only the server it was typed for saw it: the other one saw no Authorization.

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "frame/CodePage.h"
+#include "runner/ChildEnvironment.h"
 #include "runner/Process.h"
 #include "support/SvnDouble.h"
 
@@ -30,6 +31,27 @@ TEST(RunProcessPosix, StartsInTheWorkingFolderInASessionOfItsOwn) {
   Rest >> Pid >> Session >> Tty;
   EXPECT_EQ(Session, Pid);
   EXPECT_EQ(Tty, "0");
+}
+
+// Inside a scope the child gets the host's environment with the changes
+// made (a value set, one emptied, one removed); outside it the host's own.
+TEST(RunProcessPosix, AnEnvironmentScopeChangesOnlyItsChildren) {
+  ::setenv("QP_ENV_KEPT", "kept", 1);
+  ::setenv("QP_ENV_GONE", "gone", 1);
+  ::setenv("QP_ENV_SET", "before", 1);
+  const auto Seen = [] {
+    AnsiString Out, Err;
+    std::uint32_t Code = 0;
+    EXPECT_TRUE(RunProcess(u"sh -c \"env | grep ^QP_ENV_ | sort\"", u"/", "", Out, Err, Code));
+    return std::string(Out.View());
+  };
+  {
+    const TChildEnvironmentScope Scope(
+        {{"QP_ENV_SET", std::string("C")}, {"QP_ENV_GONE", std::nullopt}, {"QP_ENV_EMPTY", std::string()}});
+    EXPECT_EQ(Seen(), "QP_ENV_EMPTY=\nQP_ENV_KEPT=kept\nQP_ENV_SET=C\n");
+  }
+  EXPECT_EQ(Seen(), "QP_ENV_GONE=gone\nQP_ENV_KEPT=kept\nQP_ENV_SET=before\n");
+  for (const char* Name : {"QP_ENV_KEPT", "QP_ENV_GONE", "QP_ENV_SET"}) ::unsetenv(Name);
 }
 
 TEST(RunProcessPosix, ChildGetsNoDescriptorButItsThreeStreams) {

@@ -12,6 +12,7 @@
 #include "TestOs.h"
 #include "frame/CodePage.h"
 #include "frame/Platform.h"
+#include "runner/BackgroundRun.h"
 #include "runner/CommandLine.h"
 #include "runner/Process.h"
 #include "support/SvnDouble.h"
@@ -37,6 +38,27 @@ class RunProcessTest : public testing::Test {
   }
   TSvnDouble Svn;
 };
+
+// The child's environment is the host's with the tunnel's settings: a plink
+// named in SVN_SSH gets -batch (its console has no window, so it could only
+// wait), a background run also SSH_ASKPASS_REQUIRE=never; the rest arrives
+// as it was.
+TEST_F(RunProcessTest, TheChildGetsTheHostsEnvironmentWithTheTunnelsSettings) {
+  const qptest::TScopedVariable Plink("SVN_SSH", "plink -P 2222");
+  const qptest::TScopedVariable Askpass("SSH_ASKPASS_REQUIRE", nullptr);
+  const qptest::TScopedVariable Other("QP_UNRELATED_VARIABLE", "kept as it was");
+  Svn.Scenario("when\nenv SVN_SSH\nenv SSH_ASKPASS_REQUIRE\nenv QP_UNRELATED_VARIABLE\n");
+  const TRun R = Run(u"svn info");
+  ASSERT_TRUE(PlainSuccess(R.Started, R.Code));
+  EXPECT_EQ(R.Out.View(), "plink -batch -P 2222\n(unset)\nkept as it was\n");
+
+  auto Background = TBackgroundRun::Start(u"svn info", Folder(), "");
+  ASSERT_TRUE(Background);
+  ASSERT_TRUE(Background->AwaitEnd(30000));
+  std::string Out;
+  ASSERT_TRUE(Background->ReadOutput(1000, Out));
+  EXPECT_EQ(Out, "plink -batch -P 2222\nnever\nkept as it was\n");
+}
 
 TEST_F(RunProcessTest, MissingProgramLeavesTheCallersValues) {
   for (std::u16string Line : {u"qp-no-such-program ls", u"", u"   "}) {

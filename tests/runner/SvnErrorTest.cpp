@@ -76,6 +76,25 @@ const TCauseCase kCases[] = {
     {"not a working copy", "svn: E155007: '/tmp' is not a working copy\n", TFailureCause::Unknown, true},
     {"above a server's root (svn:/)", "svn: E155007: '/tmp/svn:' is not a working copy\n", TFailureCause::Unknown,
      true},
+    // ssh ended in svn's tunnel: what svn 1.14 and OpenSSH 9 write when ssh
+    // may not ask (BatchMode) for a passphrase, a password or a new host key.
+    {"svn+ssh: no usable key", "root@127.0.0.1: Permission denied (publickey,password).\n"
+                               "svn: E170013: Unable to connect to a repository at URL 'svn+ssh://h/repo'\n"
+                               "svn: E210002: To better debug SSH connection problems, remove the -q option\n"
+                               "svn: E210002: Network connection closed unexpectedly\n",
+     TFailureCause::TunnelFailed, false},
+    {"svn+NAME: unknown host key, ssh quiet", "svn: E170013: Unable to connect to a repository at URL 'svn+qp://h/r'\n"
+                                              "svn: E210002: Network connection closed unexpectedly\n",
+     TFailureCause::TunnelFailed, false},
+    {"a tunnel that ends mid-run, no URL named", "Host key verification failed.\r\n"
+                                                 "svn: E210002: Network connection closed unexpectedly\r\n",
+     TFailureCause::TunnelFailed, false},
+    {"svnserve that closed: no tunnel", "svn: E170013: Unable to connect to a repository at URL 'svn://h/r'\n"
+                                        "svn: E210002: Network connection closed unexpectedly\n",
+     TFailureCause::CannotConnect, false},
+    {"svn+ssh: the path is missing, not the tunnel", "svn: warning: W160013: URL 'svn+ssh://h/r/x' non-existent\n"
+                                                     "svn: E200009: Could not list all targets\n",
+     TFailureCause::NoSuchPath, true},
     {"no codes at all", "Segmentation fault\n", TFailureCause::Unknown, false},
     {"nothing", "", TFailureCause::Unknown, false},
     // A code must be six digits and a colon at the line's start.
@@ -116,6 +135,31 @@ TEST(SvnError, TheFirstCodedLinesAsSvnWroteThem) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     EXPECT_EQ(SvnErrorLines(C.ErrorOutput, C.MaxLines), C.Lines);
+  }
+}
+
+TEST(SvnError, ATunnelsFailureShowsTheTunnelsLastTwoLinesFirst) {
+  const struct {
+    const char* Name;
+    const char* ErrorOutput;
+    const char* Details;
+  } Cases[] = {
+      {"ssh's three lines: its last two",
+       "Permission denied, please try again.\nPermission denied, please try again.\n"
+       "u@h: Permission denied (publickey,password).\n"
+       "svn: E170013: Unable to connect to a repository at URL 'svn+ssh://h/r'\n"
+       "svn: E210002: Network connection closed unexpectedly\n",
+       "Permission denied, please try again.\r\nu@h: Permission denied (publickey,password).\r\n"
+       "svn: E170013: Unable to connect to a repository at URL 'svn+ssh://h/r'\r\n"
+       "svn: E210002: Network connection closed unexpectedly\r\n"},
+      {"ssh said nothing", "svn: E170013: x 'svn+ssh://h/r'\nsvn: E210002: closed\n",
+       "svn: E170013: x 'svn+ssh://h/r'\r\nsvn: E210002: closed\r\n"},
+      {"not a tunnel's failure: svn's lines alone", "Password for 'alice': svn: E170013: x\nsvn: E170001: y\n",
+       "svn: E170001: y\r\n"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(SvnFailureDetails(C.ErrorOutput), C.Details);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/CodePage.h"
+#include "conversation/SvnPlace.h"
 #include "frame/SvnServer.h"
 
 namespace qp {
@@ -33,6 +34,42 @@ TEST(SvnServer, IsSchemeHostAndPort) {
       {u"", u""},
   };
   for (const auto& C : Cases) EXPECT_EQ(ServerOfUrl(C.Url), C.Server) << WideToUtf8(C.Url);
+}
+
+// One rule for "below", on places made once from URLs: the same server and
+// the same path or one that goes on after a "/"; a user name, a final "/"
+// and an escape spelt otherwise make no other place.
+TEST(SvnPlace, BelowIsTheSameServerAndAPathThatGoesOn) {
+  const struct {
+    const char16_t *Url, *Above;
+    bool Below;
+  } Cases[] = {
+      {u"http://h/alpha/trunk", u"http://h/alpha", true},
+      {u"http://h/alpha", u"http://h/alpha/", true},
+      {u"http://dave@H:80/alpha/a%20b", u"http://h/alpha/a b", true},
+      {u"http://h/alpha/x", u"http://h", true},  // the server's root holds every path
+      {u"http://h/alphabet", u"http://h/alpha", false},
+      {u"http://h/alpha", u"http://h/alpha/trunk", false},  // never above
+      {u"https://h/alpha/trunk", u"http://h/alpha", false},
+      {u"http://h:8080/alpha/trunk", u"http://h/alpha", false},
+      {u"http://g/alpha/trunk", u"http://h/alpha", false},
+      {u"svn://h/alpha/Trunk", u"svn://h/alpha/trunk", false},  // paths keep their case
+  };
+  for (const auto& C : Cases) {
+    const auto Place = TSvnPlace::FromUrl(C.Url), Above = TSvnPlace::FromUrl(C.Above);
+    ASSERT_TRUE(Place && Above) << WideToUtf8(C.Url);
+    EXPECT_EQ(Place->IsAtOrBelow(*Above), C.Below) << WideToUtf8(C.Url) << " below " << WideToUtf8(C.Above);
+  }
+}
+
+// A URL that a server could read as another path than the one compared, or
+// that holds a line break anywhere, makes no place: nothing is held for it.
+TEST(SvnPlace, ALineBreakOrADotSegmentMakesNoPlace) {
+  for (const char16_t* Url : {u"http://h/alpha/../beta", u"http://h/alpha/%2e%2E/beta", u"http://h/alpha/./x",
+                              u"http://h/alpha\n/x", u"http://h/alpha%0A", u"http://da\nve@h/alpha",
+                              u"http://h/alpha%00x", u"file:///srv/repo"})
+    EXPECT_FALSE(TSvnPlace::FromUrl(Url).has_value()) << WideToUtf8(Url);
+  EXPECT_TRUE(TSvnPlace::FromUrl(u"http://h/alpha/..x/.y").has_value());
 }
 
 TEST(SvnServer, LoginIsWantedForTheTwoAuthenticationErrors) {

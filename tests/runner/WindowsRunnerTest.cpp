@@ -17,6 +17,7 @@
 #include "frame/CodePage.h"
 #include "frame/Desktop.h"
 #include "frame/Windows/CancelKey.h"
+#include "runner/ChildEnvironment.h"
 #include "runner/Process.h"
 #include "support/SvnDouble.h"
 
@@ -211,6 +212,26 @@ std::string RunInheritingEverything(const std::string& File) {
   Written.assign(Buffer, std::fread(Buffer, 1, sizeof Buffer, In));
   std::fclose(In);
   return Written;
+}
+
+// Inside an environment scope the child gets the host's variables with the
+// changes made (names in any case, as the system compares them); outside it
+// the host's own.
+TEST(WindowsRunner, AnEnvironmentScopeChangesOnlyItsChildren) {
+  SetEnvironmentVariableW(L"QP_ENV_KEPT", L"kept");
+  SetEnvironmentVariableW(L"QP_ENV_GONE", L"gone");
+  SetEnvironmentVariableW(L"QP_ENV_SET", L"before");
+  const auto Seen = [] {
+    const TRun R = RunIn(u"cmd /c set QP_ENV_", std::filesystem::temp_directory_path().string());
+    EXPECT_TRUE(R.Started);
+    return std::string(R.Out.View());
+  };
+  {
+    const qp::TChildEnvironmentScope Scope({{"qp_env_set", std::string("C")}, {"Qp_Env_Gone", std::nullopt}});
+    EXPECT_EQ(Seen(), "QP_ENV_KEPT=kept\r\nqp_env_set=C\r\n");
+  }
+  EXPECT_EQ(Seen(), "QP_ENV_GONE=gone\r\nQP_ENV_KEPT=kept\r\nQP_ENV_SET=before\r\n");
+  for (const wchar_t* Name : {L"QP_ENV_KEPT", L"QP_ENV_GONE", L"QP_ENV_SET"}) SetEnvironmentVariableW(Name, nullptr);
 }
 
 TEST(WindowsRunner, ChildGetsNoneOfTheHostsInheritableHandles) {

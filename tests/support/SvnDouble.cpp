@@ -87,6 +87,13 @@ void TSvnDouble::WithoutSvn() {
   SetVariable("PATH", PathIn("no-svn"));
 }
 
+TScopedVariable::TScopedVariable(const char* Name, const char* Value) : FName(Name) {
+  FHad = GetVariable(Name, FOld);
+  RestoreVariable(Name, Value != nullptr, Value ? Value : "");
+}
+
+TScopedVariable::~TScopedVariable() { RestoreVariable(FName, FHad, FOld); }
+
 void TSvnDouble::WithSvn() { SetVariable("PATH", ProgramFolder() + kPathListSeparator + FOldPath); }
 
 void TSvnDouble::ClearCalls() { WriteWhole(FLog, ""); }

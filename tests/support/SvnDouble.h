@@ -12,6 +12,21 @@
 
 namespace qptest {
 
+// Sets an environment variable of the test process while it lives (Value
+// null: unsets it), then gives back what was there.
+class TScopedVariable {
+ public:
+  TScopedVariable(const char* Name, const char* Value);
+  ~TScopedVariable();
+  TScopedVariable(const TScopedVariable&) = delete;
+  TScopedVariable& operator=(const TScopedVariable&) = delete;
+
+ private:
+  const char* FName;
+  std::string FOld;
+  bool FHad;
+};
+
 // One call of the double, as it recorded it.
 struct TSvnCall {
   unsigned long Pid = 0;          // its process id

@@ -54,6 +54,27 @@ TSvnWebServer::~TSvnWebServer() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+void TSvnWebServer::NewCertificate() {
+  const int Made = TSvnRepo::Run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-subj",
+                                  "/CN=127.0.0.1/O=Quillpost Test", "-keyout", FFolder + "/key.pem", "-out",
+                                  FFolder + "/cert.pem"});
+  if (Made != 0) throw std::runtime_error("openssl could not make a certificate");
+  std::string Wanted;
+  TSvnRepo::Run({"openssl", "x509", "-noout", "-fingerprint", "-sha1", "-in", FFolder + "/cert.pem"}, &Wanted);
+  ::kill(FPid, SIGHUP);  // a restart: the same ports, the files read again
+  for (const int Port : {FPorts[1], FPorts[3]}) {
+    const std::string Shown = "openssl s_client -connect 127.0.0.1:" + std::to_string(Port) +
+                              " </dev/null 2>/dev/null | openssl x509 -noout -fingerprint -sha1";
+    std::string Seen;
+    for (int i = 0; i < 200 && Seen != Wanted; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      Seen.clear();
+      TSvnRepo::Run({"sh", "-c", Shown}, &Seen);
+    }
+    if (Seen != Wanted) throw std::runtime_error("httpd did not take the new certificate");
+  }
+}
+
 std::string TSvnWebServer::Main(bool Tls) const {
   return std::string(Tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(FPorts[Tls ? 1 : 0]);
 }

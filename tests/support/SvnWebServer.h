@@ -38,6 +38,10 @@ class TSvnWebServer {
   // /away leads to); Tls: the https ports instead.
   std::string Main(bool Tls) const;
   std::string Other(bool Tls) const;
+  // Gives the https ports a new self-signed certificate (another key, the
+  // same names) and restarts httpd on the same ports; returns once both
+  // https ports show it.
+  void NewCertificate();
   // The request log so far: "PORT METHOD PATH STATUS AUTHORIZATION" lines.
   std::string SeenLog() const;
   const std::string& Folder() const { return FFolder; }

@@ -131,7 +131,7 @@ bool TakesCount(const std::string& Verb) {
 bool KnownVerb(const std::string& Verb) {
   static const char* const kPlain[] = {"out",      "err",      "out-file",  "err-file",  "read-stdin", "read-line",
                                        "close-in", "close-out", "close-err", "crash",     "hang",       "end",
-                                       "mark", "handle-valid"};
+                                       "mark", "handle-valid", "env"};
   for (const char* V : kPlain)
     if (Verb == V) return true;
   return TakesCount(Verb);
@@ -292,6 +292,10 @@ int Play(const std::vector<TStep>& Steps) {
       WritePattern(Stream, S.Count);
     } else if (V == "mark") {
       if (!LeaveMark(S.Text)) return kBadScenario;
+    } else if (V == "env") {
+      const char* Value = std::getenv(S.Text.c_str());
+      const std::string Line = (Value ? std::string(Value) : std::string("(unset)")) + "\n";
+      WriteAll(1, Line.data(), Line.size());
     } else if (V == "read-stdin" || V == "read-line") {
       ReadStdin(V == "read-line");
     } else if (V == "close-in") {
