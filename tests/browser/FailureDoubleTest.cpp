@@ -120,6 +120,30 @@ TEST(FailureDouble, EachOperationShowsOneBoxWithTheCauseAndSvnsLines) {
   }
 }
 
+// An svn that is found but that the system does not start: the box says so
+// and gives the system's reason, never "not found".
+TEST(FailureDouble, AnSvnTheSystemCannotStartIsNamedWithTheSystemsReason) {
+  for (const TOperation& Op : kOperations) {
+    SCOPED_TRACE(Op.Name);
+    qptest::TSvnDouble Svn;
+    Svn.Scenario(kListing);
+    TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+    ASSERT_TRUE(Repo->IsListed());
+    const fs::path Folder = fs::u8path(Svn.PathIn("copies"));
+    fs::create_directories(Folder);
+    qptest::RecordedBoxes().clear();
+    Svn.WithBrokenSvn();
+    Op.Run(*Repo.Get(), Folder);
+    Svn.WithSvn();
+    const std::string Text = OnlyBox();
+    const std::string Sentence = WideToUtf8(FailureSentence(TFailureCause::CannotStart));
+    EXPECT_EQ(Text.substr(0, Sentence.size() + 4), Sentence + "\r\n\r\n") << Text;
+    // The system's text, then its number: ERROR_BAD_EXE_FORMAT or ENOEXEC.
+    EXPECT_NE(Text.find(QP_WINDOWS ? " (193)" : " (8)"), std::string::npos) << Text;
+    EXPECT_GT(Text.size(), Sentence.size() + 4 + 6) << Text;
+  }
+}
+
 std::string gMark;
 bool MarkExists() { return fs::exists(fs::u8path(gMark)); }
 
