@@ -304,7 +304,7 @@ std::uint8_t TSVNRepository::GetCapabilities() {
 }
 
 void TSVNRepository::Refresh() {
-  Guarded([&] {
+  GuardedOperation([&] {
     TFailureScope Failures;
     TLoginScope Login;
     TForegroundWork Work;
@@ -363,7 +363,7 @@ void TSVNRepository::GetTypeText(std::intptr_t, BSTR* Result) {
 }
 
 void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
-  Guarded([&] {
+  GuardedOperation([&] {
     if (!Item || !Result) return;
     AnsiString Output, Errors;
     std::uint32_t ExitCode = 0;
@@ -386,7 +386,7 @@ void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
 }
 
 void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
-  Guarded([&] {
+  GuardedOperation([&] {
     if (!Item) return;
     const std::u16string_view Name = NameOf(*Item);
     TFailureScope Failures;
