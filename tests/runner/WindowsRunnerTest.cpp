@@ -441,11 +441,15 @@ TEST(WindowsRunner, EscapeCancelsOnlyWhileOurWindowIsInFront) {
 // key messages it receives once the run has returned and the host's loop
 // handles its queue again.
 struct TKeyProbe {
+  static constexpr UINT kSentMessage = WM_APP + 1;
   static inline int EscapeDowns = 0, OtherDowns = 0, EscapeUps = 0;
+  static inline int SentHandled = 0, SentDuringRun = 0;
+  static inline bool Running = false;  // set by the test around a run
   HWND Window = nullptr;
   static LRESULT CALLBACK Procedure(HWND Window, UINT Message, WPARAM W, LPARAM L) {
     if (Message == WM_KEYDOWN) ++(W == VK_ESCAPE ? EscapeDowns : OtherDowns);
     if (Message == WM_KEYUP && W == VK_ESCAPE) ++EscapeUps;
+    if (Message == kSentMessage) ++(Running ? SentDuringRun : SentHandled);
     return DefWindowProcW(Window, Message, W, L);
   }
   explicit TKeyProbe(bool Visible) {
@@ -456,7 +460,7 @@ struct TKeyProbe {
     RegisterClassW(&Class);  // already registered by an earlier probe: fine
     Window = CreateWindowExW(0, L"QpKeyProbe", L"probe", Visible ? WS_OVERLAPPEDWINDOW | WS_VISIBLE : 0, 0, 0, 200,
                              100, nullptr, nullptr, Class.hInstance, nullptr);
-    EscapeDowns = OtherDowns = EscapeUps = 0;
+    EscapeDowns = OtherDowns = EscapeUps = SentHandled = SentDuringRun = 0;
   }
   ~TKeyProbe() { DestroyWindow(Window); }
   // The host's message loop after the run: everything waiting is handled.
@@ -468,6 +472,34 @@ struct TKeyProbe {
     }
   }
 };
+
+// A message that another thread sends to the host's window while a run
+// stalls is handled only once the run has returned, by the host's own loop:
+// the Esc check runs none of the host's window procedures.
+TEST(WindowsRunner, AMessageSentDuringAStalledRunWaitsUntilItReturns) {
+  TSvnDouble Svn;
+  TCancelCheckScope Default(nullptr);
+  Svn.Scenario("when info\nsleep 800\nexit 3\n");
+  TKeyProbe Probe(false);
+  ASSERT_NE(Probe.Window, nullptr);
+  std::atomic<bool> Delivered{false};
+  std::thread Sender([&] {
+    std::this_thread::sleep_for(200ms);
+    SendMessageW(Probe.Window, TKeyProbe::kSentMessage, 0, 0);
+    Delivered = true;
+  });
+  TKeyProbe::Running = true;
+  TRun R = RunIn(u"svn info", Svn.Folder());
+  TKeyProbe::Running = false;
+  EXPECT_EQ(R.Code, 3u);
+  EXPECT_EQ(TKeyProbe::SentDuringRun, 0);
+  EXPECT_TRUE(Within(5s, [&] {
+    Probe.Pump();
+    return Delivered.load();
+  }));
+  Sender.join();
+  EXPECT_EQ(TKeyProbe::SentHandled, 1);
+}
 
 // A 20 ms tap of Esc during a stalled run cancels it, however the poll falls,
 // and the host sees no Esc press afterwards; another key typed during a run
