@@ -175,9 +175,15 @@ TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
   // A listing taken a moment ago (ahead of this step, or when the user was
   // here last) is shown as it is.
   TFileArray Kept;
-  const bool Ahead = TakeKeptListing(FPath.VirtualPath(), Kept);
+  const TKeptListing Ahead = TakeKeptListing(FPath.VirtualPath(), Kept);
+  // The user cancelled while the step waited: it ends unlisted, as a
+  // cancelled listing does.
+  if (Ahead == TKeptListing::Cancelled) {
+    NoteCancelled();
+    return;
+  }
   ProbeParent();
-  if (Ahead) {
+  if (Ahead == TKeptListing::Taken) {
     FItems = std::move(Kept);
     FListed = true;
     ListingShown(FPath.VirtualPath(), FItems, false);

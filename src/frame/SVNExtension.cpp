@@ -32,7 +32,7 @@ void TSVNExtension::GetName(BSTR* Name) {
 
 void TSVNExtension::About() {
   GuardedOperation([] {
-    desktop::ShowMessageBox(desktop::ActiveWindow(), kAboutText, kDisplayName, desktop::kOk | desktop::kIconInformation);
+    desktop::ShowMessageBox(nullptr, kAboutText, kDisplayName, desktop::kOk | desktop::kIconInformation);
   });
 }
 
