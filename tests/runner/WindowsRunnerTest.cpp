@@ -253,27 +253,39 @@ bool Within(std::chrono::milliseconds Limit, F&& Condition) {
 
 // The host in miniature runs a child that hangs, beside a grandchild the
 // child started; the host is then ended from outside, as a crash or the task
-// manager would. Neither the child nor the grandchild may outlive it.
+// manager would. Neither the child nor the grandchild may outlive it, also
+// when the host itself runs in a job (one that lets children leave it).
 TEST(WindowsRunner, HostEndedWithAChildRunningLeavesNoChild) {
-  TSvnDouble Svn;
-  Svn.Scenario("when\nholder 60000\nhang\n");
-  std::wstring Line = L"\"" + Wide(QP_RUNNER_HOST) + L"\"";
-  STARTUPINFOW Startup{};
-  Startup.cb = sizeof Startup;
-  PROCESS_INFORMATION Info{};
-  ASSERT_TRUE(CreateProcessW(nullptr, &Line[0], nullptr, nullptr, FALSE, 0, nullptr, Wide(Svn.Folder()).c_str(),
-                             &Startup, &Info));
-  THandle Host(Info.hProcess), HostThread(Info.hThread);
-  EXPECT_TRUE(Within(20s, [] { return faulttest::DoubleProcesses().size() >= 2; }));
-  const std::vector<faulttest::TProcessId> Pids = faulttest::DoubleProcesses();
-  EXPECT_EQ(Pids.size(), 2u);
+  for (const bool InJob : {false, true}) {
+    SCOPED_TRACE(InJob ? "host in a job" : "host alone");
+    TSvnDouble Svn;
+    Svn.Scenario("when\nholder 60000\nhang\n");
+    std::wstring Line = L"\"" + Wide(QP_RUNNER_HOST) + L"\"";
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    PROCESS_INFORMATION Info{};
+    ASSERT_TRUE(CreateProcessW(nullptr, &Line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                               Wide(Svn.Folder()).c_str(), &Startup, &Info));
+    THandle Host(Info.hProcess), HostThread(Info.hThread);
+    THandle HostJob(InJob ? CreateJobObjectW(nullptr, nullptr) : nullptr);
+    if (InJob) {
+      JOBOBJECT_EXTENDED_LIMIT_INFORMATION Limits{};
+      Limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+      ASSERT_TRUE(SetInformationJobObject(HostJob.H, JobObjectExtendedLimitInformation, &Limits, sizeof Limits));
+      ASSERT_TRUE(AssignProcessToJobObject(HostJob.H, Host.H));
+    }
+    ResumeThread(HostThread.H);
+    EXPECT_TRUE(Within(20s, [] { return faulttest::DoubleProcesses().size() >= 2; }));
+    const std::vector<faulttest::TProcessId> Pids = faulttest::DoubleProcesses();
+    EXPECT_EQ(Pids.size(), 2u);
 
-  ASSERT_TRUE(TerminateProcess(Host.H, 1));
-  ASSERT_EQ(WaitForSingleObject(Host.H, 10000), WAIT_OBJECT_0);
-  EXPECT_TRUE(Within(5s, [&] { return Living(Pids).empty(); })) << Living(Pids).size() << " left running";
-  for (faulttest::TProcessId Pid : Living(Pids)) {  // leave nothing behind for the next test
-    THandle P(OpenProcess(PROCESS_TERMINATE, FALSE, Pid));
-    if (P.H) TerminateProcess(P.H, 1);
+    ASSERT_TRUE(TerminateProcess(Host.H, 1));
+    ASSERT_EQ(WaitForSingleObject(Host.H, 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(Within(5s, [&] { return Living(Pids).empty(); })) << Living(Pids).size() << " left running";
+    for (faulttest::TProcessId Pid : Living(Pids)) {  // leave nothing behind for the next test
+      THandle P(OpenProcess(PROCESS_TERMINATE, FALSE, Pid));
+      if (P.H) TerminateProcess(P.H, 1);
+    }
   }
 }
 
