@@ -25,16 +25,12 @@ namespace qp {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadWholeFile;
 using test::ItemNamed;
 using test::OpenRepositoryUtf8;
 
 // Every svn command answers; a copy writes "data".
 constexpr char kScenario[] = "when cat\nout data\nwhen\n";
-
-std::string ReadWholeFile(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
-}
 
 std::set<std::u16string> FilesIn(const fs::path& Folder) {
   std::set<std::u16string> Names;

@@ -293,7 +293,8 @@ TEST_F(ListAheadTest, ACancelWhileAStepWaitsForItsBackgroundRunCancelsTheStep) {
   TRef<IRepository> Child = ChildOf(*SlowRoot.Get(), u"d00");
   SetCancelCheck(Previous);
   EXPECT_FALSE(Child->IsListed());
-  EXPECT_TRUE(Svn.CallLines().empty()) << testing::PrintToString(Svn.CallLines());
+  // The background run may log its call only now; the step ran none.
+  EXPECT_EQ(Svn.CallLines().size(), BackgroundCalls(Svn).size()) << testing::PrintToString(Svn.CallLines());
   EXPECT_TRUE(qptest::RecordedBoxes().empty());
   EXPECT_TRUE(faulttest::Within(2s, [] { return faulttest::DoubleProcesses().empty(); }));
 }

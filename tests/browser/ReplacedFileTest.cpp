@@ -16,11 +16,7 @@ namespace qp {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadWholeFile(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
-}
+using test::ReadWholeFile;
 
 TEST(ReplacedFile, AHiddenTargetStaysHidden) {
   qptest::TSvnDouble Svn;
