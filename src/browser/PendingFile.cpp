@@ -25,8 +25,8 @@ bool SystemFolder(std::u16string_view Folder, std::size_t LongestName, std::u16s
 bool SystemCanName(const std::u16string& Path);
 
 // Creates a file that did not exist (exclusive) and holds it so that a sweep
-// of another process sees it in use (Windows: opened without sharing; POSIX:
-// an exclusive lock); -1 when it cannot.
+// of another process sees it in use (Windows: opened with read sharing alone;
+// POSIX: an exclusive lock); -1 when it cannot.
 std::intptr_t CreateNewFile(const std::u16string& Path);
 bool WriteAll(std::intptr_t Handle, const char* Bytes, std::size_t Length);
 bool CloseFile(std::intptr_t Handle);
