@@ -203,8 +203,9 @@ std::size_t RunListing(const TAhead& State, std::u16string_view Url) {
 }
 
 // Waits for the run at Index when it should end within half a fresh run's
-// time; answers whether it ended (then taken in).
-bool AwaitSoonEnough(TAhead& State, std::size_t Index) {
+// time; answers whether it ended (then taken in). Cancelled is set when the
+// user cancelled the wait (listing ahead then ends).
+bool AwaitSoonEnough(TAhead& State, std::size_t Index, bool& Cancelled) {
   if (State.SecondsPerFolder < 0) return false;
   const TAheadRun& Run = State.Runs[Index];
   const double Expected = State.SecondsPerFolder * double(Run.Urls.size());
@@ -214,6 +215,7 @@ bool AwaitSoonEnough(TAhead& State, std::size_t Index) {
   const auto Until = TClock::now() + std::chrono::duration<double>(Allowed);
   while (!Run.Run->AwaitEnd(kWaitSliceMs)) {
     if (AskCancelCheck()) {
+      Cancelled = true;
       EndListingAhead();
       return false;
     }
@@ -279,16 +281,18 @@ void Plan(std::u16string_view Url, const TFileArray& Items, bool Fresh) {
 }
 
 // A kept listing of Url, or one of a run that ends soon enough.
-bool Take(std::u16string_view Url, TFileArray& Items) {
+TKeptListing Take(std::u16string_view Url, TFileArray& Items) {
+  const auto Found = [&] { return KeptListings().Find(Url, ListingNow(), Items) ? TKeptListing::Taken : TKeptListing::None; };
   if (gAhead) LookAtRuns(*gAhead);
-  if (KeptListings().Find(Url, ListingNow(), Items)) return true;
-  if (!gAhead) return false;
+  if (const TKeptListing Kept = Found(); Kept == TKeptListing::Taken || !gAhead) return Kept;
   const std::size_t Index = RunListing(*gAhead, Url);
-  if (Index == gAhead->Runs.size()) return false;
-  if (AwaitSoonEnough(*gAhead, Index)) return KeptListings().Find(Url, ListingNow(), Items);
+  if (Index == gAhead->Runs.size()) return TKeptListing::None;
+  bool Cancelled = false;
+  if (AwaitSoonEnough(*gAhead, Index, Cancelled)) return Found();
+  if (Cancelled) return TKeptListing::Cancelled;
   // Too far from its end: a fresh run is quicker. Its other folders wait.
   if (gAhead && Index < gAhead->Runs.size() && RunListing(*gAhead, Url) == Index) EndRun(*gAhead, Index, false);
-  return false;
+  return TKeptListing::None;
 }
 
 }  // namespace
@@ -297,8 +301,8 @@ void ListingShown(std::u16string_view Url, const TFileArray& Items, bool Fresh) 
   if (gOn) Safely([&] { Plan(Url, Items, Fresh); });
 }
 
-bool TakeKeptListing(std::u16string_view Url, TFileArray& Items) {
-  return gOn && Safely([&] { return Take(Url, Items); });
+TKeptListing TakeKeptListing(std::u16string_view Url, TFileArray& Items) {
+  return gOn ? Safely([&] { return Take(Url, Items); }) : TKeptListing::None;
 }
 
 TForegroundWork::~TForegroundWork() {

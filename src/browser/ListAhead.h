@@ -48,12 +48,13 @@ constexpr std::size_t kFoldersPerRun = 4;
 // the time it was taken at) and its subfolders are listed ahead.
 void ListingShown(std::u16string_view Url, const TFileArray& Items, bool Fresh);
 
-// A step into Url: answers true with Items when a listing of Url taken less
-// than kKeptListingLifetime ago is kept, or a background run that lists it
-// ends soon enough to beat a fresh run (it is then waited for, the user's
-// cancel still heard). Otherwise a run for Url is ended and false tells the
-// caller to list it as always.
-bool TakeKeptListing(std::u16string_view Url, TFileArray& Items);
+// A step into Url: Taken with Items when a listing of Url taken less than
+// kKeptListingLifetime ago is kept, or a background run that lists it ends
+// soon enough to beat a fresh run (it is then waited for); Cancelled when the
+// user cancelled while it was waited for (the step ends there). Otherwise a
+// run for Url is ended and None tells the caller to list it as always.
+enum class TKeptListing { None, Taken, Cancelled };
+TKeptListing TakeKeptListing(std::u16string_view Url, TFileArray& Items);
 
 // The length of one call from the host that may run svn: on leaving, the
 // folders that wait are listed again (none after a cancel).

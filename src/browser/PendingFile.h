@@ -4,8 +4,10 @@
 // place of the target (replacing a file of that name) in one step, and a
 // pending file that is never committed is removed, so a failed or interrupted
 // copy leaves the folder as it was. The temporary file is named
-// "~qp<process id>-<number>.tmp"; such a file whose process no longer runs (a
-// host killed during a copy) is removed by the next Open in its folder.
+// "~qp<process id>-<number>-<machine>.tmp" (the machine's name, its letters
+// and digits); such a file of this machine whose process no longer runs (a
+// host killed during a copy) and that nobody has open is removed by the next
+// Open in its folder. Files of other machines and of any other name stay.
 #pragma once
 
 #include <cstddef>
@@ -32,15 +34,20 @@ class TPendingFile {
   ~TPendingFile();  // removes the temporary file unless committed
 
   // Creates the temporary file in Folder for the target Folder + Name. False,
-  // with nothing created, when Folder is empty, Name is not writable
+  // with nothing created, when Folder is empty, a folder has the target's
+  // name, Name is not writable
   // (IsWritableEntryName), the system cannot name the target exactly (POSIX:
   // its form in the locale's codeset does not read back as itself), or the
   // file cannot be created. Windows takes any UTF-16 folder, long ones too.
   bool Open(std::u16string_view Folder, std::u16string_view Name);
   // Appends bytes; false once a write has failed (later writes do nothing).
   bool Write(const char* Bytes, std::size_t Length);
-  // Closes the file and moves it over the target. False when a write failed or
-  // the move did not happen; the temporary file is then removed.
+  // Closes the file and moves it over the target; a target or copy in use
+  // for a moment is waited for (about a second). False when a write failed,
+  // a folder took the target's name or the move did not happen; the
+  // temporary file is then removed, unless the target is gone meanwhile
+  // (a replace that removed it and could not finish): then the copy stays
+  // under its temporary name.
   bool Commit();
   // Closes and removes the temporary file now.
   void Discard();

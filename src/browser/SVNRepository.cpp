@@ -194,9 +194,15 @@ TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
   // A listing taken a moment ago (ahead of this step, or when the user was
   // here last) is shown as it is.
   TFileArray Kept;
-  const bool Ahead = TakeKeptListing(FPath.VirtualPath(), Kept);
+  const TKeptListing Ahead = TakeKeptListing(FPath.VirtualPath(), Kept);
+  // The user cancelled while the step waited: it ends unlisted, as a
+  // cancelled listing does.
+  if (Ahead == TKeptListing::Cancelled) {
+    NoteCancelled();
+    return;
+  }
   ProbeParent();
-  if (Ahead) {
+  if (Ahead == TKeptListing::Taken) {
     FItems = std::move(Kept);
     FListed = true;
     ListingShown(FPath.VirtualPath(), FItems, false);
@@ -320,7 +326,7 @@ std::uint8_t TSVNRepository::GetCapabilities() {
 }
 
 void TSVNRepository::Refresh() {
-  Guarded([&] {
+  GuardedOperation([&] {
     TFailureScope Failures;
     TLoginScope Login;
     TForegroundWork Work;
@@ -379,7 +385,7 @@ void TSVNRepository::GetTypeText(std::intptr_t, BSTR* Result) {
 }
 
 void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
-  Guarded([&] {
+  GuardedOperation([&] {
     if (!Item || !Result) return;
     AnsiString Output, Errors;
     std::uint32_t ExitCode = 0;
@@ -401,7 +407,7 @@ void TSVNRepository::ReadContent(const TFileItem* Item, AnsiRef* Result) {
 }
 
 void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
-  Guarded([&] {
+  GuardedOperation([&] {
     if (!Item) return;
     const std::u16string_view Name = NameOf(*Item);
     TFailureScope Failures;

@@ -3,6 +3,7 @@
 #include "conversation/ReachedUrl.h"
 #include "commands/ActivePane.h"
 #include "commands/InfoUrl.h"
+#include "commands/WorkingCopyFolder.h"
 #include "commands/NumberFormat.h"
 #include "frame/CodePage.h"
 #include "frame/CommandTexts.h"
@@ -34,7 +35,9 @@ bool TSVNRepositoryInfoAction::Run() {
   // looked at, only the exit code.
   AnsiString Info, Listing, ErrorOutput;
   std::uint32_t ExitCode = 0;
-  bool Started = RunProcess(WideView(RepositoryInfoCommand), Pane.Folder(), {}, Info, ErrorOutput, ExitCode);
+  const std::u16string_view Folder = Pane.Folder();
+  TWorkingCopyRun Run = RunOnWorkingCopy(WideView(RepositoryInfoCommand), Folder);
+  bool Started = RunProcess(Run.CommandLine, Run.Folder, {}, Info, ErrorOutput, ExitCode);
   if (!PlainSuccess(Started, ExitCode)) {
     NoteFailedRun(Started, ExitCode, ErrorOutput.View());
     return false;
@@ -43,7 +46,8 @@ bool TSVNRepositoryInfoAction::Run() {
   // of the working copy's URL, which may want a login. The URL comes from the
   // XML form, which a translated svn writes as any other.
   AnsiString UrlInfo;
-  Started = RunProcess(WideView(RepositoryUrlCommand), Pane.Folder(), {}, UrlInfo, ErrorOutput, ExitCode);
+  Run = RunOnWorkingCopy(WideView(RepositoryUrlCommand), Folder);
+  Started = RunProcess(Run.CommandLine, Run.Folder, {}, UrlInfo, ErrorOutput, ExitCode);
   if (!PlainSuccess(Started, ExitCode)) {
     NoteFailedRun(Started, ExitCode, ErrorOutput.View());
     return false;
@@ -51,7 +55,8 @@ bool TSVNRepositoryInfoAction::Run() {
   // Its login is the one for the place svn is sent to, where the repository
   // moved.
   const std::u16string Url = ReachedUrl(FindRepositoryUrl(UrlInfo.View()).value_or(u""));
-  Started = RunProcessWithLogin(Url, WideView(RecursiveListCommand), Pane.Folder(), Listing, ErrorOutput, ExitCode);
+  Run = RunOnWorkingCopy(WideView(RecursiveListCommand), Folder);
+  Started = RunProcessWithLogin(Url, Run.CommandLine, Run.Folder, Listing, ErrorOutput, ExitCode);
   if (!PlainSuccess(Started, ExitCode)) {
     NoteFailedRun(Started, ExitCode, ErrorOutput.View());
     return false;

@@ -32,7 +32,7 @@ void T0SVNAction::GetExtraObject(IInterface** Result) {
 }
 
 bool T0SVNAction::Execute() {
-  return Guarded(false, [this] {
+  return GuardedOperation(false, [this] {
     TFailureScope Failures;  // one box for the command and what it opens
     return Run();
   });

@@ -3,6 +3,7 @@
 #include "browser/ListingCache.h"
 #include "commands/ActivePane.h"
 #include "commands/InfoUrl.h"
+#include "commands/WorkingCopyFolder.h"
 #include "frame/CommandTexts.h"
 #include "frame/ExtensionParts.h"
 #include "frame/UrlEscapes.h"
@@ -17,7 +18,8 @@ bool TSVNToRepositoryAction::Run() {
 
   AnsiString Output, ErrorOutput;
   std::uint32_t ExitCode = 0;
-  const bool Started = RunProcess(WideView(ToRepositoryInfoCommand), Pane.Folder(), {}, Output, ErrorOutput, ExitCode);
+  const TWorkingCopyRun Run = RunOnWorkingCopy(WideView(ToRepositoryInfoCommand), Pane.Folder());
+  const bool Started = RunProcess(Run.CommandLine, Run.Folder, {}, Output, ErrorOutput, ExitCode);
   // Warnings on standard error do not matter here.
   if (!PlainSuccess(Started, ExitCode)) {
     NoteFailedRun(Started, ExitCode, ErrorOutput.View());

@@ -39,8 +39,12 @@ constexpr std::uint32_t kWmNcHitTest = 0x0084;
 constexpr std::uint32_t kWmMouseMove = 0x0200;
 
 // Shows a box and waits until it is closed; the answer (IDOK = 1), or 0 when
-// no box could be shown.
+// no box could be shown. Without an owner the box is modal to every window
+// of the calling thread (Windows: MB_TASKMODAL).
 int ShowMessageBox(HWND Owner, std::u16string_view Text, std::u16string_view Caption, std::uint32_t Style);
+// The owner for the module's boxes and dialogs: the calling thread's active
+// window, or, when another program is in front, the thread's own top-level
+// window (the host's main window); null when the thread has none.
 HWND ActiveWindow();
 
 HCURSOR LoadSystemCursor(std::int32_t Id);
@@ -79,5 +83,11 @@ struct TLoginQuestion {
 };
 bool PromptCredentials(const TLoginQuestion& Question, WideChar* User, std::uint32_t UserChars, WideChar* Password,
                        std::uint32_t PasswordChars);
+
+// Each system's code below the two calls above (Desktop.cpp counts the
+// boxes that are up around them, ModalUiShowing in Boundary.h).
+int SystemMessageBox(HWND Owner, std::u16string_view Text, std::u16string_view Caption, std::uint32_t Style);
+bool SystemPromptCredentials(const TLoginQuestion& Question, WideChar* User, std::uint32_t UserChars,
+                             WideChar* Password, std::uint32_t PasswordChars);
 
 }  // namespace qp::desktop

@@ -21,6 +21,10 @@ std::u16string_view FailureSentence(TFailureCause Cause) {
   switch (Cause) {
     case TFailureCause::SvnMissing:
       return SvnMissingSentence();
+    case TFailureCause::CannotStart:
+      return u"svn は見つかりましたが、起動できませんでした。システムが伝えた理由を下に示します。"
+             u"セキュリティ ソフトやポリシーが実行を止めていないか、作業コピーのフォルダーに入れるかを"
+             u"確かめてください。";
     case TFailureCause::SvnTooOld:
       return u"この svn は古すぎます。ログインには Subversion 1.10 以降の svn が必要です。"
              u"新しい Subversion のコマンドライン クライアントをインストールしてください。";

@@ -9,7 +9,8 @@ namespace qp {
 
 enum class TFailureCause {
   Unknown,        // svn failed for a reason not told apart below
-  SvnMissing,     // no svn program could be started
+  SvnMissing,     // no svn program file was found
+  CannotStart,    // the svn found could not be started (the system's reason follows)
   SvnTooOld,      // the svn found lacks what the operation needs
   CannotConnect,  // the server could not be reached
   TunnelFailed,   // ssh (svn+ssh://) could not connect or log in, and could not ask here

@@ -10,7 +10,8 @@ namespace qp {
 void TSVNExtension::CreateRepository(const TPath* Path, IRepository** Repository) {
   Guarded([&] {
     if (!Repository) return;
-    if (!Path) {
+    // No path, or a call while a box of ours is up: no repository.
+    if (!Path || ModalUiShowing()) {
       TRef<IRepository>::Adopt(*Repository);  // releases what it held
       *Repository = nullptr;
       return;
@@ -30,7 +31,7 @@ void TSVNExtension::GetName(BSTR* Name) {
 }
 
 void TSVNExtension::About() {
-  Guarded([] {
+  GuardedOperation([] {
     desktop::ShowMessageBox(nullptr, kAboutText, kDisplayName, desktop::kOk | desktop::kIconInformation);
   });
 }

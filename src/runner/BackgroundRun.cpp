@@ -95,7 +95,17 @@ std::unique_ptr<TBackgroundRun> TBackgroundRun::Start(std::u16string_view Comman
   const std::u16string Stem =
       TempFolder() + std::u16string(kFilePrefix) + Decimal(OwnProcessId()) + u"-" + Decimal(++gRunsStarted);
   auto Child = std::make_unique<TChild>();
-  if (!StartBackgroundChild(CommandLine, WorkingFolder, Input, Stem, *Child)) return nullptr;
+  if (!StartBackgroundChild(CommandLine, WorkingFolder, Input, Stem, *Child)) {
+    // This process never names two runs alike: a file of the name is one that
+    // an ended process of our id left (the sweep keeps our id's). Once what
+    // the first try made is gone, so is that file, and the start is tried
+    // once more.
+    Child.reset();
+    RemoveFile(Stem + u".out");
+    RemoveFile(Stem + u".err");
+    Child = std::make_unique<TChild>();
+    if (!StartBackgroundChild(CommandLine, WorkingFolder, Input, Stem, *Child)) return nullptr;
+  }
   return std::unique_ptr<TBackgroundRun>(new TBackgroundRun(std::move(Child)));
 }
 

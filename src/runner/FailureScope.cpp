@@ -6,6 +6,7 @@
 
 #include "frame/Desktop.h"
 #include "runner/Process.h"
+#include "runner/StartFailure.h"
 #include "conversation/SvnError.h"
 
 namespace qp {
@@ -45,8 +46,9 @@ TFailureScope::~TFailureScope() {
   if (FTarget != this || FMode != TMode::Show || !FFailed || FCancelled) return;
   if (std::uncaught_exceptions() > 0) return;
   try {
-    desktop::ShowMessageBox(desktop::ActiveWindow(), FailureText(FCause, FDetails), kFailureCaption,
-                            desktop::kOk | desktop::kIconWarning);
+    std::u16string Text = FailureText(FCause, FDetails);
+    if (!FReason.empty()) Text += u"\r\n\r\n" + FReason;
+    desktop::ShowMessageBox(desktop::ActiveWindow(), Text, kFailureCaption, desktop::kOk | desktop::kIconWarning);
   } catch (...) {
     // Out of memory for the text: the operation has failed all the same.
   }
@@ -69,7 +71,18 @@ void NoteFailedRun(bool Started, std::uint32_t ExitCode, std::string_view ErrorO
   const std::unique_ptr<THint> Hint = TakeHint();
   if (Started && ExitCode == kCancelledExitCode) return NoteCancelled();
   if (Hint) return NoteFailure(Hint->Cause, Hint->Details);
-  if (!Started) return NoteFailure(TFailureCause::SvnMissing);
+  if (!Started) {
+    const TStartFailure Why = LastStartFailure();
+    if (Why.NoProgram) return NoteFailure(TFailureCause::SvnMissing);
+    if (!gInnermost || gInnermost->FTarget->FFailed) return;
+    NoteFailure(TFailureCause::CannotStart);
+    if (Why.SystemError == 0) return;  // the system gave no reason
+    std::u16string& Reason = gInnermost->FTarget->FReason;
+    const std::string Number = std::to_string(Why.SystemError);
+    Reason = SystemErrorText(Why.SystemError);
+    Reason += (Reason.empty() ? u"(" : u" (") + std::u16string(Number.begin(), Number.end()) + u")";
+    return;
+  }
   NoteFailure(CauseOfSvnError(ErrorOutput), SvnFailureDetails(ErrorOutput));
 }
 

@@ -41,6 +41,7 @@ class TFailureScope {
  private:
   friend void NoteFailure(TFailureCause Cause, std::string_view Details);
   friend void NoteCancelled();
+  friend void NoteFailedRun(bool Started, std::uint32_t ExitCode, std::string_view ErrorOutput);
 
   TFailureScope* FOuter;
   TFailureScope* FTarget;  // where notes go: the scope this one joined, or itself
@@ -49,10 +50,12 @@ class TFailureScope {
   bool FCancelled = false;
   TFailureCause FCause = TFailureCause::Unknown;
   std::string FDetails;  // ANSI, as svn wrote them
+  std::u16string FReason;  // the system's reason why svn did not start, after the details
 };
 
-// A run of the operation under way failed: one that did not start (no svn),
-// one the user cancelled (the operation then shows nothing), or one whose
+// A run of the operation under way failed: one that did not start (no svn
+// found, or the system's reason why the svn found did not start,
+// StartFailure.h), one the user cancelled (the operation then shows nothing), or one whose
 // error lines tell the cause (SvnError.h).
 void NoteFailedRun(bool Started, std::uint32_t ExitCode, std::string_view ErrorOutput);
 // A run whose failure is none of the operation's (the parent probe: a parent

@@ -2,6 +2,7 @@
 
 #include "frame/Desktop.h"
 #include "frame/Platform.h"
+#include "runner/StartFailure.h"
 
 namespace qp {
 namespace {
@@ -86,6 +87,7 @@ bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFold
   TBuilderSink OutSink(Out), ErrSink(Err);
   std::uint32_t Code = ExitCode;
   bool Started = false;
+  RecordStartFailure({});  // a start that fails says why
   try {
     RunChild(CommandLine, WorkingFolder, Input, OutSink, ErrSink, Code, Started);
   } catch (...) {
@@ -110,6 +112,7 @@ bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFold
                 TOutputSink& Output, TOutputSink& ErrorOutput, std::uint32_t& ExitCode) {
   const TRunWatch Watch;
   bool Started = false;
+  RecordStartFailure({});
   RunChild(CommandLine, WorkingFolder, Input, Output, ErrorOutput, ExitCode, Started);
   if (Started) Watch.Ended(ExitCode);
   return Started;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "frame/CommandTexts.h"
 #include "frame/ExtensionParts.h"
@@ -66,6 +68,11 @@ std::string PathUtf8(BSTR Text) { return WideToUtf8(WideView(Text)); }
 bool CodePage932Expected() {
   const char* Wanted = std::getenv("QP_EXPECT_CODE_PAGE");
   return Wanted && std::strcmp(Wanted, "932") == 0;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
 }
 
 }  // namespace qp::test

@@ -1,6 +1,7 @@
 // BrowserTestSupport.h - small helpers shared by the repository tests.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ std::string NameUtf8(const TFileItem& Item);
 TFileItem ItemNamed(std::u16string_view Name);
 
 std::string PathUtf8(BSTR Text);
+
+// A file's bytes; empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& Path);
 
 // The ANSI code page is 932 (Japanese), as under the host's users' locale.
 inline bool AnsiCodePageIs932() { return WideToAnsi(u"\u8868") == "\x95\x5C"; }

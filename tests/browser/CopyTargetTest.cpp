@@ -1,17 +1,21 @@
 // Copies into the folders users have: names and folders of every script,
 // long folders, a replaced file that keeps what the user set on it, names the
-// system cannot hold, and the temporary files a killed host left behind.
+// system cannot hold, targets that are folders or held open, and the
+// temporary files a killed host left behind.
 // Under Wine these run in code page 1252 and (the _cp932 entry) 932.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "BrowserTestSupport.h"
+#include "HeldFile.h"
 #include "browser/PendingFile.h"
 #include "frame/AnsiString.h"
 #include "frame/WideString.h"
@@ -21,16 +25,12 @@ namespace qp {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadWholeFile;
 using test::ItemNamed;
 using test::OpenRepositoryUtf8;
 
 // Every svn command answers; a copy writes "data".
 constexpr char kScenario[] = "when cat\nout data\nwhen\n";
-
-std::string ReadWholeFile(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
-}
 
 std::set<std::u16string> FilesIn(const fs::path& Folder) {
   std::set<std::u16string> Names;
@@ -166,29 +166,123 @@ unsigned long EndedProcessNumber() {
   return Largest + 1;
 }
 
-TEST(CopyTarget, TemporaryFilesOfEndedProcessesGoWithTheNextCopy) {
+// The machine's part of this machine's temporary names, read from a pending
+// file's own name: "~qp<pid>-<n>-<machine>.tmp".
+std::string OurMachineTag(const fs::path& Scratch) {
+  fs::create_directories(Scratch);
+  TPendingFile File;
+  EXPECT_TRUE(File.Open(Scratch.u16string(), u"probe.txt"));
+  const std::set<std::u16string> Names = FilesIn(Scratch);
+  EXPECT_EQ(Names.size(), 1u);
+  const std::string Name = Names.empty() ? "" : WideToUtf8(*Names.begin());
+  const std::string Start = "~qp" + std::to_string(static_cast<unsigned long>(::getpid())) + "-";
+  EXPECT_EQ(Name.substr(0, Start.size()), Start) << Name;
+  const std::size_t Dash = Name.find('-', Start.size());
+  EXPECT_NE(Dash, std::string::npos) << Name;
+  EXPECT_EQ(Name.substr(Name.size() - 4), ".tmp") << Name;
+  const std::string Tag = Name.substr(Dash + 1, Name.size() - 4 - Dash - 1);
+  EXPECT_FALSE(Tag.empty()) << Name;
+  return Tag;
+}
+
+TEST(CopyTarget, OnlyThisMachinesTemporaryFilesOfEndedProcessesGoWithTheNextCopy) {
   TCopyCase C;
   const fs::path Folder = C.Root / "target";
   fs::create_directories(Folder);
+  const std::string Tag = OurMachineTag(C.Root / "scratch");
   const std::string Ended = std::to_string(EndedProcessNumber());
   const std::string Ours = std::to_string(static_cast<unsigned long>(::getpid()));
-  const std::set<std::string> Stale = {"~qp" + Ended + "-1.tmp", "~qp" + Ended + "-4294967295.tmp"};
+  const std::set<std::string> Stale = {"~qp" + Ended + "-1-" + Tag + ".tmp",
+                                       "~qp" + Ended + "-4294967295-" + Tag + ".tmp"};
+  const std::string Held = "~qp" + Ended + "-7-" + Tag + ".tmp";
   const std::set<std::string> Kept = {
-      "~qp" + Ours + "-1.tmp",          // this process runs
-      "~qp" + Ended + "-1.tmp.bak",     // not our form
-      "~QP" + Ended + "-2.TMP",         "~qp" + Ended + "-.tmp", "~qp" + Ended + ".tmp", "~qp-1.tmp",
-      "x~qp" + Ended + "-3.tmp",        "~qp0" + Ended + "-4.tmp", "~qp" + Ended + "-5x.tmp",
-      "~qp" + Ended + "-4294967296.tmp",  // past 32 bits
+      "~qp" + Ours + "-1-" + Tag + ".tmp",  // this process runs
+      Held,                                 // someone has it open
+      "~qp20000-1.tmp", "~qp" + Ended + "-1.tmp",  // a user's own, or of the form without a machine
+      "~qp" + Ended + "-1-" + Tag + "x.tmp", "~qp" + Ended + "-1-other" + Tag + ".tmp",  // other machines
+      "~qp" + Ended + "-1-.tmp",
+      "~qp" + Ended + "-1-" + Tag + ".tmp.bak",  // not our form
+      "~QP" + Ended + "-2-" + Tag + ".TMP", "~qp" + Ended + "--" + Tag + ".tmp", "~qp-1-" + Tag + ".tmp",
+      "x~qp" + Ended + "-3-" + Tag + ".tmp", "~qp0" + Ended + "-4-" + Tag + ".tmp",
+      "~qp" + Ended + "-5x-" + Tag + ".tmp",
+      "~qp" + Ended + "-4294967296-" + Tag + ".tmp",  // past 32 bits
   };
   for (const std::set<std::string>* Names : {&Stale, &Kept})
     for (const std::string& Name : *Names) std::ofstream(Folder / fs::u8path(Name), std::ios::binary) << "left";
-  fs::create_directories(Folder / fs::u8path("~qp" + Ended + "-6.tmp"));  // a folder, not a file
+  const fs::path Directory = Folder / fs::u8path("~qp" + Ended + "-6-" + Tag + ".tmp");  // a folder, not a file
+  fs::create_directories(Directory);
+  qptest::THeldFile Holder(Folder / fs::u8path(Held));
+  ASSERT_TRUE(Holder.Held());
 
   C.Copy(u"new.txt", Folder.u16string());
-  std::set<std::u16string> Expected = {u"new.txt", Utf8ToWide("~qp" + Ended + "-6.tmp")};
+  std::set<std::u16string> Expected = {u"new.txt", Directory.filename().u16string()};
   for (const std::string& Name : Kept) Expected.insert(Utf8ToWide(Name));
   EXPECT_EQ(FilesIn(Folder), Expected);
   EXPECT_EQ(ReadWholeFile(Folder / "new.txt"), "data");
+}
+
+// A folder under the target's name is neither replaced nor moved aside: the
+// copy is refused before svn runs, or at its end when the folder came
+// meanwhile; nothing is left beside it.
+TEST(CopyTarget, AFolderUnderTheTargetsNameStaysAsItWas) {
+  TCopyCase C;
+  const fs::path Folder = C.Root / "target";
+  fs::create_directories(Folder / "t.txt");
+  std::ofstream(Folder / "t.txt" / "inner.txt", std::ios::binary) << "inner";
+  C.Copy(u"t.txt", Folder.u16string());
+  EXPECT_TRUE(C.Svn.Calls().empty());
+
+  TPendingFile File;
+  ASSERT_TRUE(File.Open(Folder.u16string(), u"late.txt"));
+  ASSERT_TRUE(File.Write("data", 4));
+  fs::create_directories(Folder / "late.txt");
+  EXPECT_FALSE(File.Commit());
+
+  EXPECT_EQ(FilesIn(Folder), (std::set<std::u16string>{u"t.txt", u"late.txt"}));
+  EXPECT_EQ(FilesIn(Folder / "t.txt"), std::set<std::u16string>{u"inner.txt"});
+  EXPECT_EQ(ReadWholeFile(Folder / "t.txt" / "inner.txt"), "inner");
+  EXPECT_TRUE(fs::is_empty(Folder / "late.txt"));
+}
+
+// A scanner or indexer has the target open for a moment after the copy was
+// written: the copy waits for it and takes its place.
+TEST(CopyTarget, ATargetHeldOpenForAMomentIsReplacedOnceReleased) {
+  TCopyCase C;
+  const fs::path Folder = C.Root / "target";
+  fs::create_directories(Folder);
+  std::ofstream(Folder / "t.txt", std::ios::binary) << "old";
+  TPendingFile File;
+  ASSERT_TRUE(File.Open(Folder.u16string(), u"t.txt"));
+  ASSERT_TRUE(File.Write("data", 4));
+  qptest::THeldFile Holder(Folder / "t.txt");
+  ASSERT_TRUE(Holder.Held());
+  std::thread Release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Holder.Release();
+  });
+  const bool Committed = File.Commit();
+  Release.join();
+  EXPECT_TRUE(Committed);
+  EXPECT_EQ(ReadWholeFile(Folder / "t.txt"), "data");
+  EXPECT_EQ(FilesIn(Folder), std::set<std::u16string>{u"t.txt"});
+}
+
+// Held for good (Windows: no rename while another program has it open), the
+// copy gives up: the target as it was, nothing beside it. POSIX renames over
+// an open file.
+TEST(CopyTarget, ATargetHeldOpenForGoodChangesNothingAndLeavesNothing) {
+  TCopyCase C;
+  const fs::path Folder = C.Root / "target";
+  fs::create_directories(Folder);
+  std::ofstream(Folder / "t.txt", std::ios::binary) << "old";
+  {
+    qptest::THeldFile Holder(Folder / "t.txt");
+    ASSERT_TRUE(Holder.Held());
+    C.Copy(u"t.txt", Folder.u16string());
+    EXPECT_EQ(C.Svn.Calls().size(), 1u);
+  }
+  EXPECT_EQ(ReadWholeFile(Folder / "t.txt"), QP_WINDOWS ? "old" : "data");
+  EXPECT_EQ(FilesIn(Folder), std::set<std::u16string>{u"t.txt"});
 }
 
 }  // namespace

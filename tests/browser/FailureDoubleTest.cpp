@@ -1,9 +1,11 @@
 // The failure box of each repository operation against the svn test double,
 // on both systems (POSIX: the program's export table records the boxes;
 // Windows: a hook records the real ones): the errors the Windows client
-// writes, a missing svn, and a cancel, which shows none.
+// writes, a missing svn, one the system cannot start, and a cancel, which
+// shows none.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -70,8 +72,9 @@ std::string OnlyBox() {
 TEST(FailureDouble, EachOperationShowsOneBoxWithTheCauseAndSvnsLines) {
   const struct {
     const char* Name;
-    const char* Errors;  // what every failing run writes; empty: svn is not found
+    const char* Errors;  // what every failing run writes; empty: svn is not found, or cannot start
     TFailureCause Cause;
+    const char* Reason = nullptr;  // svn cannot start: the system's number after its reason
   } Causes[] = {
       {"Windows: connection refused",
        "svn: E170013: Unable to connect to a repository at URL 'svn://server/repo'\\r\\n"
@@ -86,6 +89,8 @@ TEST(FailureDouble, EachOperationShowsOneBoxWithTheCauseAndSvnsLines) {
        "svn: E200009: Could not cat all targets because some targets don't exist\\r\\n",
        TFailureCause::NoSuchPath},
       {"no svn", "", TFailureCause::SvnMissing},
+      // Found, but not started: never "not found" (ERROR_BAD_EXE_FORMAT, ENOEXEC).
+      {"an svn the system cannot start", "", TFailureCause::CannotStart, QP_WINDOWS ? " (193)" : " (8)"},
   };
   for (const auto& C : Causes) {
     for (const TOperation& Op : kOperations) {
@@ -99,6 +104,8 @@ TEST(FailureDouble, EachOperationShowsOneBoxWithTheCauseAndSvnsLines) {
       qptest::RecordedBoxes().clear();
       if (*C.Errors) {
         Svn.Scenario(std::string("when\nerr ") + C.Errors + "\nexit 1\n");
+      } else if (C.Reason) {
+        Svn.WithBrokenSvn();
       } else {
         Svn.WithoutSvn();
       }
@@ -109,6 +116,13 @@ TEST(FailureDouble, EachOperationShowsOneBoxWithTheCauseAndSvnsLines) {
       if (*C.Errors) {
         EXPECT_NE(Text.find("\r\n\r\nsvn: "), std::string::npos) << Text;
       } else {
+        if (C.Reason) {
+          // The system's reason after a blank line, then its number.
+          const std::string Sentence = WideToUtf8(FailureSentence(C.Cause));
+          EXPECT_EQ(Text.substr(Sentence.size(), 4), "\r\n\r\n") << Text;
+          EXPECT_GT(Text.size(), Sentence.size() + 4 + std::strlen(C.Reason)) << Text;
+          EXPECT_EQ(Text.substr(Text.size() - std::strlen(C.Reason)), C.Reason) << Text;
+        }
         // An svn that is back on the search path is found at the next operation.
         const TFileItem Item = ItemNamed(u"a.txt");
         AnsiRef Content = nullptr;

@@ -19,6 +19,7 @@
 #include "frame/CodePage.h"
 #include "runner/Process.h"
 #include "runner/ShellHelpers.h"
+#include "support/MessageBoxes.h"
 #include "support/SvnDouble.h"
 
 namespace qp {
@@ -315,6 +316,36 @@ TEST_F(ListAheadTest, AFolderTooLargeToKeepIsNotListedAheadAgain) {
   TRef<IRepository> Large = ChildOf(*Again.Get(), u"d00");
   EXPECT_EQ(Large->GetCount(), KeptListings().MostEntries() + 1);
   EXPECT_EQ(Svn.CallLines().front(), "ls --xml " + kRoot + "/d00@");
+
+// A step that waits for the background run of its folder hears the user's
+// cancel: the step ends there, cancelled, and lists nothing of its own.
+TEST_F(ListAheadTest, ACancelWhileAStepWaitsForItsBackgroundRunCancelsTheStep) {
+  const std::string Slow = "svn://server/repo/slow";
+  TTree Tree;
+  Tree.Folders[kRoot] = FoldersAndAFile(1);
+  Tree.Folders[kRoot + "/d00"] = {{"a.txt", false, 1}};
+  Tree.Folders[Slow] = FoldersAndAFile(1);
+  Tree.Folders[Slow + "/d00"] = {{"b.txt", false, 1}};
+  Tree.SlowMs[Slow + "/d00"] = 20000;
+  Svn.Scenario(Tree.Scenario());
+  // A quick run ahead teaches how long a folder takes.
+  TRef<IRepository> Root = OpenRepositoryUtf8(kRoot);
+  ASSERT_TRUE(BackgroundDone(1));
+  ASSERT_EQ(ChildOf(*Root.Get(), u"d00")->GetCount(), 1);
+
+  TRef<IRepository> SlowRoot = OpenRepositoryUtf8(Slow);
+  ASSERT_TRUE(faulttest::Within(5s, [] { return faulttest::DoubleProcesses().size() == 1; }));
+  gPassed += 1h;  // the run is past its expected end: the step waits for it
+  Svn.ClearCalls();
+  const TCancelCheck Previous = SetCancelCheck([] { return true; });
+  qptest::ClearBoxes();
+  TRef<IRepository> Child = ChildOf(*SlowRoot.Get(), u"d00");
+  SetCancelCheck(Previous);
+  EXPECT_FALSE(Child->IsListed());
+  // The background run may log its call only now; the step ran none.
+  EXPECT_EQ(Svn.CallLines().size(), BackgroundCalls(Svn).size()) << testing::PrintToString(Svn.CallLines());
+  EXPECT_TRUE(qptest::RecordedBoxes().empty());
+  EXPECT_TRUE(faulttest::Within(2s, [] { return faulttest::DoubleProcesses().empty(); }));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ namespace qp {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadWholeFile;
 using test::ItemNamed;
 using test::NameUtf8;
 using test::OpenRepositoryUtf8;
@@ -34,11 +35,6 @@ const char kUrl[] = "svn://server/repo/trunk/src";
 std::string ListingScenario(const std::vector<qptest::TXmlEntry>& Entries) {
   return "when ls --xml\nout " + qptest::ScenarioText(qptest::XmlListing(kUrl, Entries)) +
          "\nwhen ls\nout src/\\n\n";
-}
-
-std::string ReadWholeFile(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
 }
 
 std::set<std::string> FilesIn(const fs::path& Folder) {

@@ -7,6 +7,7 @@
 #include "frame/FailureTexts.h"
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
+#include "runner/StartFailure.h"
 
 namespace cmdtest {
 namespace {
@@ -95,7 +96,27 @@ TEST_F(FailureScopeTest, NothingShowsForACancelASilentScopeOrNoScope) {
   EXPECT_TRUE(Host.Boxes.empty());
 }
 
+// A run that did not start: "not found" only when no program file was found;
+// otherwise the system's reason and its number after the sentence.
+TEST_F(FailureScopeTest, ARunThatDidNotStartSaysWhy) {
+  const std::uint32_t Denied = QP_WINDOWS ? 5 : 13;  // ERROR_ACCESS_DENIED, EACCES
+  const std::u16string Reason = qp::SystemErrorText(Denied);
+  ASSERT_FALSE(Reason.empty());
+  for (const qp::TStartFailure Why : {qp::TStartFailure{true, 0}, qp::TStartFailure{false, Denied},
+                                      qp::TStartFailure{false, 0}}) {
+    qp::RecordStartFailure(Why);
+    TFailureScope Operation;
+    qp::NoteFailedRun(false, 0, "");
+  }
+  ASSERT_EQ(Host.Boxes.size(), 3u);
+  EXPECT_EQ(Host.Boxes[0].Text, qp::FailureSentence(TFailureCause::SvnMissing));
+  EXPECT_EQ(Host.Boxes[1].Text, std::u16string(qp::FailureSentence(TFailureCause::CannotStart)) + u"\r\n\r\n" +
+                                    Reason + (QP_WINDOWS ? u" (5)" : u" (13)"));
+  EXPECT_EQ(Host.Boxes[2].Text, qp::FailureSentence(TFailureCause::CannotStart));
+}
+
 TEST_F(FailureScopeTest, ACauseOfItsOwnOrAHintReplacesSvnsWords) {
+  qp::RecordStartFailure({true, 0});  // no svn found
   {
     TFailureScope Operation;
     qp::NoteFailedRun(false, 0, "");

@@ -49,6 +49,19 @@ LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 WINEPATH="$(winpath "$svn_dir")" \
   { echo "FAIL: svn.exe could not check out $trunk"; cat "$tmp/checkout.log"; exit 1; }
 wc_folder=$(winpath "$tmp/wc")
 
+# A working copy 290 units deep (as Windows names it): past the length of a
+# current folder. Checked out short, then moved there.
+LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 WINEPATH="$(winpath "$svn_dir")" \
+  "${runner[@]}" "$svn_dir/svn.exe" checkout -q "$trunk" "$(winpath "$tmp/wc-short")" >"$tmp/checkout.log" 2>&1 ||
+  { echo "FAIL: svn.exe could not check out $trunk"; cat "$tmp/checkout.log"; exit 1; }
+wc_long_path="$tmp/wc-long"
+while [ $(( ${#wc_long_path} + 2 )) -lt 290 ]; do
+  left=$(( 290 - 2 - ${#wc_long_path} - 1 ))
+  wc_long_path="$wc_long_path/$(head -c $(( left > 60 ? 60 : left )) /dev/zero | tr '\0' d)"
+done
+mkdir -p "$(dirname "$wc_long_path")" && mv "$tmp/wc-short" "$wc_long_path"
+wc_long=$(winpath "$wc_long_path")
+
 # A working copy whose server has stopped: checked out from a second server
 # on the same repositories, which then ends.
 root_gone=$("$fixtures/serve-repo.sh" "$tmp/repos" "$tmp/svnserve-gone.pid") || { echo "FAIL: no second svnserve"; exit 1; }
@@ -160,6 +173,15 @@ rows() {
   fi
   vantel "$loc" -c "select café.txt; run SVNCommit; run SVNDiff; run SVNAdd; run SVNMove; run SVNDelete" "$wc_folder"
   row "$cp" "the five prompt lines name café.txt" pass "$([ "$out" = "$(prompts "$wc_folder")" ]; echo $?)"
+  # Too long to be svn's current folder: the folder is svn's argument, so svn
+  # runs and says what it found instead of a start failure. svn.exe itself
+  # cannot resolve a path that long (E000038), so go-to fails there for now.
+  vantel "$loc" -c "run SVNToRepository; pwd; count" "$wc_long"
+  row "$cp" "go to from a ${#wc_long}-unit working copy starts svn on it" pass "$(! grep -q "見つかりません" <<<"$out" &&
+    grep -q "^svn: E" <<<"$out"; echo $?)"
+  row "$cp" "go to the repository from a ${#wc_long}-unit working copy" \
+    "xfail svn.exe 1.14.2 cannot resolve the case of a path past MAX_PATH (E000038)" \
+    "$([ "$out" = "$(printf 'result\ttrue\n%s\n4' "$trunk")" ]; echo $?)"
 
   # Logins: svnserve wants alice's password. At the first open the stand-in's
   # own checkout asks; later the plug-in asks through the system's dialog.

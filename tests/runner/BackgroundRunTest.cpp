@@ -8,6 +8,9 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 #include "ProcessTable.h"
 #include "frame/CodePage.h"
@@ -150,6 +153,30 @@ TEST_F(BackgroundRunTest, StaleFilesOfHostsThatAreGoneAreRemoved) {
   EXPECT_TRUE(fs::exists(Temp / Names[2])) << "its host still runs";
   EXPECT_TRUE(fs::exists(Temp / Names[3])) << "not one of ours";
   for (const std::string& Name : Names) fs::remove(Temp / Name);
+}
+
+// Files that an ended host of our own process id left under the names this
+// process gives its runs: a run that meets one removes it and starts.
+TEST_F(BackgroundRunTest, AFileLeftUnderOurOwnIdIsRemovedAndTheRunStarts) {
+  const fs::path Temp(WideToUtf8(TempFolder()));
+  const std::string Own = std::to_string(static_cast<unsigned long>(::getpid()));
+  std::vector<fs::path> Planted;
+  for (int N = 1; N <= 400; ++N)
+    for (const char* End : {".out", ".err"}) {
+      Planted.push_back(Temp / ("quillpost-bg-" + Own + "-" + std::to_string(N) + End));
+      std::ofstream(Planted.back()) << "left";
+    }
+  Svn.Scenario("when\nout fresh\nexit 4\n");
+  for (int Run = 0; Run < 2; ++Run) {
+    auto Started = TBackgroundRun::Start(u"svn ls", Folder(), "");
+    ASSERT_TRUE(Started) << Run;
+    ASSERT_TRUE(EndsWithin(*Started, 20s));
+    EXPECT_EQ(Started->ExitCode(), 4u);
+    std::string Out;
+    ASSERT_TRUE(Started->ReadOutput(100, Out));
+    EXPECT_EQ(Out, "fresh");
+  }
+  for (const fs::path& Path : Planted) fs::remove(Path);
 }
 
 }  // namespace

@@ -274,27 +274,39 @@ bool Within(std::chrono::milliseconds Limit, F&& Condition) {
 
 // The host in miniature runs a child that hangs, beside a grandchild the
 // child started; the host is then ended from outside, as a crash or the task
-// manager would. Neither the child nor the grandchild may outlive it.
+// manager would. Neither the child nor the grandchild may outlive it, also
+// when the host itself runs in a job (one that lets children leave it).
 TEST(WindowsRunner, HostEndedWithAChildRunningLeavesNoChild) {
-  TSvnDouble Svn;
-  Svn.Scenario("when\nholder 60000\nhang\n");
-  std::wstring Line = L"\"" + Wide(QP_RUNNER_HOST) + L"\"";
-  STARTUPINFOW Startup{};
-  Startup.cb = sizeof Startup;
-  PROCESS_INFORMATION Info{};
-  ASSERT_TRUE(CreateProcessW(nullptr, &Line[0], nullptr, nullptr, FALSE, 0, nullptr, Wide(Svn.Folder()).c_str(),
-                             &Startup, &Info));
-  THandle Host(Info.hProcess), HostThread(Info.hThread);
-  EXPECT_TRUE(Within(20s, [] { return faulttest::DoubleProcesses().size() >= 2; }));
-  const std::vector<faulttest::TProcessId> Pids = faulttest::DoubleProcesses();
-  EXPECT_EQ(Pids.size(), 2u);
+  for (const bool InJob : {false, true}) {
+    SCOPED_TRACE(InJob ? "host in a job" : "host alone");
+    TSvnDouble Svn;
+    Svn.Scenario("when\nholder 60000\nhang\n");
+    std::wstring Line = L"\"" + Wide(QP_RUNNER_HOST) + L"\"";
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    PROCESS_INFORMATION Info{};
+    ASSERT_TRUE(CreateProcessW(nullptr, &Line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                               Wide(Svn.Folder()).c_str(), &Startup, &Info));
+    THandle Host(Info.hProcess), HostThread(Info.hThread);
+    THandle HostJob(InJob ? CreateJobObjectW(nullptr, nullptr) : nullptr);
+    if (InJob) {
+      JOBOBJECT_EXTENDED_LIMIT_INFORMATION Limits{};
+      Limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+      ASSERT_TRUE(SetInformationJobObject(HostJob.H, JobObjectExtendedLimitInformation, &Limits, sizeof Limits));
+      ASSERT_TRUE(AssignProcessToJobObject(HostJob.H, Host.H));
+    }
+    ResumeThread(HostThread.H);
+    EXPECT_TRUE(Within(20s, [] { return faulttest::DoubleProcesses().size() >= 2; }));
+    const std::vector<faulttest::TProcessId> Pids = faulttest::DoubleProcesses();
+    EXPECT_EQ(Pids.size(), 2u);
 
-  ASSERT_TRUE(TerminateProcess(Host.H, 1));
-  ASSERT_EQ(WaitForSingleObject(Host.H, 10000), WAIT_OBJECT_0);
-  EXPECT_TRUE(Within(5s, [&] { return Living(Pids).empty(); })) << Living(Pids).size() << " left running";
-  for (faulttest::TProcessId Pid : Living(Pids)) {  // leave nothing behind for the next test
-    THandle P(OpenProcess(PROCESS_TERMINATE, FALSE, Pid));
-    if (P.H) TerminateProcess(P.H, 1);
+    ASSERT_TRUE(TerminateProcess(Host.H, 1));
+    ASSERT_EQ(WaitForSingleObject(Host.H, 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(Within(5s, [&] { return Living(Pids).empty(); })) << Living(Pids).size() << " left running";
+    for (faulttest::TProcessId Pid : Living(Pids)) {  // leave nothing behind for the next test
+      THandle P(OpenProcess(PROCESS_TERMINATE, FALSE, Pid));
+      if (P.H) TerminateProcess(P.H, 1);
+    }
   }
 }
 
@@ -462,11 +474,15 @@ TEST(WindowsRunner, EscapeCancelsOnlyWhileOurWindowIsInFront) {
 // key messages it receives once the run has returned and the host's loop
 // handles its queue again.
 struct TKeyProbe {
+  static constexpr UINT kSentMessage = WM_APP + 1;
   static inline int EscapeDowns = 0, OtherDowns = 0, EscapeUps = 0;
+  static inline int SentHandled = 0, SentDuringRun = 0;
+  static inline bool Running = false;  // set by the test around a run
   HWND Window = nullptr;
   static LRESULT CALLBACK Procedure(HWND Window, UINT Message, WPARAM W, LPARAM L) {
     if (Message == WM_KEYDOWN) ++(W == VK_ESCAPE ? EscapeDowns : OtherDowns);
     if (Message == WM_KEYUP && W == VK_ESCAPE) ++EscapeUps;
+    if (Message == kSentMessage) ++(Running ? SentDuringRun : SentHandled);
     return DefWindowProcW(Window, Message, W, L);
   }
   explicit TKeyProbe(bool Visible) {
@@ -477,7 +493,7 @@ struct TKeyProbe {
     RegisterClassW(&Class);  // already registered by an earlier probe: fine
     Window = CreateWindowExW(0, L"QpKeyProbe", L"probe", Visible ? WS_OVERLAPPEDWINDOW | WS_VISIBLE : 0, 0, 0, 200,
                              100, nullptr, nullptr, Class.hInstance, nullptr);
-    EscapeDowns = OtherDowns = EscapeUps = 0;
+    EscapeDowns = OtherDowns = EscapeUps = SentHandled = SentDuringRun = 0;
   }
   ~TKeyProbe() { DestroyWindow(Window); }
   // The host's message loop after the run: everything waiting is handled.
@@ -489,6 +505,34 @@ struct TKeyProbe {
     }
   }
 };
+
+// A message that another thread sends to the host's window while a run
+// stalls is handled only once the run has returned, by the host's own loop:
+// the Esc check runs none of the host's window procedures.
+TEST(WindowsRunner, AMessageSentDuringAStalledRunWaitsUntilItReturns) {
+  TSvnDouble Svn;
+  TCancelCheckScope Default(nullptr);
+  Svn.Scenario("when info\nsleep 800\nexit 3\n");
+  TKeyProbe Probe(false);
+  ASSERT_NE(Probe.Window, nullptr);
+  std::atomic<bool> Delivered{false};
+  std::thread Sender([&] {
+    std::this_thread::sleep_for(200ms);
+    SendMessageW(Probe.Window, TKeyProbe::kSentMessage, 0, 0);
+    Delivered = true;
+  });
+  TKeyProbe::Running = true;
+  TRun R = RunIn(u"svn info", Svn.Folder());
+  TKeyProbe::Running = false;
+  EXPECT_EQ(R.Code, 3u);
+  EXPECT_EQ(TKeyProbe::SentDuringRun, 0);
+  EXPECT_TRUE(Within(5s, [&] {
+    Probe.Pump();
+    return Delivered.load();
+  }));
+  Sender.join();
+  EXPECT_EQ(TKeyProbe::SentHandled, 1);
+}
 
 // A 20 ms tap of Esc during a stalled run cancels it, however the poll falls,
 // and the host sees no Esc press afterwards; another key typed during a run

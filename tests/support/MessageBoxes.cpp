@@ -20,6 +20,11 @@ std::deque<int>& QueuedAnswers() {
 
 }  // namespace
 
+std::function<void()>& WhileBoxUp() {
+  static std::function<void()> Hook;
+  return Hook;
+}
+
 void QueueBoxAnswer(int Button) { QueuedAnswers().push_back(Button); }
 
 void ClearBoxes() {
@@ -27,8 +32,9 @@ void ClearBoxes() {
   QueuedAnswers().clear();
 }
 
-extern "C" int RecordMessageBox(void*, const char16_t* Text, const char16_t* Caption, std::uint32_t Style) {
-  RecordedBoxes().push_back({Caption ? Caption : u"", Text ? Text : u"", Style});
+extern "C" int RecordMessageBox(void* Owner, const char16_t* Text, const char16_t* Caption, std::uint32_t Style) {
+  RecordedBoxes().push_back({Caption ? Caption : u"", Text ? Text : u"", Style, Owner});
+  if (WhileBoxUp()) WhileBoxUp()();
   if (QueuedAnswers().empty()) return 1;  // IDOK
   const int Button = QueuedAnswers().front();
   QueuedAnswers().pop_front();

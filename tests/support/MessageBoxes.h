@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,15 @@ struct TRecordedBox {
   std::u16string Caption;
   std::u16string Text;
   std::uint32_t Style = 0;
+  void* Owner = nullptr;  // the owner given (Windows: the box's owner window)
 };
 
 // Every box since the program started or since the last clear.
 std::vector<TRecordedBox>& RecordedBoxes();
+
+// Runs while each box is up, before it is answered (empty: nothing); a test
+// calls into the module from here as a host's window would.
+std::function<void()>& WhileBoxUp();
 
 // POSIX: the next boxes take these buttons (IDYES = 6 ...), one each in
 // order; cleared with the records.

@@ -11,8 +11,10 @@
 
 #if defined(_WIN32)
 #include "support/Windows/SvnDoubleEnv.inc"
+#define QP_SVN_PROGRAM_NAME "svn.exe"
 #else
 #include "support/Unix/SvnDoubleEnv.inc"
+#define QP_SVN_PROGRAM_NAME "svn"
 #endif
 
 namespace qptest {
@@ -93,6 +95,16 @@ TScopedVariable::TScopedVariable(const char* Name, const char* Value) : FName(Na
 }
 
 TScopedVariable::~TScopedVariable() { RestoreVariable(FName, FHad, FOld); }
+
+void TSvnDouble::WithBrokenSvn() {
+  std::error_code Ec;
+  const std::filesystem::path Folder = PathIn("broken-svn");
+  std::filesystem::create_directories(Folder, Ec);
+  const std::filesystem::path Program = Folder / QP_SVN_PROGRAM_NAME;
+  WriteWhole(Program.string(), "not a program\n");
+  std::filesystem::permissions(Program, std::filesystem::perms::owner_all, Ec);
+  SetVariable("PATH", Folder.string());
+}
 
 void TSvnDouble::WithSvn() { SetVariable("PATH", ProgramFolder() + kPathListSeparator + FOldPath); }
 

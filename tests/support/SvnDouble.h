@@ -59,6 +59,9 @@ class TSvnDouble {
   // double's own PATH is back (WithSvn) or the double goes.
   void WithoutSvn();
   void WithSvn();
+  // Leaves on the search path only an svn that the system cannot start (a
+  // text file, executable on POSIX), until WithSvn or the double goes.
+  void WithBrokenSvn();
 
   // The fresh folder (tests may put their own files there) and a path in it.
   const std::string& Folder() const { return FFolder; }
