@@ -316,6 +316,7 @@ TEST_F(ListAheadTest, AFolderTooLargeToKeepIsNotListedAheadAgain) {
   TRef<IRepository> Large = ChildOf(*Again.Get(), u"d00");
   EXPECT_EQ(Large->GetCount(), KeptListings().MostEntries() + 1);
   EXPECT_EQ(Svn.CallLines().front(), "ls --xml " + kRoot + "/d00@");
+}
 
 // A step that waits for the background run of its folder hears the user's
 // cancel: the step ends there, cancelled, and lists nothing of its own.
