@@ -9,32 +9,27 @@ constexpr std::int32_t kAtEnd = 2147483647;
 
 // Commit selects MSG between the quotes, ready to be typed over.
 bool TSVNCommitAction::Run() {
-  PromptCommandLine(Caption(), u"svn commit -m \"MSG\"", 15, 3, false, TNameRule::PegTarget);
-  return true;
+  return PromptCommandLine(Caption(), u"svn commit -m \"MSG\"", 15, 3, false, TNameRule::PegTarget);
 }
 
 // svn diff takes a working-copy name as the path it is, "@" included.
 bool TSVNDiffAction::Run() {
-  PromptCommandLine(Caption(), u"svn diff", kAtEnd, 0, false, TNameRule::LiteralPath);
-  return true;
+  return PromptCommandLine(Caption(), u"svn diff", kAtEnd, 0, false, TNameRule::LiteralPath);
 }
 
 bool TSVNAddAction::Run() {
-  PromptCommandLine(Caption(), u"svn add", kAtEnd, 0, false, TNameRule::PegTarget);
-  return true;
+  return PromptCommandLine(Caption(), u"svn add", kAtEnd, 0, false, TNameRule::PegTarget);
 }
 
 // Move repeats a lone selected name and selects the copy, ready to become
 // the new name or destination; svn takes a destination as written, so the
 // copy gets no final "@".
 bool TSVNMoveAction::Run() {
-  PromptCommandLine(Caption(), u"svn move", kAtEnd, 0, true, TNameRule::PegTarget);
-  return true;
+  return PromptCommandLine(Caption(), u"svn move", kAtEnd, 0, true, TNameRule::PegTarget);
 }
 
 bool TSVNDeleteAction::Run() {
-  PromptCommandLine(Caption(), u"svn delete", kAtEnd, 0, false, TNameRule::PegTarget);
-  return true;
+  return PromptCommandLine(Caption(), u"svn delete", kAtEnd, 0, false, TNameRule::PegTarget);
 }
 
 }  // namespace qp
