@@ -1,4 +1,5 @@
-// Initialisation and the IAction face of the seven commands.
+// Initialisation and the IAction face of the commands: the seven, then the
+// four prompt lines added after them.
 #include <gtest/gtest.h>
 
 #include "FakeHost.h"
@@ -25,6 +26,10 @@ const TCommandText kCommands[] = {
     {"SVNAdd", u"追加...", u"ファイルの追加を予約します"},
     {"SVNMove", u"移動...", u"移動やリネームを行います"},
     {"SVNDelete", u"削除...", u"作業ファイルの削除とリポジトリからの削除予約を行います"},
+    {"SVNUpdate", u"更新...", u"作業コピーをリポジトリの最新の状態に更新します"},
+    {"SVNRevert", u"元に戻す...", u"作業ファイルの変更を取り消して元に戻します"},
+    {"SVNLog", u"ログ...", u"変更の履歴 (ログ) を表示します"},
+    {"SVNStatus", u"状態...", u"作業ファイルの状態を表示します"},
 };
 
 std::string IdentifierOf(qp::IAction& Action) {

@@ -311,8 +311,8 @@ wait_for "vantel: cd: the pane shows a repository and stays there: / would be a 
 last_prompt_line="vantel: cd: the pane shows a repository"
 step
 enter "actions"
-wait_for "SVNDelete"
-[ "$(screen_ | grep -cF "(disabled)")" -eq 7 ] || fail "not every command is marked disabled"
+wait_for "SVNStatus"
+[ "$(screen_ | grep -cF "(disabled)")" -eq 11 ] || fail "not every command is marked disabled"
 columns=$(screen_ | python3 -c 'import sys, unicodedata as u
 print(len({sum(2 if u.east_asian_width(c) in "WF" else 1 for c in l[:l.index("(disabled)")]) for l in sys.stdin if "(disabled)" in l}))')
 [ "$columns" -eq 1 ] || fail "the (disabled) markers start in $columns columns"

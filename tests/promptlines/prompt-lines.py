@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""Prompt lines of the five commands run with the real svn.exe under Wine.
+
+    prompt-lines.py VANTEL SVN_DIR LAUNCHER RUNNER...
+
+For each name below, beside a decoy that a wrongly read line would act on,
+in code pages 1252 (English locale) and 932 (Japanese): the stand-in host
+(VANTEL, the plug-in beside it) gives each command's line in a working copy;
+LAUNCHER runs it through cmd.exe /c and started directly, in a fresh working
+copy each; svn status (and for diff the output) tells what it acted on. Every
+line must act on exactly its name. Prints the table; exit status 1 if a row
+failed. A line through cmd.exe /V:ON (delayed expansion) is shown, not
+judged. A name that svn.exe cannot be given and that has no short name (its
+entry vanished) gets a box and no line.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+vantel, svn_dir, launcher, *runner = [os.path.abspath(a) if os.path.exists(a) else a for a in sys.argv[1:]]
+
+# (name, decoy or None): the decoy is what cmd's expansion, a best-fit
+# conversion or a lost quote would make of the name.
+NAMES = [
+    ("x %OS% y.txt", "x Windows_NT y.txt"),
+    ("%PATH%.txt", None),
+    ("100%.txt", "100"),
+    ("R&D.txt", "R"),
+    ("a^b.txt", "ab.txt"),
+    ("Tom & Jerry.txt", "Tom"),
+    ("wow!.txt", "wow.txt"),
+    ("café.txt", "cafe.txt"),
+    ("絵文字😀.txt", None),
+    ("能 %OS%.txt", "能 Windows_NT.txt"),  # 能 is 0x94 0x5C in 932: a backslash byte before a quote
+    ("ソ.txt", None),
+]
+COMMANDS = ["SVNAdd", "SVNCommit", "SVNDelete", "SVNDiff", "SVNMove"]
+LOCALES = [("en_US.UTF-8", "1252"), ("ja_JP.UTF-8", "932")]
+
+tmp = tempfile.mkdtemp(prefix="qp-prompt-lines.")
+failures = 0
+
+
+def winpath(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def wine_env(locale):
+    env = dict(os.environ, LANG=locale, LC_ALL=locale, WINEPATH=winpath(svn_dir))
+    return env
+
+
+def wine(args, locale, cwd=None, stdin=None):
+    return subprocess.run(runner + args, cwd=cwd, env=wine_env(locale), input=stdin, capture_output=True)
+
+
+def linux_svn(*args, cwd=None):
+    env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
+    return subprocess.run(["svn", *args], cwd=cwd, env=env, capture_output=True, text=True, check=True).stdout
+
+
+def all_files():
+    out = []
+    for index, (name, decoy) in enumerate(NAMES):
+        out.append((name, f"mark-{index}"))
+        if decoy:
+            out.append((decoy, f"mark-{index}-decoy"))
+    return out
+
+
+def make_repository():
+    repo = os.path.join(tmp, "repo")
+    subprocess.run(["svnadmin", "create", repo], check=True)
+    seed = os.path.join(tmp, "seed")
+    linux_svn("checkout", "-q", "file://" + repo, seed)
+    os.makedirs(os.path.join(seed, "files"))
+    os.makedirs(os.path.join(seed, "empty"))
+    for name, mark in all_files():
+        with open(os.path.join(seed, "files", name), "w") as f:
+            f.write(f"{mark} base\n")
+    linux_svn("add", "-q", "files", "empty", cwd=seed)
+    linux_svn("commit", "-q", "-m", "names and decoys", cwd=seed)
+    return "file:///" + winpath(repo).replace("\\", "/")
+
+
+def checkout(url, folder, locale, label):
+    wc = os.path.join(tmp, label)
+    done = wine(["svn.exe", "checkout", "-q", url + "/" + folder, winpath(wc)], locale)
+    if done.returncode != 0:
+        sys.exit(f"FAIL: svn.exe could not check out {folder}: {done.stderr.decode(errors='replace')}")
+    return wc
+
+
+def status(wc):
+    out = {}
+    for line in linux_svn("status", cwd=wc).splitlines():
+        # "        > moved from X" lines say more of the entry above.
+        if len(line) > 8 and not line[8:].startswith("> "):
+            out[line[8:]] = line[:7].rstrip()
+    return out
+
+
+def lines_of(wc, locale):
+    """Each (name, command)'s prompt: (text, selstart, sellength), or 'box'."""
+    script = "".join(f"select '{name}'\nrun {command}\n" for name, _ in NAMES for command in COMMANDS)
+    done = wine([vantel, winpath(wc)], locale, stdin=script.encode())
+    out = done.stdout.decode("utf-8", errors="replace").splitlines()
+    found, keys = {}, [(name, command) for name, _ in NAMES for command in COMMANDS]
+    it = iter(keys)
+    for line in out:
+        if line.startswith("prompt\t"):
+            _, _, _, text, start, length = line.split("\t")
+            found[next(it)] = (text.replace("\\t", "\t"), int(start), int(length))
+        elif line.startswith("message\t"):
+            found[next(it)] = "box"
+    if len(found) != len(keys):
+        sys.exit(f"FAIL: the stand-in gave {len(found)} of {len(keys)} lines\n{done.stdout.decode(errors='replace')}"
+                 f"{done.stderr.decode(errors='replace')}")
+    return found
+
+
+def with_destination(text, start, length, destination):
+    units = text.encode("utf-16-le")
+    return (units[: 2 * start] + destination.encode("utf-16-le") + units[2 * (start + length):]).decode("utf-16-le")
+
+
+def run_line(line, mode, wc, locale):
+    line_file = os.path.join(tmp, "line.txt")
+    with open(line_file, "w", encoding="utf-8") as f:
+        f.write(line)
+    return wine([launcher, mode, winpath(line_file)], locale, cwd=wc)
+
+
+def marks(diff_output):
+    got = set()
+    for raw in diff_output.splitlines():
+        text = raw.decode("latin-1")
+        if text.startswith("+mark-"):
+            got.add(text[1:].split(" ")[0])
+    by_mark = {mark: name for name, mark in all_files()}
+    return sorted(by_mark[m] for m in got if m in by_mark)
+
+
+def acted_on(command, line, mode, wc, locale):
+    before = status(wc)
+    done = run_line(line, mode, wc, locale)
+    if command == "SVNDiff":
+        return marks(done.stdout)
+    after = status(wc)
+    return sorted(p for p in set(before) | set(after) if before.get(p) != after.get(p))
+
+
+def row(cp, mode, command, name, line, acted, expected, judged=True):
+    global failures
+    verdict = "ok" if acted == expected else ("FAIL" if judged else "shown")
+    if judged and verdict == "FAIL":
+        failures += 1
+    acted_text = ", ".join(acted) if acted else "(nothing)"
+    print(f"{cp:>4} {mode:<6} {command:<9} {name:<17} {verdict:<5} acted on: {acted_text:<34} line: {line}")
+
+
+def vanished_entry_gets_a_box(wc, locale, cp):
+    """An entry that the code page cannot hold and that is gone from the disk
+    when the command runs: a box, no line."""
+    global failures
+    name = "消えた😀.txt"
+    path = os.path.join(wc, name)
+    with open(path, "w") as f:
+        f.write("x\n")
+    host = subprocess.Popen(runner + [vantel, winpath(wc)], env=wine_env(locale), stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    host.stdin.write(f"select '{name}'\npwd\n".encode())
+    host.stdin.flush()
+    host.stdout.readline()  # the pane's folder: the entry is selected
+    os.remove(path)
+    out, _ = host.communicate(b"run SVNDelete\nquit\n")
+    text = out.decode("utf-8", errors="replace")
+    ok = "message\t削除...\t" in text and "prompt\t" not in text and "result\tfalse" in text
+    if not ok:
+        failures += 1
+    print(f"{cp:>4} vanished entry {name}: {'ok' if ok else 'FAIL'} (a box, no line)")
+    if not ok:
+        print(text)
+
+
+def main():
+    url = make_repository()
+    expected_rows = 0
+    for locale, cp in LOCALES:
+        lines = lines_of(checkout(url, "files", locale, f"lines-{cp}"), locale)
+        for mode in ["cmd", "direct"]:
+            for command in COMMANDS:
+                folder = "empty" if command == "SVNAdd" else "files"
+                wc = checkout(url, folder, locale, f"{cp}-{mode}-{command}")
+                if command == "SVNAdd":
+                    for name, mark in all_files():
+                        with open(os.path.join(wc, name), "w") as f:
+                            f.write(f"{mark} new\n")
+                if command in ("SVNDiff", "SVNCommit"):
+                    for name, mark in all_files():
+                        with open(os.path.join(wc, name), "a") as f:
+                            f.write(f"{mark} changed\n")
+                for index, (name, _) in enumerate(NAMES):
+                    prompt = lines[(name, command)]
+                    expected = [name]
+                    if prompt == "box":
+                        row(cp, mode, command, name, "(a box)", [], expected)
+                        continue
+                    text, start, length = prompt
+                    if command == "SVNMove":
+                        text = with_destination(text, start, length, f"moved-{index}.txt")
+                        expected = sorted([name, f"moved-{index}.txt"])
+                    row(cp, mode, command, name, text, acted_on(command, text, mode, wc, locale), expected)
+                    expected_rows += 1
+        # Delayed expansion takes "!" whatever the quoting: shown, not judged.
+        wc = checkout(url, "files", locale, f"{cp}-cmdv")
+        text = lines[("wow!.txt", "SVNDelete")][0]
+        row(cp, "cmd/V", "SVNDelete", "wow!.txt", text, acted_on("SVNDelete", text, "cmdv", wc, locale),
+            ["wow!.txt"], judged=False)
+        vanished_entry_gets_a_box(wc, locale, cp)
+    print(f"{expected_rows} rows, {failures} failed")
+    return 1 if failures else 0
+
+
+try:
+    sys.exit(main())
+finally:
+    shutil.rmtree(tmp, ignore_errors=True)
