@@ -32,4 +32,22 @@ bool TSVNDeleteAction::Run() {
   return PromptCommandLine(Caption(), u"svn delete", kAtEnd, 0, false, TNameRule::PegTarget);
 }
 
+// Update, revert, log and status read a final "@" as a peg revision, as add
+// and delete do.
+bool TSVNUpdateAction::Run() {
+  return PromptCommandLine(Caption(), u"svn update", kAtEnd, 0, false, TNameRule::PegTarget);
+}
+
+bool TSVNRevertAction::Run() {
+  return PromptCommandLine(Caption(), u"svn revert", kAtEnd, 0, false, TNameRule::PegTarget);
+}
+
+bool TSVNLogAction::Run() {
+  return PromptCommandLine(Caption(), u"svn log", kAtEnd, 0, false, TNameRule::PegTarget);
+}
+
+bool TSVNStatusAction::Run() {
+  return PromptCommandLine(Caption(), u"svn status", kAtEnd, 0, false, TNameRule::PegTarget);
+}
+
 }  // namespace qp

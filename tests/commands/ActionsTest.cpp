@@ -58,9 +58,9 @@ class ActionsTest : public ::testing::Test {
   void Initialize() { qp::InitializeCommands(static_cast<qp::IObserverRegistry*>(Services.Get())); }
 };
 
-TEST_F(ActionsTest, RegistersOneObserverThenTheSevenCommandsInOrder) {
+TEST_F(ActionsTest, RegistersOneObserverThenTheCommandsInOrder) {
   Initialize();
-  EXPECT_EQ(Services->Order, "oaaaaaaa");
+  EXPECT_EQ(Services->Order, "o" + std::string(std::size(kCommands), 'a'));
   ASSERT_EQ(Services->Actions.size(), std::size(kCommands));
   for (std::size_t I = 0; I < std::size(kCommands); ++I) {
     qp::IAction& Action = *Services->Actions[I].Get();
@@ -85,9 +85,10 @@ TEST_F(ActionsTest, RegistersOneObserverThenTheSevenCommandsInOrder) {
 TEST_F(ActionsTest, TwoInitialisationsRegisterTwiceOver) {
   Initialize();
   Initialize();
-  EXPECT_EQ(Services->Order, "oaaaaaaaoaaaaaaa");
+  const std::string Once = "o" + std::string(std::size(kCommands), 'a');
+  EXPECT_EQ(Services->Order, Once + Once);
   EXPECT_EQ(Services->Observers.size(), 2u);
-  EXPECT_EQ(Services->Actions.size(), 14u);
+  EXPECT_EQ(Services->Actions.size(), 2 * std::size(kCommands));
 }
 
 TEST_F(ActionsTest, CommandsAreDisabledBeforeTheFirstUpdateAndFollowTheObserver) {

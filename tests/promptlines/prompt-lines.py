@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Prompt lines of the five commands run with the real svn.exe under Wine.
+"""Prompt lines run with the real svn.exe under Wine: the five of the seven
+commands, and update, revert, log and status.
 
     prompt-lines.py VANTEL SVN_DIR LAUNCHER RUNNER...
 
@@ -35,8 +36,11 @@ NAMES = [
     ("絵文字😀.txt", None),
     ("能 %OS%.txt", "能 Windows_NT.txt"),  # 能 is 0x94 0x5C in 932: a backslash byte before a quote
     ("ソ.txt", None),
+    ("v@", "v"),  # svn reads a final "@..." as a peg revision
+    ("-x.txt", None),  # and a leading "-" as an option
+    ("plain.txt", None),
 ]
-COMMANDS = ["SVNAdd", "SVNCommit", "SVNDelete", "SVNDiff", "SVNMove"]
+COMMANDS = ["SVNAdd", "SVNCommit", "SVNDelete", "SVNDiff", "SVNMove", "SVNUpdate", "SVNRevert", "SVNLog", "SVNStatus"]
 LOCALES = [("en_US.UTF-8", "1252"), ("ja_JP.UTF-8", "932")]
 
 tmp = tempfile.mkdtemp(prefix="qp-prompt-lines.")
@@ -82,23 +86,35 @@ def make_repository():
             f.write(f"{mark} base\n")
     linux_svn("add", "-q", "files", "empty", cwd=seed)
     linux_svn("commit", "-q", "-m", "names and decoys", cwd=seed)
+    # Revision 1 is the base that update starts from; then one commit per
+    # file, whose message log shows.
+    for name, mark in all_files():
+        with open(os.path.join(seed, "files", name), "a") as f:
+            f.write(f"{mark} later\n")
+        linux_svn("commit", "-q", "-m", f"changes {mark}", os.path.join("files", name), cwd=seed)
     return "file:///" + winpath(repo).replace("\\", "/")
 
 
-def checkout(url, folder, locale, label):
+def checkout(url, folder, locale, label, revision="HEAD"):
     wc = os.path.join(tmp, label)
-    done = wine(["svn.exe", "checkout", "-q", url + "/" + folder, winpath(wc)], locale)
+    done = wine(["svn.exe", "checkout", "-q", "-r", revision, url + "/" + folder, winpath(wc)], locale)
     if done.returncode != 0:
         sys.exit(f"FAIL: svn.exe could not check out {folder}: {done.stderr.decode(errors='replace')}")
     return wc
 
 
 def status(wc):
+    """Each entry's status letters and working revision."""
     out = {}
-    for line in linux_svn("status", cwd=wc).splitlines():
+    for line in linux_svn("status", "-v", cwd=wc).splitlines():
         # "        > moved from X" lines say more of the entry above.
-        if len(line) > 8 and not line[8:].startswith("> "):
-            out[line[8:]] = line[:7].rstrip()
+        if len(line) > 8 and not line[8:].lstrip().startswith("> "):
+            fields = line[8:].split(None, 3)
+            if len(fields) == 4:
+                out[fields[3]] = (line[:7].rstrip(), fields[0])
+            else:  # unversioned or added: no revisions
+                out[line[8:].strip()] = (line[:7].rstrip(), "")
+    out.pop(".", None)
     return out
 
 
@@ -126,6 +142,10 @@ def with_destination(text, start, length, destination):
     return (units[: 2 * start] + destination.encode("utf-16-le") + units[2 * (start + length):]).decode("utf-16-le")
 
 
+def cp_of(locale):
+    return dict(LOCALES)[locale]
+
+
 def run_line(line, mode, wc, locale):
     line_file = os.path.join(tmp, "line.txt")
     with open(line_file, "w", encoding="utf-8") as f:
@@ -133,21 +153,38 @@ def run_line(line, mode, wc, locale):
     return wine([launcher, mode, winpath(line_file)], locale, cwd=wc)
 
 
-def marks(diff_output):
+def marks(output, prefix):
+    """The files whose marks follow prefix at the start of an output line."""
     got = set()
-    for raw in diff_output.splitlines():
-        text = raw.decode("latin-1")
-        if text.startswith("+mark-"):
-            got.add(text[1:].split(" ")[0])
+    for raw in output.splitlines():
+        text = raw.decode("latin-1").rstrip("\r")
+        if text.startswith(prefix):
+            got.add(text[len(prefix):].split(" ")[0])
     by_mark = {mark: name for name, mark in all_files()}
     return sorted(by_mark[m] for m in got if m in by_mark)
+
+
+def status_names(output, cp):
+    """The entries that svn status printed, matched by their form in the code
+    page (svn.exe writes names in it); a line that matches none is kept."""
+    rendered = {name.encode(f"cp{cp}", errors="replace").decode(f"cp{cp}"): name for name, _ in all_files()}
+    got = []
+    for raw in output.splitlines():
+        text = raw.decode(f"cp{cp}", errors="replace").rstrip("\r")
+        if len(text) > 8:
+            got.append(rendered.get(text[8:], "?" + text[8:]))
+    return sorted(got)
 
 
 def acted_on(command, line, mode, wc, locale):
     before = status(wc)
     done = run_line(line, mode, wc, locale)
     if command == "SVNDiff":
-        return marks(done.stdout)
+        return marks(done.stdout, "+")
+    if command == "SVNLog":
+        return marks(done.stdout, "changes ")
+    if command == "SVNStatus":
+        return status_names(done.stdout, cp_of(locale))
     after = status(wc)
     return sorted(p for p in set(before) | set(after) if before.get(p) != after.get(p))
 
@@ -193,12 +230,13 @@ def main():
         for mode in ["cmd", "direct"]:
             for command in COMMANDS:
                 folder = "empty" if command == "SVNAdd" else "files"
-                wc = checkout(url, folder, locale, f"{cp}-{mode}-{command}")
+                revision = "1" if command == "SVNUpdate" else "HEAD"
+                wc = checkout(url, folder, locale, f"{cp}-{mode}-{command}", revision)
                 if command == "SVNAdd":
                     for name, mark in all_files():
                         with open(os.path.join(wc, name), "w") as f:
                             f.write(f"{mark} new\n")
-                if command in ("SVNDiff", "SVNCommit"):
+                if command in ("SVNDiff", "SVNCommit", "SVNRevert", "SVNStatus"):
                     for name, mark in all_files():
                         with open(os.path.join(wc, name), "a") as f:
                             f.write(f"{mark} changed\n")
