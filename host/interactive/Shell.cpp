@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "host/core/Cancel.h"
 #include "host/core/HostOs.h"
@@ -72,18 +73,17 @@ std::int64_t BytesBelow(const std::filesystem::path& Path) {
   return Bytes;
 }
 
-// The regular files and folders of a folder by name, with their bytes (a
-// folder's: those of the files below it).
-std::map<std::string, std::int64_t> EntriesIn(const std::string& Folder) {
-  std::map<std::string, std::int64_t> Entries;
+// The names of a folder's regular files and folders.
+std::set<std::string> EntriesIn(const std::string& Folder) {
+  std::set<std::string> Names;
   std::error_code Error;
   for (std::filesystem::directory_iterator It(std::filesystem::u8path(Folder), Error), End; !Error && It != End;
        It.increment(Error)) {
     std::error_code KindError;
     if (It->is_symlink(KindError) || !(It->is_regular_file(KindError) || It->is_directory(KindError))) continue;
-    Entries[It->path().filename().u8string()] = BytesBelow(It->path());
+    Names.insert(It->path().filename().u8string());
   }
-  return Entries;
+  return Names;
 }
 
 class TShell {
@@ -341,11 +341,12 @@ std::function<std::string()> TShell::CopyProgressOf(const std::vector<std::strin
     if (E.Name == Words[1]) Known = true, Total = E.Directory ? -1 : E.Size;
   std::string Folder = os::AbsoluteFolder(Words[2]);
   if (!Known || Folder.empty() || !os::IsFolder(Folder)) return {};
-  auto Before = std::make_shared<const std::map<std::string, std::int64_t>>(EntriesIn(Folder));
+  auto Before = std::make_shared<const std::set<std::string>>(EntriesIn(Folder));
   return [Folder, Before, Total] {
     std::int64_t Written = -1;
-    for (const auto& [Name, Size] : EntriesIn(Folder))
-      if (!Before->count(Name)) Written = std::max(Written, Size);
+    for (const std::string& Name : EntriesIn(Folder))
+      if (!Before->count(Name))
+        Written = std::max(Written, BytesBelow(std::filesystem::u8path(os::JoinPath(Folder, Name))));
     return Written < 0 ? std::string() : CopyProgress(Written, Total);
   };
 }

@@ -150,6 +150,8 @@ void ExportFolder(std::u16string_view Url, std::u16string_view Folder, std::u16s
   if (Expected.NameTooLong) return NoteFailure(TFailureCause::CannotWrite);
 
   const std::u16string Base = WithTrailingBackslash(Folder);
+  // svn runs in Folder: without it, no run could start.
+  if (Folder.empty() || !EntryExists(std::u16string(Folder))) return NoteFailure(TFailureCause::CannotWrite);
   const std::u16string Target = Base + std::u16string(Name);
   if (EntryExists(Target)) return ShowTargetExists(Name);
   const std::u16string TempName = FreeTemporaryName(Base);

@@ -2,7 +2,7 @@
 """Prompt lines run with the real svn.exe under Wine: the five of the seven
 commands, and update, revert, log and status.
 
-    prompt-lines.py VANTEL SVN_DIR LAUNCHER RUNNER...
+    prompt-lines.py [--box] VANTEL SVN_DIR LAUNCHER RUNNER...
 
 For each name below, beside a decoy that a wrongly read line would act on,
 in code pages 1252 (English locale) and 932 (Japanese): the stand-in host
@@ -11,8 +11,8 @@ LAUNCHER runs it through cmd.exe /c and started directly, in a fresh working
 copy each; svn status (and for diff the output) tells what it acted on. Every
 line must act on exactly its name. Prints the table; exit status 1 if a row
 failed. A line through cmd.exe /V:ON (delayed expansion) is shown, not
-judged. A name that svn.exe cannot be given and that has no short name (its
-entry vanished) gets a box and no line.
+judged. With --box, only this: a name that svn.exe cannot be given and that
+has no short name (its entry vanished) gets a box and no line.
 """
 import os
 import shutil
@@ -20,7 +20,11 @@ import subprocess
 import sys
 import tempfile
 
-vantel, svn_dir, launcher, *runner = [os.path.abspath(a) if os.path.exists(a) else a for a in sys.argv[1:]]
+# --box: only the box for an entry svn.exe cannot be given (the stand-in sees
+# boxes only under a display, where every Wine start is slow).
+box_only = sys.argv[1:2] == ["--box"]
+arguments = sys.argv[2:] if box_only else sys.argv[1:]
+vantel, svn_dir, launcher, *runner = [os.path.abspath(a) if os.path.exists(a) else a for a in arguments]
 
 # (name, decoy or None): the decoy is what cmd's expansion, a best-fit
 # conversion or a lost quote would make of the name.
@@ -224,6 +228,10 @@ def vanished_entry_gets_a_box(wc, locale, cp):
 
 def main():
     url = make_repository()
+    if box_only:
+        for locale, cp in LOCALES:
+            vanished_entry_gets_a_box(checkout(url, "files", locale, f"{cp}-box"), locale, cp)
+        return 1 if failures else 0
     expected_rows = 0
     for locale, cp in LOCALES:
         lines = lines_of(checkout(url, "files", locale, f"lines-{cp}"), locale)
@@ -257,7 +265,6 @@ def main():
         text = lines[("wow!.txt", "SVNDelete")][0]
         row(cp, "cmd/V", "SVNDelete", "wow!.txt", text, acted_on("SVNDelete", text, "cmdv", wc, locale),
             ["wow!.txt"], judged=False)
-        vanished_entry_gets_a_box(wc, locale, cp)
     print(f"{expected_rows} rows, {failures} failed")
     return 1 if failures else 0
 
