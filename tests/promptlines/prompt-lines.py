@@ -14,6 +14,7 @@ failed. A line through cmd.exe /V:ON (delayed expansion) is shown, not
 judged. With --box, only this: a name that svn.exe cannot be given and that
 has no short name (its entry vanished) gets a box and no line.
 """
+import concurrent.futures
 import os
 import shutil
 import subprocess
@@ -44,7 +45,17 @@ NAMES = [
     ("-x.txt", None),  # and a leading "-" as an option
     ("plain.txt", None),
 ]
-COMMANDS = ["SVNAdd", "SVNCommit", "SVNDelete", "SVNDiff", "SVNMove", "SVNUpdate", "SVNRevert", "SVNLog", "SVNStatus"]
+# The five of the seven commands take every name; the four after them the
+# names svn reads apart, one that cmd.exe would expand and one that code
+# page 932 cannot hold.
+FIVE = ["SVNAdd", "SVNCommit", "SVNDelete", "SVNDiff", "SVNMove"]
+FOUR = ["SVNUpdate", "SVNRevert", "SVNLog", "SVNStatus"]
+COMMANDS = FIVE + FOUR
+FOUR_NAMES = ["v@", "-x.txt", "plain.txt", "x %OS% y.txt", "café.txt"]
+
+
+def names_for(command):
+    return [name for name, _ in NAMES if command in FIVE or name in FOUR_NAMES]
 LOCALES = [("en_US.UTF-8", "1252"), ("ja_JP.UTF-8", "932")]
 
 tmp = tempfile.mkdtemp(prefix="qp-prompt-lines.")
@@ -69,6 +80,12 @@ def linux_svn(*args, cwd=None):
     return subprocess.run(["svn", *args], cwd=cwd, env=env, capture_output=True, text=True, check=True).stdout
 
 
+def svn_path(path):
+    """Path as the Linux client reads it on its command line: a final "@"
+    after one holding "@", which it would read as a peg revision."""
+    return path + "@" if "@" in path else path
+
+
 def all_files():
     out = []
     for index, (name, decoy) in enumerate(NAMES):
@@ -78,10 +95,10 @@ def all_files():
     return out
 
 
-def make_repository():
-    repo = os.path.join(tmp, "repo")
+def make_repository(label):
+    repo = os.path.join(tmp, "repo-" + label)
     subprocess.run(["svnadmin", "create", repo], check=True)
-    seed = os.path.join(tmp, "seed")
+    seed = os.path.join(tmp, "seed-" + label)
     linux_svn("checkout", "-q", "file://" + repo, seed)
     os.makedirs(os.path.join(seed, "files"))
     os.makedirs(os.path.join(seed, "empty"))
@@ -95,7 +112,7 @@ def make_repository():
     for name, mark in all_files():
         with open(os.path.join(seed, "files", name), "a") as f:
             f.write(f"{mark} later\n")
-        linux_svn("commit", "-q", "-m", f"changes {mark}", os.path.join("files", name), cwd=seed)
+        linux_svn("commit", "-q", "-m", f"changes {mark}", svn_path(os.path.join("files", name)), cwd=seed)
     return "file:///" + winpath(repo).replace("\\", "/")
 
 
@@ -124,10 +141,11 @@ def status(wc):
 
 def lines_of(wc, locale):
     """Each (name, command)'s prompt: (text, selstart, sellength), or 'box'."""
-    script = "".join(f"select '{name}'\nrun {command}\n" for name, _ in NAMES for command in COMMANDS)
+    keys = [(name, command) for command in COMMANDS for name in names_for(command)]
+    script = "".join(f"select '{name}'\nrun {command}\n" for name, command in keys)
     done = wine([vantel, winpath(wc)], locale, stdin=script.encode())
     out = done.stdout.decode("utf-8", errors="replace").splitlines()
-    found, keys = {}, [(name, command) for name, _ in NAMES for command in COMMANDS]
+    found = {}
     it = iter(keys)
     for line in out:
         if line.startswith("prompt\t"):
@@ -151,7 +169,7 @@ def cp_of(locale):
 
 
 def run_line(line, mode, wc, locale):
-    line_file = os.path.join(tmp, "line.txt")
+    line_file = wc + ".line.txt"  # one working copy's runs go one after the other
     with open(line_file, "w", encoding="utf-8") as f:
         f.write(line)
     return wine([launcher, mode, winpath(line_file)], locale, cwd=wc)
@@ -169,14 +187,21 @@ def marks(output, prefix):
 
 
 def status_names(output, cp):
-    """The entries that svn status printed, matched by their form in the code
-    page (svn.exe writes names in it); a line that matches none is kept."""
-    rendered = {name.encode(f"cp{cp}", errors="replace").decode(f"cp{cp}"): name for name, _ in all_files()}
+    """The entries that svn status printed. svn.exe writes names in the code
+    page, which may turn one into its decoy's (café.txt into cafe.txt under
+    932), so the status letters tell them apart: the names have changed text
+    ("M" first), the decoys a changed property ("M" second). A line that
+    matches none is kept as it is."""
+    def rendered(files):
+        return {name.encode(f"cp{cp}", errors="replace").decode(f"cp{cp}"): name for name in files}
+    names = rendered(name for name, _ in NAMES)
+    decoys = rendered(decoy for _, decoy in NAMES if decoy)
     got = []
     for raw in output.splitlines():
         text = raw.decode(f"cp{cp}", errors="replace").rstrip("\r")
         if len(text) > 8:
-            got.append(rendered.get(text[8:], "?" + text[8:]))
+            among = names if text[0] == "M" else decoys if text[1] == "M" else {}
+            got.append(among.get(text[8:], "?" + text))
     return sorted(got)
 
 
@@ -194,12 +219,46 @@ def acted_on(command, line, mode, wc, locale):
 
 
 def row(cp, mode, command, name, line, acted, expected, judged=True):
-    global failures
+    """The table's line for one run, and whether it failed."""
     verdict = "ok" if acted == expected else ("FAIL" if judged else "shown")
-    if judged and verdict == "FAIL":
-        failures += 1
     acted_text = ", ".join(acted) if acted else "(nothing)"
-    print(f"{cp:>4} {mode:<6} {command:<9} {name:<17} {verdict:<5} acted on: {acted_text:<34} line: {line}")
+    text = f"{cp:>4} {mode:<6} {command:<9} {name:<17} {verdict:<5} acted on: {acted_text:<34} line: {line}"
+    return text, judged and verdict == "FAIL"
+
+
+def command_rows(url, lines, locale, cp, mode, command):
+    """Every name's line of one command in a working copy of its own."""
+    folder = "empty" if command == "SVNAdd" else "files"
+    revision = "1" if command == "SVNUpdate" else "HEAD"
+    wc = checkout(url, folder, locale, f"{cp}-{mode}-{command}", revision)
+    if command == "SVNAdd":
+        for name, mark in all_files():
+            with open(os.path.join(wc, name), "w") as f:
+                f.write(f"{mark} new\n")
+    if command in ("SVNDiff", "SVNCommit", "SVNRevert", "SVNStatus"):
+        for name, mark in all_files():
+            if command == "SVNStatus" and mark.endswith("-decoy"):
+                continue
+            with open(os.path.join(wc, name), "a") as f:
+                f.write(f"{mark} changed\n")
+    if command == "SVNStatus":
+        decoys = [svn_path(decoy) for _, decoy in NAMES if decoy]
+        linux_svn("propset", "-q", "qp:decoy", "yes", *decoys, cwd=wc)
+    rows = []
+    for index, (name, _) in enumerate(NAMES):
+        if name not in names_for(command):
+            continue
+        prompt = lines[(name, command)]
+        expected = [name]
+        if prompt == "box":
+            rows.append(row(cp, mode, command, name, "(a box)", [], expected))
+            continue
+        text, start, length = prompt
+        if command == "SVNMove":
+            text = with_destination(text, start, length, f"moved-{index}.txt")
+            expected = sorted([name, f"moved-{index}.txt"])
+        rows.append(row(cp, mode, command, name, text, acted_on(command, text, mode, wc, locale), expected))
+    return rows
 
 
 def vanished_entry_gets_a_box(wc, locale, cp):
@@ -227,7 +286,10 @@ def vanished_entry_gets_a_box(wc, locale, cp):
 
 
 def main():
-    url = make_repository()
+    global failures
+    # A repository for each way of running, whose commits run beside the other's.
+    urls = {mode: make_repository(mode) for mode in ["cmd", "direct"]}
+    url = urls["cmd"]
     if box_only:
         for locale, cp in LOCALES:
             vanished_entry_gets_a_box(checkout(url, "files", locale, f"{cp}-box"), locale, cp)
@@ -235,36 +297,21 @@ def main():
     expected_rows = 0
     for locale, cp in LOCALES:
         lines = lines_of(checkout(url, "files", locale, f"lines-{cp}"), locale)
-        for mode in ["cmd", "direct"]:
-            for command in COMMANDS:
-                folder = "empty" if command == "SVNAdd" else "files"
-                revision = "1" if command == "SVNUpdate" else "HEAD"
-                wc = checkout(url, folder, locale, f"{cp}-{mode}-{command}", revision)
-                if command == "SVNAdd":
-                    for name, mark in all_files():
-                        with open(os.path.join(wc, name), "w") as f:
-                            f.write(f"{mark} new\n")
-                if command in ("SVNDiff", "SVNCommit", "SVNRevert", "SVNStatus"):
-                    for name, mark in all_files():
-                        with open(os.path.join(wc, name), "a") as f:
-                            f.write(f"{mark} changed\n")
-                for index, (name, _) in enumerate(NAMES):
-                    prompt = lines[(name, command)]
-                    expected = [name]
-                    if prompt == "box":
-                        row(cp, mode, command, name, "(a box)", [], expected)
-                        continue
-                    text, start, length = prompt
-                    if command == "SVNMove":
-                        text = with_destination(text, start, length, f"moved-{index}.txt")
-                        expected = sorted([name, f"moved-{index}.txt"])
-                    row(cp, mode, command, name, text, acted_on(command, text, mode, wc, locale), expected)
-                    expected_rows += 1
+        # Each command in each mode in a working copy of its own, four at a
+        # time; the table in order. Commits go to files of their own.
+        jobs = [(mode, command) for mode in ["cmd", "direct"] for command in COMMANDS]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            results = list(pool.map(lambda job: command_rows(urls[job[0]], lines, locale, cp, *job), jobs))
+        for rows in results:
+            for text, failed in rows:
+                print(text)
+                failures += failed
+                expected_rows += 1
         # Delayed expansion takes "!" whatever the quoting: shown, not judged.
         wc = checkout(url, "files", locale, f"{cp}-cmdv")
         text = lines[("wow!.txt", "SVNDelete")][0]
-        row(cp, "cmd/V", "SVNDelete", "wow!.txt", text, acted_on("SVNDelete", text, "cmdv", wc, locale),
-            ["wow!.txt"], judged=False)
+        print(row(cp, "cmd/V", "SVNDelete", "wow!.txt", text, acted_on("SVNDelete", text, "cmdv", wc, locale),
+                  ["wow!.txt"], judged=False)[0])
     print(f"{expected_rows} rows, {failures} failed")
     return 1 if failures else 0
 
