@@ -20,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 
 # --box: only the box for an entry svn.exe cannot be given (the stand-in sees
 # boxes only under a display, where every Wine start is slow).
@@ -193,7 +194,14 @@ def status_names(output, cp):
     ("M" first), the decoys a changed property ("M" second). A line that
     matches none is kept as it is."""
     def rendered(files):
-        return {name.encode(f"cp{cp}", errors="replace").decode(f"cp{cp}"): name for name in files}
+        # Each name as the code page holds it: its characters replaced, or
+        # (best fit) stripped of their accents.
+        forms = {}
+        for name in files:
+            plain = "".join(c for c in unicodedata.normalize("NFKD", name) if not unicodedata.combining(c))
+            for form in (name, plain):
+                forms[form.encode(f"cp{cp}", errors="replace").decode(f"cp{cp}")] = name
+        return forms
     names = rendered(name for name, _ in NAMES)
     decoys = rendered(decoy for _, decoy in NAMES if decoy)
     got = []
