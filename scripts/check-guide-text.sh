@@ -33,7 +33,7 @@ about="$(sed -n 's/.*kAboutText\[\] = u"\([^"]*\)";.*/\1/p' "$root/src/frame/SVN
 grep -qF "$about" <<<"$guide" || fault "$name does not quote the about text $about whole"
 
 captions="$(sed -n 's/.*Caption() const override { return u"\([^"]*\)"; }.*/\1/p' "$root"/src/commands/*.h)"
-[ "$(grep -c . <<<"$captions")" -eq 7 ] || fault "found $(grep -c . <<<"$captions") command captions in src/commands, not 7"
+[ "$(grep -c . <<<"$captions")" -eq 11 ] || fault "found $(grep -c . <<<"$captions") command captions in src/commands, not 11"
 while IFS= read -r caption; do
   [ -n "$caption" ] || continue
   grep -qF "$caption" <<<"$guide" || fault "$name does not name the command $caption"

@@ -134,8 +134,9 @@ TStatus Cat(const TWords& W, TPaneNavigation& Pane, const TFileContentHook& Cont
   return TStatus::Ok;
 }
 
+// A file or a folder entry: what a folder becomes is the repository's affair.
 TStatus Copy(const TWords& W, TPaneNavigation& Pane) {
-  TFileItem& Item = FileEntry(Pane, W[1]);
+  TFileItem& Item = Pane.Entry(W[1]);
   std::string Folder = os::AbsoluteFolder(W[2]);
   if (Folder.empty() || !os::IsFolder(Folder)) Fail("not a folder: " + W[2]);
   WideString Target(Utf8ToWide(Folder));

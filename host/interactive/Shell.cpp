@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "host/core/Cancel.h"
 #include "host/core/HostOs.h"
@@ -54,18 +55,35 @@ std::vector<std::string> WithHomeExpanded(std::vector<std::string> Words) {
   return Words;
 }
 
-// The regular files of a folder by name, with their sizes.
-std::map<std::string, std::int64_t> FilesIn(const std::string& Folder) {
-  std::map<std::string, std::int64_t> Files;
+// The bytes of the regular files at and below Path, never through a link.
+std::int64_t BytesBelow(const std::filesystem::path& Path) {
+  std::error_code Error;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(Path, Error))) {
+    auto Size = std::filesystem::file_size(Path, Error);
+    return Error ? 0 : std::int64_t(Size);
+  }
+  std::int64_t Bytes = 0;
+  for (std::filesystem::recursive_directory_iterator It(Path, Error), End; !Error && It != End; It.increment(Error)) {
+    std::error_code SizeError;
+    if (It->is_regular_file(SizeError) && !It->is_symlink(SizeError)) {
+      auto Size = It->file_size(SizeError);
+      if (!SizeError) Bytes += std::int64_t(Size);
+    }
+  }
+  return Bytes;
+}
+
+// The names of a folder's regular files and folders.
+std::set<std::string> EntriesIn(const std::string& Folder) {
+  std::set<std::string> Names;
   std::error_code Error;
   for (std::filesystem::directory_iterator It(std::filesystem::u8path(Folder), Error), End; !Error && It != End;
        It.increment(Error)) {
-    std::error_code SizeError;
-    if (!It->is_regular_file(SizeError)) continue;
-    auto Size = It->file_size(SizeError);
-    if (!SizeError) Files[It->path().filename().u8string()] = std::int64_t(Size);
+    std::error_code KindError;
+    if (It->is_symlink(KindError) || !(It->is_regular_file(KindError) || It->is_directory(KindError))) continue;
+    Names.insert(It->path().filename().u8string());
   }
-  return Files;
+  return Names;
 }
 
 class TShell {
@@ -312,28 +330,38 @@ bool TShell::RunsEnabled(const std::string& Identifier) {
 
 // While `copy` runs, the spinner says how far it has come: the size of the
 // file that has appeared in the target folder since it began (the copy's
-// temporary file), against the entry's size in the listing.
+// temporary file), against the entry's size in the listing; for a folder
+// entry, the bytes written so far below the folder that has appeared (the
+// export's temporary folder), whose whole is not known.
 std::function<std::string()> TShell::CopyProgressOf(const std::vector<std::string>& Words) {
   if (Words.size() != 3 || Words[0] != "copy") return {};
   std::int64_t Total = -1;
+  bool Known = false;
   for (const TEntryView& E : FSession.Entries())
-    if (E.Name == Words[1] && !E.Directory) Total = E.Size;
+    if (E.Name == Words[1]) Known = true, Total = E.Directory ? -1 : E.Size;
   std::string Folder = os::AbsoluteFolder(Words[2]);
-  if (Total < 0 || Folder.empty() || !os::IsFolder(Folder)) return {};
-  auto Before = std::make_shared<const std::map<std::string, std::int64_t>>(FilesIn(Folder));
+  if (!Known || Folder.empty() || !os::IsFolder(Folder)) return {};
+  auto Before = std::make_shared<const std::set<std::string>>(EntriesIn(Folder));
   return [Folder, Before, Total] {
     std::int64_t Written = -1;
-    for (const auto& [Name, Size] : FilesIn(Folder))
-      if (!Before->count(Name)) Written = std::max(Written, Size);
+    for (const std::string& Name : EntriesIn(Folder))
+      if (!Before->count(Name))
+        Written = std::max(Written, BytesBelow(std::filesystem::u8path(os::JoinPath(Folder, Name))));
     return Written < 0 ? std::string() : CopyProgress(Written, Total);
   };
 }
 
-// `copy` tells where the file went.
+// `copy` tells where the file or folder went.
 void TShell::ReportCopy(const std::vector<std::string>& Words) {
   std::string Target = os::JoinPath(os::AbsoluteFolder(Words[2]), Words[1]);
   std::error_code Error;
-  auto Size = std::filesystem::file_size(std::filesystem::u8path(Target), Error);
+  const auto Path = std::filesystem::u8path(Target);
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(Path, Error))) {
+    std::cout << FStyle.Dim << "wrote " << Target << "/ (" << HumanSize(BytesBelow(Path)) << ")" << FStyle.Reset
+              << "\n";
+    return;
+  }
+  auto Size = std::filesystem::file_size(Path, Error);
   if (Error)
     std::cerr << "vantel: copy: nothing was written to " << Target << "\n";
   else

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "browser/FolderExport.h"
 #include "browser/ListAhead.h"
 #include "browser/ListableUrls.h"
 #include "browser/ListingCache.h"
@@ -350,6 +351,10 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
     if (!Item) return;
     const std::u16string_view Name = NameOf(*Item);
     TFailureScope Failures;
+    if (Item->Flags & kFlagDirectory) {
+      TForegroundWork Work;
+      return ExportFolder(ChildUrl(FPath.VirtualPath(), Name), WideView(Folder), Name);
+    }
     TPendingFile File;
     if (!File.Open(WideView(Folder), Name)) return NoteFailure(TFailureCause::CannotWrite);
     TForegroundWork Work;

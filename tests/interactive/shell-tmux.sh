@@ -67,7 +67,8 @@ rm -rf "$sample"
 # An svn that waits while $tmp/slow exists, to see the spinner; never
 # answers while $tmp/stall exists; fails while $tmp/fail exists; and while
 # $tmp/slowcat exists writes a file's first 64 KiB, then the rest once
-# $tmp/slowcat is gone. The test removes slow and slowcat when it has seen
+# $tmp/slowcat is gone; while $tmp/slowexport exists an export, once written,
+# waits before it ends. The test removes slow, slowcat and slowexport when it has seen
 # what they are for, so no pause has to outlast a loaded machine; each wait
 # ends after a minute all the same. It refuses to list ahead (a run that
 # must not ask), so that each step below runs its own listing.
@@ -83,6 +84,11 @@ if [ -e "$tmp/slowcat" ]; then
   case " \$* " in
     *" cat "*) $(command -v svn) "\$@" | { dd bs=65536 count=1 iflag=fullblock status=none; while_exists "$tmp/slowcat"; cat; }; exit 0 ;;
   esac
+fi
+if [ -e "$tmp/slowexport" ] && [ "\$1" = export ]; then
+  $(command -v svn) "\$@" || exit
+  while_exists "$tmp/slowexport"
+  exit 0
 fi
 exec $(command -v svn) "\$@"
 EOF
@@ -301,8 +307,8 @@ pane_has -E -- '- +1 +2026-01-15 [0-9:]+  空のフォルダ/' || fail "空の�
 enter "run svncommit"
 wait_for "SVNCommit is disabled: a repository is not a working copy"
 pane_has "コミット" && fail "the disabled command ran"
-enter "run svnto"
-wait_for "vantel: run: no command svnto (did you mean SVNToRepository?)"
+enter "run svntorepositry"
+wait_for "vantel: run: no command svntorepositry (did you mean SVNToRepository?)"
 # cd / in a repository pane says that it stays.
 enter "cd /"
 wait_for "vantel: cd: the pane shows a repository and stays there: / would be a local folder (open / shows it)"
@@ -311,8 +317,8 @@ wait_for "vantel: cd: the pane shows a repository and stays there: / would be a 
 last_prompt_line="vantel: cd: the pane shows a repository"
 step
 enter "actions"
-wait_for "SVNDelete"
-[ "$(screen_ | grep -cF "(disabled)")" -eq 7 ] || fail "not every command is marked disabled"
+wait_for "SVNStatus"
+[ "$(screen_ | grep -cF "(disabled)")" -eq 11 ] || fail "not every command is marked disabled"
 columns=$(screen_ | python3 -c 'import sys, unicodedata as u
 print(len({sum(2 if u.east_asian_width(c) in "WF" else 1 for c in l[:l.index("(disabled)")]) for l in sys.stdin if "(disabled)" in l}))')
 [ "$columns" -eq 1 ] || fail "the (disabled) markers start in $columns columns"
@@ -373,6 +379,18 @@ rm "$tmp/slowcat"
 wait_for "wrote $tmp/copies/manual.txt (137 KiB)"
 cmp -s "$tmp/copies/manual.txt" <(svn cat --non-interactive --config-dir "$tmp/.svn-config" "$url/docs/manual.txt") ||
   fail "the slow copy is not the file"
+
+# A folder copies out whole; meanwhile the spinner shows the bytes written.
+enter "up"
+wait_for "vantel $url >"
+touch "$tmp/slowexport"
+enter "copy docs '$tmp/copies'"
+wait_until "the spinner never showed the folder's bytes" -E '[⠋⠙⠹⠸⠼⠴⠦⠧⠇⠏] working [0-9]+\.[0-9]s · 137 KiB · '
+rm "$tmp/slowexport"
+wait_for "wrote $tmp/copies/docs/ (137 KiB)"
+cmp -s "$tmp/copies/docs/manual.txt" "$tmp/copies/manual.txt" || fail "the folder's copy is not the file"
+enter "cd docs"
+wait_for "vantel $url/docs >"
 
 # Back to the working copy, a change to commit, and the commit line.
 enter "open '$wc'"

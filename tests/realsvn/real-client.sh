@@ -172,7 +172,14 @@ rows() {
     row "$cp" "statistics name the Japanese author" pass "$(has_line "Last Changed Author: 山田太郎左衛門"; echo $?)"
   fi
   vantel "$loc" -c "select café.txt; run SVNCommit; run SVNDiff; run SVNAdd; run SVNMove; run SVNDelete" "$wc_folder"
-  row "$cp" "the five prompt lines name café.txt" pass "$([ "$out" = "$(prompts "$wc_folder")" ]; echo $?)"
+  # Code page 932 has no é: svn.exe gets the short name, which it reads as café.txt.
+  if [ "$cp" = 932 ]; then
+    name=$(sed -n '1s/.*svn commit -m "MSG" \([^	]*\)	.*/\1/p' <<<"$out")
+    row "$cp" "the five prompt lines name café.txt by its short name" pass "$(grep -qE '^[A-Z0-9_]{1,7}~[A-Z0-9_~]{1,7}\.TXT$' <<<"$name" &&
+      [ "$out" = "$(prompts "$wc_folder" "$name")" ]; echo $?)"
+  else
+    row "$cp" "the five prompt lines name café.txt" pass "$([ "$out" = "$(prompts "$wc_folder" café.txt)" ]; echo $?)"
+  fi
   # Too long to be svn's current folder: the folder is svn's argument, so svn
   # runs and says what it found instead of a start failure. svn.exe itself
   # cannot resolve a path that long (E000038), so go-to fails there for now.
@@ -242,18 +249,18 @@ logged_in() {
 
 # The batch output of the five prompt commands with café.txt selected in the
 # working copy FOLDER: caption, folder, line, selection start and length.
-prompts() {
-  local w=$1
+prompts() {  # folder name: the five lines for the one name
+  local w=$1 n=$2
   cat <<EOS
-prompt	コミット...	$w	svn commit -m "MSG" café.txt	15	3
+prompt	コミット...	$w	svn commit -m "MSG" $n	15	3
 result	true
-prompt	差分...	$w	svn diff café.txt 	18	0
+prompt	差分...	$w	svn diff $n 	$((10 + ${#n}))	0
 result	true
-prompt	追加...	$w	svn add café.txt 	17	0
+prompt	追加...	$w	svn add $n 	$((9 + ${#n}))	0
 result	true
-prompt	移動...	$w	svn move café.txt café.txt	18	8
+prompt	移動...	$w	svn move $n $n	$((10 + ${#n}))	${#n}
 result	true
-prompt	削除...	$w	svn delete café.txt 	20	0
+prompt	削除...	$w	svn delete $n 	$((12 + ${#n}))	0
 result	true
 EOS
 }
