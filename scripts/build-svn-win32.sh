@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds a Windows svn.exe (32-bit, one file, only system DLLs, https by
-# OpenSSL and serf) from Debian's source packages with the mingw-w64 cross
-# compiler, for the Windows tests under Wine: they run the DLL against the
-# real client, not only the double.
+# OpenSSL and serf) and svnadmin.exe from Debian's source packages with the
+# mingw-w64 cross compiler, for the Windows tests under Wine: they run the
+# DLL against the real client, not only the double.
 #
 #   scripts/build-svn-win32.sh               prints the folder of the English svn.exe
 #   scripts/build-svn-win32.sh --translated  prints the folder of the translated one
@@ -43,7 +43,7 @@ mkdir -p "$cache_root"
 exec 9>"$cache_root/svn-win32.lock"   # closed when this script ends
 flock 9
 
-if [ -x "$dest/english/svn.exe" ] && [ -x "$dest/translated/bin/svn.exe" ]; then
+if [ -x "$dest/english/svn.exe" ] && [ -x "$dest/translated/bin/svnadmin.exe" ]; then
   echo "$dest/$variant"
   exit 0
 fi
@@ -256,10 +256,14 @@ build_svn() {
   grep -q '^#define ENABLE_NLS 1' subversion/svn_private_config.h
   grep -q '^#define SVN_LIBSVN_RA_LINKS_RA_SERF' subversion/svn_private_config.h
   # The amalgamation is compiled in: no sqlite library to link.
-  make -j"$jobs" SVN_SQLITE_LIBS= subversion/svn/svn.exe
+  # svnadmin too, for the stand-in host's scratch repository (its first open
+  # of an https URL): svn.exe's file:// access has compiled its libraries.
+  make -j"$jobs" SVN_SQLITE_LIBS= subversion/svn/svn.exe subversion/svnadmin/svnadmin.exe
   mkdir -p "$work/out/english" "$work/out/translated/bin"
-  "$target-strip" -o "$work/out/english/svn.exe" subversion/svn/svn.exe
-  cp "$work/out/english/svn.exe" "$work/out/translated/bin/"
+  for f in svn svnadmin; do
+    "$target-strip" -o "$work/out/english/$f.exe" "subversion/$f/$f.exe"
+    cp "$work/out/english/$f.exe" "$work/out/translated/bin/"
+  done
 }
 
 # The message catalogs of the translated folder, compiled with the build
@@ -285,10 +289,10 @@ step "sqlite amalgamation" build_sqlite_amalgamation
 step "subversion $svn_version (svn.exe)" build_svn
 step "message catalogs" build_catalogs
 
-# Only system DLLs: the tests copy nothing else beside it.
-if "$target-objdump" -p "$work/out/english/svn.exe" | sed -n 's/^\s*DLL Name: //p' |
+# Only system DLLs: the tests copy nothing else beside them.
+if "$target-objdump" -p "$work/out/english/svn.exe" "$work/out/english/svnadmin.exe" | sed -n 's/^\s*DLL Name: //p' |
      grep -viE '^(advapi32|kernel32|msvcrt|mswsock|ole32|rpcrt4|shell32|shfolder|version|ws2_32|crypt32|secur32|user32|gdi32|bcrypt)\.dll$'; then
-  say "svn.exe needs a DLL that is not part of Windows (listed above)"
+  say "svn.exe or svnadmin.exe needs a DLL that is not part of Windows (listed above)"
   exit 1
 fi
 
