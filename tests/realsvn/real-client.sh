@@ -9,7 +9,9 @@
 #
 # VANTEL is vantel.exe with the plug-in beside it, SVN_DIR the folder of the
 # real svn.exe, FIXTURES tests/fixtures (serve-repo.sh), DOUBLE_SVN the svn
-# double (a stranger's svn.exe to plant), RUNNER the Wine wrapper.
+# double (a stranger's svn.exe to plant), RUNNER the Wine wrapper. The rows
+# hold for the English client and for the translated one, which speaks
+# Japanese under the Japanese locale: no row matches an English label of svn.
 #
 # A row marked "xfail REASON" fails today for REASON: it counts as passed
 # while it fails and FAILS the run once it passes, so that it is flipped to a
@@ -105,6 +107,17 @@ row() {
   sed 's/^/  err: /' <<<"$err"
 }
 has_line() { grep -qxF -- "$1" <<<"$out"; }
+# A line "LABEL: VALUE" with any label: svn's labels are in the client's
+# language, which the plug-in passes on as it stands.
+has_value() { awk -v v=": $1" 'length($0) > length(v) && substr($0, length($0) - length(v) + 1) == v { f = 1 } END { exit !f }' <<<"$out"; }
+
+# The translated client (its catalogs beside its folder) speaks Japanese
+# under the Japanese locale; its warnings then carry no code.
+translated=false
+[ -d "$svn_dir/../share/locale/ja" ] && translated=true
+warning_start() {  # code-page code: how the client's warning line begins
+  if [ "$1" = 932 ] && $translated; then echo "svn: 警告: "; else echo "svn: warning: $2:"; fi
+}
 
 # Rows that fail today, and until what. Each is a row key as rows() names
 # it, with the code page it fails under (* for both). None does: the listing
@@ -149,14 +162,14 @@ rows() {
   vantel "$loc" -c "run SVNToRepository; pwd; count" "$wc_folder"
   row "$cp" "go to the repository from the working copy" pass "$([ "$out" = "$(printf 'result\ttrue\n%s\n4' "$trunk")" ]; echo $?)"
   vantel "$loc" -c "run SVNRepositoryInfo" "$wc_folder"
-  row "$cp" "statistics show svn info and the figures" pass "$(has_line "URL: $trunk" && has_line "Last Changed Author: alice" &&
+  row "$cp" "statistics show svn info and the figures" pass "$(has_value "$trunk" && has_value alice &&
     grep -qzF "$(printf 'Files: 4\nDirectories: 1\nTotal Size: 44\nend\nresult\ttrue')" <<<"$out"; echo $?)"
   # svn writes its info in the ANSI code page: under 932 the Japanese author
   # of a subfolder reads back as it is.
   vantel "$loc" -c "run SVNRepositoryInfo" "$wc_folder\\日本語フォルダ"
   row "$cp" "statistics of 日本語フォルダ" pass "$(grep -qzF "$(printf 'Files: 1\nDirectories: 0\nTotal Size: 13\nend')" <<<"$out"; echo $?)"
   if [ "$cp" = 932 ]; then
-    row "$cp" "statistics name the Japanese author" pass "$(has_line "Last Changed Author: 山田太郎左衛門"; echo $?)"
+    row "$cp" "statistics name the Japanese author" pass "$(has_value 山田太郎左衛門; echo $?)"
   fi
   vantel "$loc" -c "select café.txt; run SVNCommit; run SVNDiff; run SVNAdd; run SVNMove; run SVNDelete" "$wc_folder"
   row "$cp" "the five prompt lines name café.txt" pass "$([ "$out" = "$(prompts "$wc_folder")" ]; echo $?)"
@@ -191,8 +204,8 @@ rows() {
   # Failures say why in one warning box: the cause's sentence, then the
   # client's own lines, with the codes the Windows client writes.
   vantel "$loc" -c "open $trunk; open $trunk/no-such-folder"
-  row "$cp" "a missing folder says it was moved or deleted" pass "$(says_why "リポジトリにこのパスがありません。" "svn: warning: W160013:" &&
-    grep -q "cannot list $trunk/no-such-folder: svn: warning: W160013:" <<<"$err"; echo $?)"
+  row "$cp" "a missing folder says it was moved or deleted" pass "$(says_why "リポジトリにこのパスがありません。" "$(warning_start "$cp" W160013)" &&
+    grep -qF "cannot list $trunk/no-such-folder: $(warning_start "$cp" W160013)" <<<"$err"; echo $?)"
   vantel "$loc" -c "run SVNRepositoryInfo" "$wc_gone"
   row "$cp" "statistics of a stopped server say it cannot connect" pass "$(says_why "サーバーに接続できませんでした。" "svn: E730061:" &&
     has_line "result	false"; echo $?)"
