@@ -111,14 +111,6 @@ has_line() { grep -qxF -- "$1" <<<"$out"; }
 # language, which the plug-in passes on as it stands.
 has_value() { awk -v v=": $1" 'length($0) > length(v) && substr($0, length($0) - length(v) + 1) == v { f = 1 } END { exit !f }' <<<"$out"; }
 
-# The translated client (its catalogs beside its folder) speaks Japanese
-# under the Japanese locale; its warnings then carry no code.
-translated=false
-[ -d "$svn_dir/../share/locale/ja" ] && translated=true
-warning_start() {  # code-page code: how the client's warning line begins
-  if [ "$1" = 932 ] && $translated; then echo "svn: 警告: "; else echo "svn: warning: $2:"; fi
-}
-
 # Rows that fail today, and until what. Each is a row key as rows() names
 # it, with the code page it fails under (* for both). None does: the listing
 # is read from svn ls --xml, whose names no code page changes.
@@ -204,8 +196,8 @@ rows() {
   # Failures say why in one warning box: the cause's sentence, then the
   # client's own lines, with the codes the Windows client writes.
   vantel "$loc" -c "open $trunk; open $trunk/no-such-folder"
-  row "$cp" "a missing folder says it was moved or deleted" pass "$(says_why "リポジトリにこのパスがありません。" "$(warning_start "$cp" W160013)" &&
-    grep -qF "cannot list $trunk/no-such-folder: $(warning_start "$cp" W160013)" <<<"$err"; echo $?)"
+  row "$cp" "a missing folder says it was moved or deleted" pass "$(says_why "リポジトリにこのパスがありません。" "svn: warning: W160013:" &&
+    grep -q "cannot list $trunk/no-such-folder: svn: warning: W160013:" <<<"$err"; echo $?)"
   vantel "$loc" -c "run SVNRepositoryInfo" "$wc_gone"
   row "$cp" "statistics of a stopped server say it cannot connect" pass "$(says_why "サーバーに接続できませんでした。" "svn: E730061:" &&
     has_line "result	false"; echo $?)"
