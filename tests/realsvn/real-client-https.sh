@@ -150,6 +150,19 @@ rows() {
   vantel "$loc" <<<"open $server/open/trunk; pwd"
   row "$cp" "a changed certificate asks again" pass "$(answered cancel && ! has_line "$server/open/trunk"; echo $?)"
 
+  # Accepted for this session, then changed while the host runs: the second
+  # open (another place on the server) must ask again. The about box after
+  # the first open says, once printed, that the open is over.
+  forget_svn_config
+  vantel "$loc" < <(echo "answer no; open $server/open/trunk; about"
+    for _ in $(seq 1 120); do [ "$(grep -c '^end$' "$tmp/out" 2>/dev/null)" -ge 2 ] && break; sleep 0.5; done
+    change_certificate
+    echo "answer cancel; open $server/movedopen/trunk; pwd")
+  row "$cp" "after No, the session's second open ran" pass "$(has_line "$(printf 'answer\tno')" &&
+    [ "$(grep -c '^end$' <<<"$out")" -ge 2 ]; echo $?)"
+  row "$cp" "after No, a certificate changed during the session asks again" \
+    "xfail the session's trust names the failures, not the certificate" "$([ "$(questions)" = 2 ]; echo $?)"
+
   # /away answers 301 to /alpha on the other server: the login is asked for
   # the server it lands on, and the first one never sees the password.
   : > "$seen"
