@@ -7,7 +7,8 @@ Passes (exit 0) when the file is a 32-bit (i386) PE DLL, carries no link time
 stamp, has no debug sections and no symbol table (unless --allow-debug), and
 holds a version resource whose fixed and string versions are VERSION, with
 ProductName "Quillpost", OriginalFilename "quillpost.dll" and a non-empty
-FileDescription and LegalCopyright. Prints the resource's strings, then one
+FileDescription and LegalCopyright, and imports only DLLs that every Windows
+carries (the XML parser and the C++ runtime are compiled in). Prints the resource's strings, then one
 line per fault found; exits 1 when there is any, 2 on a usage error.
 """
 import struct
@@ -15,6 +16,10 @@ import sys
 
 RT_VERSION = 16
 FIXED_SIGNATURE = 0xFEEF04BD
+# The system DLLs the module may import (every Windows carries them), in lower
+# case: nothing of a compiler, no library of its own beside it.
+SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "credui.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
+               "ole32.dll", "oleaut32.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "version.dll"}
 
 
 class BadImage(Exception):
@@ -53,6 +58,7 @@ class Image:
         self.magic = u16(data, optional)
         # PE32: the data directories start 96 bytes into the optional header.
         directories = optional + 96
+        self.import_rva = u32(data, directories + 1 * 8)
         self.resource_rva = u32(data, directories + 2 * 8)
         self.resource_size = u32(data, directories + 2 * 8 + 4)
         strings = self.symbol_table + 18 * self.symbol_count
@@ -73,6 +79,20 @@ class Image:
             if start <= rva < start + size:
                 return raw_at + rva - start
         raise BadImage("address %#x lies in no section" % rva)
+
+    def imports(self):
+        """The names of the DLLs the import table names, in its order."""
+        names = []
+        if not self.import_rva:
+            return names
+        at = self.offset(self.import_rva)
+        while True:
+            name_rva = u32(self.data, at + 12)
+            if not name_rva and not u32(self.data, at + 16):
+                return names  # the all-zero entry ends the table
+            start = self.offset(name_rva)
+            names.append(self.data[start:self.data.index(b"\0", start)].decode("latin-1"))
+            at += 20
 
     def version_resource(self):
         """The bytes of the first RT_VERSION resource, or None."""
@@ -161,6 +181,11 @@ def check(data, version, allow_debug):
             faults.append("debug sections: " + " ".join(debug))
         if image.symbol_count:
             faults.append("symbol table with %d entries" % image.symbol_count)
+    imported = image.imports()
+    print("imports: " + " ".join(imported))
+    foreign = [name for name in imported if name.lower() not in SYSTEM_DLLS]
+    if foreign:
+        faults.append("imports DLLs beyond the system DLLs it may use: " + " ".join(foreign))
     resource = image.version_resource()
     if resource is None:
         faults.append("no version resource")

@@ -15,7 +15,7 @@ native=(cmake g++ make ninja-build googletest libgtest-dev libgmock-dev subversi
         locales tmux libreadline-dev valgrind clang libclang-rt-14-dev
         g++-mingw-w64-i686 mingw-w64-i686-dev xvfb xauth procps
         zip unzip python3   # the release zip and its check
-        dpkg-dev autoconf automake libtool tcl perl gettext  # scripts/build-svn-win32.sh (msgfmt: its catalogs)
+        dpkg-dev autoconf automake libtool tcl perl gettext  # scripts/build-svn-win32.sh (msgfmt: its catalogs), scripts/fetch-expat.sh
         apache2 apache2-utils libapache2-mod-svn openssl)  # the tests' own web server (http, https)
 foreign=(wine wine32:i386)
 
@@ -37,8 +37,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# scripts/build-svn-win32.sh builds from Debian's source packages: apt needs
-# deb-src entries, here the machine's own Debian deb entries as deb-src.
+# scripts/build-svn-win32.sh and scripts/fetch-expat.sh (the Windows build's
+# configure) take Debian's source packages: apt needs deb-src entries, here
+# the machine's own Debian deb entries as deb-src.
 subversion_src=$(apt-cache showsrc subversion 2>/dev/null || true)  # read whole, as above
 if ! grep -q '^Version:' <<<"$subversion_src"; then
   need_root "$@"

@@ -19,6 +19,9 @@
 # fixed modes, no extra attributes and one time for all (the last commit's,
 # or SOURCE_DATE_EPOCH when set), written as UTC.
 #
+# The build compiles in the newest expat Debian has (cmake/QpExpat.cmake); the
+# run stops unless CHANGELOG.md names that version as "expat X.Y.Z (Debian V)".
+#
 # Environment: QP_PACKAGE_BUILD (default build/release) is the build folder,
 # QP_PACKAGE_DIST (default dist) the output folder, QP_JOBS the build's jobs.
 set -euo pipefail
@@ -47,6 +50,13 @@ if [ -z "$version" ]; then
   exit 1
 fi
 name="quillpost-$version-win32"
+# The change log names the expat version compiled in (Debian's, which carries
+# its security fixes), so each release says which one it has.
+expat="$(cat "$build/expat/version.txt" 2>/dev/null || true)"
+if [ -z "$expat" ] || ! grep -qF "expat ${expat%%-*} (Debian $expat)" CHANGELOG.md; then
+  echo "package: CHANGELOG.md does not name the expat compiled in: \"expat ${expat%%-*} (Debian $expat)\"" >&2
+  exit 1
+fi
 work="$build/package"
 rm -rf "$work"
 mkdir -p "$work/$name"

@@ -11,6 +11,7 @@
 #include "frame/Paths.h"
 #include "frame/SVNExtension.h"
 #include "frame/VantelShareMem.h"
+#include "runner/SecretBytes.h"
 #include "conversation/SvnCertificate.h"
 #include "conversation/SvnLogin.h"
 #include "conversation/SvnVersion.h"
@@ -50,7 +51,7 @@ void ModuleUnload() {
   ForgetSvnVersion();
 }
 
-void ModuleEndsWithProcess() { WipeHeldLogins(); }
+void ModuleEndsWithProcess() { WipeEverySecret(); }
 
 }  // namespace qp
 

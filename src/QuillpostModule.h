@@ -11,7 +11,8 @@ void ModuleLoad();
 // texts.
 void ModuleUnload();
 // The module's part in the end of the process: the host's heap may be gone
-// by then, so it frees nothing and only wipes the held passwords.
+// by then, so it frees nothing and touches none of it; it only wipes the
+// passwords still held, which lie in memory of the module's own.
 void ModuleEndsWithProcess();
 
 }  // namespace qp

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <unordered_set>
+#include <cstring>
+#include <unordered_map>
 
 #include "host/core/HostOs.h"
 
@@ -11,22 +12,22 @@ namespace qp::host {
 
 namespace {
 
-// The live blocks. Function-local so that it exists before the first call,
+// The live blocks and their sizes. Function-local so that it exists before the first call,
 // whatever the order of static construction; never destroyed, since the
 // module may free blocks while the process ends.
 struct TLiveSet {
   std::mutex Lock;
-  std::unordered_set<void*> Blocks;
+  std::unordered_map<void*, std::size_t> Blocks;
 };
 TLiveSet& Live() {
   static TLiveSet* Set = new TLiveSet();
   return *Set;
 }
 
-void Remember(void* P) {
+void Remember(void* P, std::size_t Size) {
   if (!P) return;
   std::lock_guard<std::mutex> Hold(Live().Lock);
-  Live().Blocks.insert(P);
+  Live().Blocks[P] = Size;
 }
 
 // A real host's heap may be gone while the process ends, so a module must
@@ -37,11 +38,15 @@ void CheckNotEnding() {
   std::fwrite(kSaid, 1, sizeof kSaid - 1, stderr);
 }
 
-// True when P was one of ours (and is forgotten now).
-bool Forget(void* P) {
+// True when P was one of ours (and is forgotten now); Size is its size then.
+bool Forget(void* P, std::size_t& Size) {
   CheckNotEnding();
   std::lock_guard<std::mutex> Hold(Live().Lock);
-  return Live().Blocks.erase(P) != 0;
+  const auto Found = Live().Blocks.find(P);
+  if (Found == Live().Blocks.end()) return false;
+  Size = Found->second;
+  Live().Blocks.erase(Found);
+  return true;
 }
 
 }  // namespace
@@ -61,6 +66,20 @@ std::int64_t HostHeapLiveBlocks() {
 
 void InstallHostHeap() { SetMemoryManager(HostHeap()); }
 
+void ScribbleOverLiveBlocks() {
+  std::lock_guard<std::mutex> Hold(Live().Lock);
+  // Each word a different address in the system's half of a 32-bit process,
+  // where nothing of a program lies: a pointer read from the block leads
+  // nowhere, and no begin and end of a container are alike, so none reads
+  // as empty.
+  std::uint32_t Word = 0xDD000000u;
+  for (const auto& [Block, Size] : Live().Blocks) {
+    auto* Bytes = static_cast<unsigned char*>(Block);
+    for (std::size_t At = 0; At < Size; At += sizeof Word, Word += 4)
+      std::memcpy(Bytes + At, &Word, Size - At < sizeof Word ? Size - At : sizeof Word);
+  }
+}
+
 }  // namespace qp::host
 
 using qp::host::Forget;
@@ -71,13 +90,14 @@ using qp::host::Remember;
 void* QP_HEAPCALL VantelSysGetMem(std::intptr_t Size) {
   if (Size <= 0) return nullptr;
   void* P = std::malloc(static_cast<std::size_t>(Size));
-  Remember(P);
+  Remember(P, static_cast<std::size_t>(Size));
   return P;
 }
 
 std::int32_t QP_HEAPCALL VantelSysFreeMem(void* P) {
   if (!P) return 0;
-  Forget(P);  // a block from before the binding is freed all the same
+  std::size_t Size = 0;
+  Forget(P, Size);  // a block from before the binding is freed all the same
   std::free(P);
   return 0;
 }
@@ -88,20 +108,21 @@ void* QP_HEAPCALL VantelSysReallocMem(void* P, std::intptr_t Size) {
     VantelSysFreeMem(P);
     return nullptr;
   }
-  bool Ours = Forget(P);
+  std::size_t OldSize = 0;
+  bool Ours = Forget(P, OldSize);
   void* Q = std::realloc(P, static_cast<std::size_t>(Size));
   if (!Q) {
-    if (Ours) Remember(P);  // the old block stays valid and live
+    if (Ours) Remember(P, OldSize);  // the old block stays valid and live
     return nullptr;
   }
-  Remember(Q);
+  Remember(Q, static_cast<std::size_t>(Size));
   return Q;
 }
 
 void* QP_HEAPCALL VantelSysAllocMem(std::intptr_t Size) {
   if (Size <= 0) return nullptr;
   void* P = std::calloc(1, static_cast<std::size_t>(Size));
-  Remember(P);
+  Remember(P, static_cast<std::size_t>(Size));
   return P;
 }
 

@@ -1,9 +1,10 @@
 // HostHeap.h - the host's heap: the six entry points that the module binds
 // its memory manager to, and a count of the blocks they hand out.
 //
-// Blocks come from the C heap. Every block the heap hands out is remembered,
-// so `heap` can tell how many are live and a block that the module obtained
-// before its binding (plain C heap memory) is freed without being counted.
+// Blocks come from the C heap. Every block the heap hands out is remembered
+// with its size, so `heap` can tell how many are live and a block that the
+// module obtained before its binding (plain C heap memory) is freed without
+// being counted.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,11 @@ std::int64_t HostHeapLiveBlocks();
 
 // Makes the host's own ANSI strings use this heap, as the module's do.
 void InstallHostHeap();
+
+// Overwrites every live block with a pattern, as the memory of a heap torn
+// down reads: for a test that the module looks at none of it while the
+// process ends.
+void ScribbleOverLiveBlocks();
 
 }  // namespace qp::host
 

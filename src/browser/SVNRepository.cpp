@@ -92,7 +92,7 @@ class TNoticeFilter final : public TOutputSink {
         return;
       }
       const std::string Url = NoticedUrl(std::string_view(FHead).substr(0, End));
-      if (Url.empty() || Utf8ToWide(Url) == FAsked) return Pass();
+      if (Url.empty() || ChildTextToWide(Url) == FAsked) return Pass();
       FHead.erase(0, End + 1);
     }
   }

@@ -60,7 +60,7 @@ bool KnownReached(std::u16string_view Url) {
 std::u16string FirstLine(std::string_view Text) {
   Text = Text.substr(0, Text.find('\n'));
   if (!Text.empty() && Text.back() == '\r') Text.remove_suffix(1);
-  return AnsiToWide(Text);
+  return ChildTextToWide(Text);
 }
 
 // The run that asks where Url leads, with no login.
@@ -101,9 +101,9 @@ void LearnRealmBehindCertificate(std::u16string_view Url) {
   if (!Questions.CertificateAsked || !Questions.LoginAsked) return;
   std::u16string Shown = u" --non-interactive --trust-server-cert-failures=";
   for (std::size_t i = 0; i < Questions.Certificate.Failures.size(); ++i)
-    Shown += (i ? u"," : u"") + Utf8ToWide(Questions.Certificate.Failures[i]);
+    Shown += (i ? u"," : u"") + ChildTextToWide(Questions.Certificate.Failures[i]);
   if (Shown != TrustArguments(ServerOfUrl(Url))) return;
-  NoteRealm(Url, AnsiToWide(Questions.Realm), AnsiToWide(Questions.OfferedUser));
+  NoteRealm(Url, ChildTextToWide(Questions.Realm), ChildTextToWide(Questions.OfferedUser));
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ std::u16string ReachedUrl(std::u16string_view Url) {
         AcceptPermanently(Reached);
       } else {
         TrustForSession(Questions.Certificate);
-        Accepted = ServerOfUrl(Utf8ToWide(Questions.Certificate.Server));
+        Accepted = ServerOfUrl(ChildTextToWide(Questions.Certificate.Server));
       }
       continue;  // and ask again where it leads
     }
@@ -159,7 +159,7 @@ std::u16string ReachedUrl(std::u16string_view Url) {
       continue;
     }
     if (Questions.LoginAsked)
-      NoteRealm(Reached, AnsiToWide(Questions.Realm), AnsiToWide(Questions.OfferedUser));
+      NoteRealm(Reached, ChildTextToWide(Questions.Realm), ChildTextToWide(Questions.OfferedUser));
     else if (NeedsLogin(Errors.View()) && !TrustArguments(ReachedServer).empty())
       LearnRealmBehindCertificate(Reached);
     // The place answered (or asked for a login): known from now on.

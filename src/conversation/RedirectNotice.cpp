@@ -41,7 +41,7 @@ std::string_view TakeRedirectNotices(std::string_view Output, std::u16string_vie
     if (End == std::string_view::npos) return Output;
     const std::string Url = NoticedUrl(Output.substr(0, End));
     if (Url.empty()) return Output;
-    const std::u16string Wide = Utf8ToWide(Url);  // ASCII: the same in every code page
+    const std::u16string Wide = ChildTextToWide(Url);
     if (Wide == Asked) return Output;
     NewUrl = Wide;
     Output.remove_prefix(End + 1);

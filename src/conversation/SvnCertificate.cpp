@@ -29,7 +29,7 @@ std::u16string JoinedFailures(const TCertificateQuestion& Question) {
   std::u16string Names;
   for (const std::string& F : Question.Failures) {
     if (!Names.empty()) Names += u',';
-    Names += Utf8ToWide(F);  // svn's names are ASCII
+    Names += ChildTextToWide(F);
   }
   return Names;
 }
@@ -41,7 +41,7 @@ std::u16string CertificateQuestionText(const TCertificateQuestion& Question) {
   const auto Line = [&](std::u16string_view Label, const std::string& Value) {
     if (Value.empty()) return;
     Text += Label;
-    Text += AnsiToWide(Value);  // as svn wrote it
+    Text += ChildTextToWide(Value);
     Text += u"\r\n";
   };
   Line(u"サーバー: ", Question.Server);
@@ -50,7 +50,7 @@ std::u16string CertificateQuestionText(const TCertificateQuestion& Question) {
   Line(u"有効期間: ", Question.Validity);
   Line(u"フィンガープリント: ", Question.Fingerprint);
   for (const std::string& F : Question.Failures) {
-    Text += u"問題: " + FailureText(F) + u" (" + Utf8ToWide(F) + u")\r\n";
+    Text += u"問題: " + FailureText(F) + u" (" + ChildTextToWide(F) + u")\r\n";
   }
   Text += u"\r\nこの証明書を信頼しますか?\r\n"
           u"はい: 常に信頼する (svn が証明書を保存します)\r\n"
@@ -70,7 +70,7 @@ TCertificateAnswer AskAboutCertificate(const TCertificateQuestion& Question) {
 }
 
 void TrustForSession(const TCertificateQuestion& Question) {
-  const std::u16string Server = ServerOfUrl(Utf8ToWide(Question.Server));
+  const std::u16string Server = ServerOfUrl(ChildTextToWide(Question.Server));
   if (Server.empty() || Question.Failures.empty()) return;
   if (!gTrusted) gTrusted = new std::vector<TTrusted>();
   for (TTrusted& T : *gTrusted) {

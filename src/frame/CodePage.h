@@ -23,11 +23,13 @@ int AnsiToWideInto(const char* Bytes, int Count, WideChar* Out, int Capacity);
 std::u16string AnsiToWide(std::string_view Text);
 std::string WideToAnsi(std::u16string_view Text);
 
-// Text that a console program we start writes (svn's output and errors). On
-// Windows that is the ANSI code page of the thread's locale (CP_THREAD_ACP),
-// which follows the user's locale and can differ from the system's (an
-// English system with a Japanese user writes code page 932); on POSIX the
-// locale's codeset, as AnsiToWide.
+// Text that a console program we start writes: every word of svn's own that
+// is shown or compared (its errors in failure boxes, its certificate
+// questions, realms, where a URL leads, its info), all read through this one
+// function. On Windows that is the ANSI code page of the thread's locale
+// (CP_THREAD_ACP), which follows the user's locale and can differ from the
+// system's (an English system with a Japanese user writes code page 932); on
+// POSIX the locale's codeset, as AnsiToWide. svn's XML is UTF-8 instead.
 std::u16string ChildTextToWide(std::string_view Text);
 
 // UTF-8, for the stand-in host and tests that speak UTF-8 whatever the locale,

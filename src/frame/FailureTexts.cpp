@@ -53,7 +53,7 @@ std::u16string FailureText(TFailureCause Cause, std::string_view Details) {
   if (Details.empty()) return Text;
   Text += u"\r\n\r\n";
   // Whatever line ends the details carry, the box gets CR LF.
-  for (char16_t C : AnsiToWide(Details)) {
+  for (char16_t C : ChildTextToWide(Details)) {
     if (C == u'\r') continue;
     if (C == u'\n') Text += u'\r';
     Text += C;

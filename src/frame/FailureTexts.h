@@ -26,8 +26,9 @@ std::u16string_view FailureSentence(TFailureCause Cause);
 // The caption of the box that explains a failure.
 constexpr std::u16string_view kFailureCaption = u"Quillpost";
 
-// The box's text: the sentence, then Details (svn's own lines, converted from
-// the ANSI code page, line ends as CR LF) after a blank line when there are any.
+// The box's text: the sentence, then Details (svn's own lines, read as svn
+// writes them: ChildTextToWide; line ends as CR LF) after a blank line when
+// there are any.
 std::u16string FailureText(TFailureCause Cause, std::string_view Details);
 
 }  // namespace qp

@@ -1,5 +1,5 @@
-// XmlReader.h - an XML document read as a stream of events by the system's
-// own parser: expat on POSIX, XmlLite on Windows.
+// XmlReader.h - an XML document read as a stream of events by expat, on
+// every system (the system's library on POSIX, compiled into the Windows DLL).
 //
 // Only plain documents are read: a document type declaration (and with it
 // every entity of its own and every external entity) is refused, so neither
@@ -35,8 +35,8 @@ class TXmlHandler {
 // Reads Document (its bytes as they came) through Handler. True only for a
 // whole, well-formed document without a document type declaration whose
 // every event the handler accepted; false for malformed or truncated input,
-// a refused declaration, a handler's refusal, or a system parser that cannot
-// be had. The handler may have seen events before a false answer.
+// a refused declaration, a handler's refusal, or a parser that cannot be had
+// (no memory). The handler may have seen events before a false answer.
 bool ReadXml(std::string_view Document, TXmlHandler& Handler);
 
 }  // namespace qp

@@ -18,6 +18,7 @@
 #include "conversation/SvnLogin.h"
 #include "conversation/SvnVersion.h"
 #include "support/LoginPrompts.h"
+#include "runner/SecretBytes.h"
 #include "support/MessageBoxes.h"
 #include "support/SvnDouble.h"
 
@@ -137,7 +138,7 @@ TEST_F(LoginDouble, WipingAtTheEndOfTheProcessLeavesNoPasswordBytes) {
   Prompts.Answer(u"alice", u"s\u00e9cret");
   TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
   ASSERT_TRUE(Repo->IsListed());
-  WipeHeldLogins();
+  WipeEverySecret();
   Svn.ClearCalls();
   TFileItem Item = ItemNamed(u"a.txt");
   AnsiRef Content = nullptr;

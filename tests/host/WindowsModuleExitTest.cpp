@@ -1,6 +1,9 @@
 // The module loaded when the process ends: told so by the system, it frees
-// nothing into the host's heap, which a real host may have torn down by then
-// (the stand-in's heap says so on standard error when a block is freed then).
+// nothing into the host's heap and reads or writes none of it, since a real
+// host may have torn that heap down by then (the stand-in's heap says so on
+// standard error when a block is freed then; the child here scribbles over
+// every live block of it first, so a look into one ends in a crash). The
+// module holds a password then, which it wipes in memory of its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +12,7 @@
 
 #include "HostTestSupport.h"
 #include "frame/CodePage.h"
+#include "host/core/HostHeap.h"
 #include "host/core/HostOs.h"
 #include "host/core/Session.h"
 #include "support/SvnDouble.h"
@@ -22,11 +26,23 @@ using namespace qp::host;
 
 constexpr wchar_t kChildVariable[] = L"QP_MODULE_EXIT_CHILD";
 
+// In the child while it ends: a read or write where nothing lies ends the
+// process with code 3, said on standard error.
+LONG CALLBACK SayAccessViolation(EXCEPTION_POINTERS* Exception) {
+  if (Exception->ExceptionRecord->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) return EXCEPTION_CONTINUE_SEARCH;
+  static const char kSaid[] = "access violation while the process ended\n";
+  DWORD Written = 0;
+  ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), kSaid, sizeof kSaid - 1, &Written, nullptr);
+  ::TerminateProcess(::GetCurrentProcess(), 3);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
 // In the child: from a working copy, a session goes to its repository
-// through the module, which then holds blocks of the host's heap (the
-// listable parent it remembers, the open repository), and the process ends
-// without unloading it. The svn double's scenario comes from the parent's
-// environment.
+// through the module, logging in on the way, so that the module then holds
+// blocks of the host's heap (the listable parent it remembers, the open
+// repository, the held login); the host's heap is scribbled over, and the
+// process ends without unloading the module. The svn double's scenario comes
+// from the parent's environment.
 [[noreturn]] void EndWithTheModuleHoldingBlocks() {
   // Nothing here is destroyed: the process ends first.
   auto* Dir = new hosttest::TTempFolder();
@@ -34,6 +50,11 @@ constexpr wchar_t kChildVariable[] = L"QP_MODULE_EXIT_CHILD";
   auto* Out = new std::ostringstream();
   auto* Err = new std::ostringstream();
   auto* Session = new TSession(*Out, *Err);
+  Session->Hooks().Login = [](const TLoginRequest&, TLogin& Answer) {
+    Answer.User = "alice";
+    Answer.Password.Assign("s3cret");
+    return true;
+  };
   TSessionOptions Options;
   Options.PluginFile = hosttest::PluginFile();
   Options.StartFolder = Dir->Utf8();
@@ -41,14 +62,22 @@ constexpr wchar_t kChildVariable[] = L"QP_MODULE_EXIT_CHILD";
                       Out->str().find("result\ttrue") != std::string::npos;
   if (!Opened) std::fprintf(stderr, "the child did not open the repository: %s%s\n", Out->str().c_str(), Err->str().c_str());
   std::fflush(nullptr);
+  ScribbleOverLiveBlocks();
+  // The system catches what goes wrong in a module's end notification and
+  // ends the process all the same; a handler that comes first says so.
+  ::AddVectoredExceptionHandler(1, SayAccessViolation);
   ::ExitProcess(Opened ? 0 : 2);
 }
 
-TEST(ModuleAtProcessEnd, FreesNothingIntoTheHostsHeap) {
+TEST(ModuleAtProcessEnd, FreesAndTouchesNothingOfTheHostsHeap) {
   if (::GetEnvironmentVariableW(kChildVariable, nullptr, 0) > 0) EndWithTheModuleHoldingBlocks();
   qptest::TSvnDouble Svn;
-  Svn.Scenario("when info --xml\n" + qptest::OutStep(qptest::XmlInfo("dir", "svn://h/r/trunk")) + "when ls --xml\n" +
-               qptest::OutStep(qptest::XmlListing("svn://h/r/trunk", {{"a.txt", false, 1}})) + "when\n");
+  // Every run but the version's and the working copy's wants alice's login.
+  const std::string Login = " * --username alice --password-from-stdin\nread-line\n";
+  Svn.Scenario("when --version\nout 1.14.2\\n\nwhen info --xml\n" +
+               qptest::OutStep(qptest::XmlInfo("dir", "svn://h/r/trunk")) + "when ls --xml" + Login +
+               qptest::OutStep(qptest::XmlListing("svn://h/r/trunk", {{"a.txt", false, 1}})) + "when ls" + Login +
+               "when\nerr svn: E170001: Authentication error from server: Password incorrect\\n\nexit 1\n");
 
   // This program again, as the child, its standard error into a file.
   hosttest::TTempFolder Dir;
@@ -83,6 +112,10 @@ TEST(ModuleAtProcessEnd, FreesNothingIntoTheHostsHeap) {
   os::ReadFile(Dir.Utf8() + "\\errors.txt", Said);
   EXPECT_EQ(Code, 0u) << Said;
   EXPECT_EQ(Said.find("freed while the process ended"), std::string::npos) << Said;
+  // The child logged in on its way.
+  bool LoggedIn = false;
+  for (const qptest::TSvnCall& Call : Svn.Calls()) LoggedIn = LoggedIn || Call.Input == "s3cret\r\n";
+  EXPECT_TRUE(LoggedIn);
 }
 
 }  // namespace
