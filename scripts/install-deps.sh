@@ -15,7 +15,7 @@ native=(cmake g++ make ninja-build googletest libgtest-dev libgmock-dev subversi
         locales tmux libreadline-dev valgrind clang libclang-rt-14-dev
         g++-mingw-w64-i686 mingw-w64-i686-dev xvfb xauth procps
         zip unzip python3   # the release zip and its check
-        dpkg-dev autoconf automake libtool tcl perl  # scripts/build-svn-win32.sh, scripts/fetch-expat.sh
+        dpkg-dev autoconf automake libtool tcl perl gettext  # scripts/build-svn-win32.sh (msgfmt: its catalogs), scripts/fetch-expat.sh
         apache2 apache2-utils libapache2-mod-svn openssl  # the tests' own web server (http, https)
         openssh-server openssh-client)  # the tests' own sshd (svn+ssh)
 foreign=(wine wine32:i386)

@@ -185,18 +185,20 @@ wine_prefix_ready() {
 }
 
 stage_windows() {
-  local dir="${prefix}windows" svn_win32
+  local dir="${prefix}windows" svn_win32 svn_win32_translated=""
   mkdir -p "$(dirname "$dir")"
   # The real Windows svn client for the tests that run against it: built once
   # into a cache outside the build folders, later only checked.
   note "windows: the real svn.exe (scripts/build-svn-win32.sh)"
   if svn_win32="$(bash scripts/build-svn-win32.sh)"; then
-    echo "windows: svn.exe in $svn_win32"
+    svn_win32_translated="$(bash scripts/build-svn-win32.sh --translated)"  # the same build, cached
+    echo "windows: svn.exe in $svn_win32, the translated one in $svn_win32_translated"
   else
     count windows 0 1
     svn_win32=""
   fi
-  build_preset windows windows "$dir" -DQP_WIN32_SVN_DIR="$svn_win32" || return
+  build_preset windows windows "$dir" -DQP_WIN32_SVN_DIR="$svn_win32" \
+    -DQP_WIN32_SVN_TRANSLATED_DIR="$svn_win32_translated" || return
   export QP_WINEPREFIX="$root/${dir}-wineprefix"
   export WINEPREFIX="$QP_WINEPREFIX"
   note "windows: preparing the Wine prefix $WINEPREFIX"

@@ -9,7 +9,9 @@
 #
 # VANTEL is vantel.exe with the plug-in beside it, SVN_DIR the folder of the
 # real svn.exe, FIXTURES tests/fixtures (serve-repo.sh), DOUBLE_SVN the svn
-# double (a stranger's svn.exe to plant), RUNNER the Wine wrapper.
+# double (a stranger's svn.exe to plant), RUNNER the Wine wrapper. The rows
+# hold for the English client and for the translated one, which speaks
+# Japanese under the Japanese locale: no row matches an English label of svn.
 #
 # A row marked "xfail REASON" fails today for REASON: it counts as passed
 # while it fails and FAILS the run once it passes, so that it is flipped to a
@@ -118,6 +120,9 @@ row() {
   sed 's/^/  err: /' <<<"$err"
 }
 has_line() { grep -qxF -- "$1" <<<"$out"; }
+# A line "LABEL: VALUE" with any label: svn's labels are in the client's
+# language, which the plug-in passes on as it stands.
+has_value() { awk -v v=": $1" 'length($0) > length(v) && substr($0, length($0) - length(v) + 1) == v { f = 1 } END { exit !f }' <<<"$out"; }
 
 # Rows that fail today, and until what. Each is a row key as rows() names
 # it, with the code page it fails under (* for both). None does: the listing
@@ -162,14 +167,14 @@ rows() {
   vantel "$loc" -c "run SVNToRepository; pwd; count" "$wc_folder"
   row "$cp" "go to the repository from the working copy" pass "$([ "$out" = "$(printf 'result\ttrue\n%s\n4' "$trunk")" ]; echo $?)"
   vantel "$loc" -c "run SVNRepositoryInfo" "$wc_folder"
-  row "$cp" "statistics show svn info and the figures" pass "$(has_line "URL: $trunk" && has_line "Last Changed Author: alice" &&
+  row "$cp" "statistics show svn info and the figures" pass "$(has_value "$trunk" && has_value alice &&
     grep -qzF "$(printf 'Files: 4\nDirectories: 1\nTotal Size: 44\nend\nresult\ttrue')" <<<"$out"; echo $?)"
   # svn writes its info in the ANSI code page: under 932 the Japanese author
   # of a subfolder reads back as it is.
   vantel "$loc" -c "run SVNRepositoryInfo" "$wc_folder\\日本語フォルダ"
   row "$cp" "statistics of 日本語フォルダ" pass "$(grep -qzF "$(printf 'Files: 1\nDirectories: 0\nTotal Size: 13\nend')" <<<"$out"; echo $?)"
   if [ "$cp" = 932 ]; then
-    row "$cp" "statistics name the Japanese author" pass "$(has_line "Last Changed Author: 山田太郎左衛門"; echo $?)"
+    row "$cp" "statistics name the Japanese author" pass "$(has_value 山田太郎左衛門; echo $?)"
   fi
   vantel "$loc" -c "select café.txt; run SVNCommit; run SVNDiff; run SVNAdd; run SVNMove; run SVNDelete" "$wc_folder"
   # Code page 932 has no é: svn.exe gets the short name, which it reads as café.txt.
