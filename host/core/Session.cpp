@@ -213,9 +213,11 @@ TStatus TSession::Run(const std::vector<std::string>& Words) {
     }
     Status = Result;
   } catch (const ECommandError& E) {
-    // The host's own error ("cannot list URL") keeps the words of the module's box.
+    // The host's own error ("cannot list URL") keeps the words of the module's
+    // box; a failure that is those words alone says them once.
     const std::string Warned = WarnedSince(BoxesBefore);
-    S.Err << "vantel: " << Words[0] << ": " << E.Message << (Warned.empty() ? "" : ": " + Warned) << '\n';
+    const bool Add = !Warned.empty() && E.Message != Warned;
+    S.Err << "vantel: " << Words[0] << ": " << E.Message << (Add ? ": " + Warned : "") << '\n';
   } catch (const std::exception& E) {
     S.Err << "vantel: " << Words[0] << ": " << E.what() << '\n';
   } catch (...) {

@@ -343,7 +343,8 @@ void TShell::ReportCopy(const std::vector<std::string>& Words) {
 
 // `cd` takes a path too. A local pane goes to the local folder it names,
 // absolute or from where the pane is; a repository pane steps through entry
-// names ("a/b" steps twice, ".." goes up).
+// names ("a/b" steps twice, ".." goes up), and stays where it was when a
+// step fails.
 void TShell::ChangeFolder(const std::vector<std::string>& Words) {
   const std::string& Path = Words[1];
   bool Listed = false;
@@ -368,10 +369,7 @@ void TShell::ChangeFolder(const std::vector<std::string>& Words) {
               << " would be a local folder (open " << Path << " shows it); cd NAME and cd .. move in the repository\n";
     return;
   }
-  for (const std::string& Step : PathSteps(Path)) {
-    TStatus Status = Step == ".." ? FSession.Run({"up"}) : FSession.Run({"cd", Step});
-    if (Status != TStatus::Ok) return;
-  }
+  FSession.Run({"cd", Path});  // the steps all or none
 }
 
 // --- what the module shows ------------------------------------------------------
