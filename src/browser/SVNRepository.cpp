@@ -390,6 +390,9 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
     if (!Item) return;
     const std::u16string_view Name = NameOf(*Item);
     TFailureScope Failures;
+    // A name that cannot be a file's here ("..", a separator, too long) is
+    // the cause, not the folder.
+    if (!IsWritableEntryName(Name)) return NoteFailure(TFailureCause::BadName);
     TPendingFile File;
     if (!File.Open(WideView(Folder), Name)) return NoteFailure(TFailureCause::CannotWrite);
     const std::u16string Url = ChildUrl(FPath.VirtualPath(), Name);

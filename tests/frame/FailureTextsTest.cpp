@@ -17,7 +17,7 @@ const TFailureCause kCauses[] = {
     TFailureCause::Unknown,      TFailureCause::SvnMissing,   TFailureCause::SvnTooOld,
     TFailureCause::CannotConnect, TFailureCause::LoginFailed, TFailureCause::NoSuchPath,
     TFailureCause::AccessDenied,  TFailureCause::Certificate, TFailureCause::CannotWrite,
-    TFailureCause::NotAFolder,
+    TFailureCause::NotAFolder,    TFailureCause::BadName,
 };
 
 TEST(FailureTexts, EachCauseHasASentenceOfItsOwnThatTheGuideShows) {

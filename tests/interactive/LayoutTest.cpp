@@ -41,6 +41,30 @@ TEST(TextWidthTest, WrapsAndPadsByColumnsWithoutSplittingCharacters) {
   // A width too small for one character still gives every character a piece.
   EXPECT_EQ(WrapToWidth("日本", 1), (std::vector<std::string>{"日", "本"}));
   EXPECT_EQ(WrapToWidth("", 4), (std::vector<std::string>{""}));
+}
+
+// A box's text breaks as Japanese is set: no line starts with "ー", a small
+// kana or closing punctuation, none ends with an opening bracket, and a Latin
+// word stays whole unless it is wider than a line.
+TEST(TextWidthTest, WrapsByTheJapaneseRulesOfLineBreaking) {
+  const struct {
+    const char* Text;
+    int Width;
+    std::vector<std::string> Pieces;
+  } Cases[] = {
+      {"あいうー", 6, {"あい", "うー"}},
+      {"サーバーに接続", 6, {"サー", "バーに", "接続"}},
+      {"はい。いいえ", 4, {"は", "い。", "いい", "え"}},
+      {"はい「いいえ」", 6, {"はい", "「いい", "え」"}},
+      {"ちょっと", 4, {"ちょ", "っと"}},  // "ち" alone would start "ょ": cut where full
+      {"svn info --xml", 9, {"svn info", "--xml"}},
+      {"abcdefgh", 3, {"abc", "def", "gh"}},
+      {"ーーーー", 4, {"ーー", "ーー"}},  // no break allowed anywhere: cut where full
+  };
+  for (const auto& C : Cases) EXPECT_EQ(WrapToWidth(C.Text, C.Width), C.Pieces) << C.Text;
+}
+
+TEST(TextWidthTest, PadsByColumns) {
   EXPECT_EQ(PadRight("データ", 8), "データ  ");
   EXPECT_EQ(PadLeft("95 B", 7), "   95 B");
   EXPECT_EQ(PadRight("長すぎる名前", 4), "長すぎる名前");
