@@ -2,7 +2,10 @@
 # Checks the user guide as plain text, as scripts/guide-text.py makes it for
 # the release (README-ja.txt; a byte-order mark and CR LF are allowed):
 #
-#   scripts/check-guide-text.sh README-ja.txt
+#   scripts/check-guide-text.sh [--lines-only] README-ja.txt
+#
+# With --lines-only (for CHANGELOG.txt) only the markup and the lines are
+# checked, not what the text must quote.
 #
 # - no Markdown markup: heading marks, fences, inline code, links;
 # - every line at most 80 columns wide (a full-width or ambiguous character
@@ -17,8 +20,10 @@
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+lines_only=false
+[ "${1:-}" = --lines-only ] && { lines_only=true; shift; }
 if [ $# -ne 1 ] || [ ! -f "$1" ]; then
-  echo "usage: scripts/check-guide-text.sh README-ja.txt" >&2
+  echo "usage: scripts/check-guide-text.sh [--lines-only] README-ja.txt" >&2
   exit 2
 fi
 name="$(basename "$1")"
@@ -46,6 +51,11 @@ for number, line in enumerate(text.split("\n"), 1):
         print(f"line {number} ends with {body[-1]}: {line}")
 PY
 )
+
+if $lines_only; then
+  [ "$faults" -eq 0 ]
+  exit
+fi
 
 about="$(sed -n 's/.*kAboutText\[\] = u"\([^"]*\)";.*/\1/p' "$root/src/frame/SVNExtension.h")"
 [ -n "$about" ] || fault "found no about text in src/frame/SVNExtension.h"

@@ -83,5 +83,7 @@ fi
 
 python3 "$root/scripts/guide-text.py" "$root/docs/ja/guide.md" >"$work/guide.txt" || status=1
 bash "$root/scripts/check-guide-text.sh" "$work/guide.txt" || status=1
+python3 "$root/scripts/guide-text.py" "$root/docs/ja/changes.md" >"$work/changes.txt" || status=1
+bash "$root/scripts/check-guide-text.sh" --lines-only "$work/changes.txt" || status=1
 [ "$status" -eq 0 ] && echo "guide-text: ok"
 exit "$status"
