@@ -195,10 +195,12 @@ TEST(FramesTest, ButtonsFollowTheStyle) {
     ExpectRectangle(DrawMessageBox("c", "t", C.Style, Buttons, C.Default, 80, TStyle::Plain()));
   }
   std::vector<TButton> YesNo = ButtonsOf(4);
-  std::string Row = ButtonLine(YesNo, 1, 20, TStyle::Plain());
-  EXPECT_NE(Row.find("[ No ]"), std::string::npos);
-  EXPECT_EQ(Row.find("[ Yes ]"), std::string::npos);
-  EXPECT_EQ(DisplayWidth(Row), 22);
+  std::string Row = ButtonLine(YesNo, 1, 30, TStyle::Plain());
+  EXPECT_NE(Row.find("[ いいえ(N) ]"), std::string::npos);
+  EXPECT_EQ(Row.find("[ はい(Y) ]"), std::string::npos);
+  EXPECT_EQ(YesNo[0].Key, 'y');
+  EXPECT_EQ(YesNo[1].Key, 'n');
+  EXPECT_EQ(DisplayWidth(Row), 32);
 }
 
 TEST(FramesTest, PromptTitleNamesCaptionFolderAndSelection) {
