@@ -30,49 +30,29 @@ std::string SvnWords(const std::string& ErrorFile) {
   return JoinedLines(WideToUtf8(ChildTextToWide(Bytes)));
 }
 
-constexpr int kLoginAttempts = 3;
-
-// The empty checkout. A server that wants a login is asked for one through
-// the host's login prompt, at most three times; the password goes to svn on
-// its standard input, never on its command line or into a file.
-// Answers the question that the given login answered, or null. A server
-// whose certificate svn does not trust sets CertificateRefused instead: the
-// module asks the user about it, not the stand-in.
-const TLoginQuestion* CheckOut(const TAskLogin& AskLogin, const std::string& Url, const std::string& Temp,
-                               const std::string& Copy, TLoginQuestion& Question, TLogin& Login,
-                               bool& CertificateRefused) {
+// The empty checkout, with no login: a server that wants one, or whose
+// certificate svn does not trust, sets HandOver instead, and the module,
+// opening the URL through its factory, asks the user itself (its prompt names
+// what it knows of the realm, and its box says in Japanese why an open
+// failed). Answers no login given (kept for the primed-login contract).
+const TLoginQuestion* CheckOut(const std::string& Url, const std::string& Temp, const std::string& Copy,
+                               bool& HandOver) {
   // The URL goes to svn in ASCII, as the module's URLs do, with a final "@"
   // so that an "@" in its last segment is read as part of the name, not as a
   // peg revision. svn takes the folder (Copy) as written.
   const std::vector<std::string> Command = {"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet",
                                             WideToUtf8(UrlForCommandLine(Utf8ToWide(Url))) + "@", Copy};
   std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
-  std::string OfferedUser;
-  std::string Server = ServerOf(Url, OfferedUser);
-  for (int Attempt = 0;; ++Attempt) {
-    std::vector<std::string> Words = Command;
-    std::string Input;
-    if (Attempt > 0) {
-      Words.insert(Words.begin() + 2, {"--username", Login.User, "--password-from-stdin", "--no-auth-cache"});
-      Input.assign(Login.Password.View());
-    }
-    os::TChildEnd End = os::RunChild(Words, Temp, Input, Errors, CancelRequested);
-    WipeString(Input);
-    if (End.Cancelled) Fail("cancelled");
-    if (End.ExitCode == 0) return Attempt > 0 ? &Question : nullptr;
-    std::string Said = SvnWords(Errors), Raw;
-    os::ReadFile(Errors, Raw);  // svn's error lines as they stand: only a line's start counts
-    if (Attempt < kLoginAttempts && NeedsLogin(Raw)) {
-      Question = {Server, Attempt > 0 ? Login.User : OfferedUser, {}, Attempt > 0};
-      if (AskLogin(Question, Login)) continue;
-      if (CancelRequested()) Fail("cancelled");
-    }
-    if (HasSvnError(Raw, "E230001")) {
-      CertificateRefused = true;
-      return nullptr;
-    }
-    Fail("cannot check out " + Url + (Said.empty() ? std::string(": svn could not run") : ": " + Said));
+  os::TChildEnd End = os::RunChild(Command, Temp, "", Errors, CancelRequested);
+  if (End.Cancelled) Fail("cancelled");
+  if (End.ExitCode == 0) return nullptr;
+  std::string Said = SvnWords(Errors), Raw;
+  os::ReadFile(Errors, Raw);  // svn's error lines as they stand: only a line's start counts
+  if (HasSvnError(Raw, "E230001") || NeedsLogin(Raw)) {
+    HandOver = true;
+    return nullptr;
   }
+  Fail("cannot check out " + Url + (Said.empty() ? std::string(": svn could not run") : ": " + Said));
 }
 
 // An empty repository of our own in Temp, checked out into Copy: a working
@@ -108,10 +88,9 @@ void TUrlOpener::OpenThroughWorkingCopy(const std::string& Url) {
   if (Temp.empty()) Fail("cannot make a temporary folder");
   TRemoveTree Remove{Temp};
   std::string Copy = os::JoinPath(Temp, "wc");
-  TLoginQuestion Question;
   TLogin Login;
-  bool CertificateRefused = false;
-  FPrime(CheckOut(FAskLogin, Url, Temp, Copy, Question, Login, CertificateRefused), &Login);
+  bool CertificateRefused = false;  // or a login wanted: the module asks
+  FPrime(CheckOut(Url, Temp, Copy, CertificateRefused), &Login);
   struct TUnprime {
     const TPrimeLogin& Prime;
     ~TUnprime() { Prime(nullptr, nullptr); }

@@ -262,7 +262,7 @@ TEST_F(FailureBoxTest, LoginsThatCannotWorkSayWhy) {
   const std::string WorkingCopy = CheckOut(Url);
   const struct {
     const char* Name;
-    std::vector<std::string> Answers;  // after the one the host's own checkout takes
+    std::vector<std::string> Answers;  // the login prompts' answers, in order
     bool OldSvn;
     TFailureCause Cause;
     const char* Code;
@@ -279,14 +279,8 @@ TEST_F(FailureBoxTest, LoginsThatCannotWorkSayWhy) {
       TScopedVariable WrapperFirst("PATH", Folders.c_str());
       TBoxSession S(Local.Utf8());
       ASSERT_TRUE(S.Started);
-      S.Answers.push_back(kPassword);  // the host's own first checkout
+      // The host's own checkout never asks: the module does, for both.
       for (const std::string& A : C.Answers) S.Answers.push_back(A);
-      const bool FirstOpen = std::string(Op) == "open {URL}";
-      // One open asks once: the plug-in's first prompt takes the answer
-      // that the host's own checkout was given, so its login is never
-      // refused or cancelled there.
-      if (FirstOpen && C.Cause == TFailureCause::LoginFailed) continue;
-      if (!FirstOpen) S.Answers.pop_front();  // no checkout of the host's own
       ExpectOneBox(S, Filled(Op, Url, WorkingCopy), C.Cause, C.Code);
       if (C.Cause == TFailureCause::SvnTooOld) {
         EXPECT_NE(S.Boxes[0].Text.find("1.9.7"), std::string::npos) << S.Boxes[0].Text;
