@@ -30,44 +30,86 @@ std::string SvnWords(const std::string& ErrorFile) {
   return JoinedLines(WideToUtf8(ChildTextToWide(Bytes)));
 }
 
-// The empty checkout, with no login: a server that wants one, or whose
-// certificate svn does not trust, sets HandOver instead, and the module,
-// opening the URL through its factory, asks the user itself (its prompt names
-// what it knows of the realm, and its box says in Japanese why an open
-// failed). Answers no login given (kept for the primed-login contract).
-const TLoginQuestion* CheckOut(const std::string& Url, const std::string& Temp, const std::string& Copy,
-                               bool& HandOver) {
+// What the first empty checkout found the server to want.
+enum class TWants { Nothing, Login, Certificate };
+
+// One empty checkout of Url into Copy, with Login when one is given (its
+// password on svn's standard input, never on its command line or in a file).
+// svn's error lines go to Errors.
+os::TChildEnd RunCheckOut(const std::string& Url, const std::string& Temp, const std::string& Copy,
+                          const TLogin* Login, const std::string& Errors) {
   // The URL goes to svn in ASCII, as the module's URLs do, with a final "@"
   // so that an "@" in its last segment is read as part of the name, not as a
   // peg revision. svn takes the folder (Copy) as written.
-  const std::vector<std::string> Command = {"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet",
-                                            WideToUtf8(UrlForCommandLine(Utf8ToWide(Url))) + "@", Copy};
-  std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
-  os::TChildEnd End = os::RunChild(Command, Temp, "", Errors, CancelRequested);
-  if (End.Cancelled) Fail("cancelled");
-  if (End.ExitCode == 0) return nullptr;
-  std::string Said = SvnWords(Errors), Raw;
-  os::ReadFile(Errors, Raw);  // svn's error lines as they stand: only a line's start counts
-  if (HasSvnError(Raw, "E230001") || NeedsLogin(Raw)) {
-    HandOver = true;
-    return nullptr;
+  std::vector<std::string> Words = {"svn", "checkout", "--non-interactive", "--depth", "empty", "--quiet",
+                                    WideToUtf8(UrlForCommandLine(Utf8ToWide(Url))) + "@", Copy};
+  std::string Input;
+  if (Login) {
+    Words.insert(Words.begin() + 2, {"--username", Login->User, "--password-from-stdin", "--no-auth-cache"});
+    Input.assign(Login->Password.View());
   }
-  Fail("cannot check out " + Url + (Said.empty() ? std::string(": svn could not run") : ": " + Said));
+  os::TChildEnd End = os::RunChild(Words, Temp, Input, Errors, CancelRequested);
+  WipeString(Input);
+  if (End.Cancelled) Fail("cancelled");
+  return End;
+}
+
+[[noreturn]] void FailCheckOut(const std::string& Url, const std::string& Errors) {
+  const std::string Said = SvnWords(Errors);
+  Fail("cannot open " + Url + (Said.empty() ? std::string(": svn could not run") : ": " + Said));
+}
+
+// The empty checkout, with no login. A server that wants one, or whose
+// certificate svn does not trust, is said instead: the module, opening the
+// URL through its factory, asks the user itself (its prompt names what it
+// knows of the realm, and its box says in Japanese why an open failed).
+TWants CheckOut(const std::string& Url, const std::string& Temp, const std::string& Copy) {
+  const std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
+  if (RunCheckOut(Url, Temp, Copy, nullptr, Errors).ExitCode == 0) return TWants::Nothing;
+  std::string Raw;
+  os::ReadFile(Errors, Raw);  // svn's error lines as they stand: only a line's start counts
+  if (HasSvnError(Raw, "E230001")) return TWants::Certificate;
+  if (NeedsLogin(Raw)) return TWants::Login;
+  FailCheckOut(Url, Errors);
+}
+
+constexpr int kLoginAttempts = 3;
+
+// The empty checkout with a login from the host's own prompt, at most three
+// times: the way in where no scratch repository can be made. Answers the
+// question that Login answered.
+const TLoginQuestion* CheckOutWithLogin(const TAskLogin& AskLogin, const std::string& Url, const std::string& Temp,
+                                        const std::string& Copy, TLoginQuestion& Question, TLogin& Login) {
+  const std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
+  std::string OfferedUser;
+  const std::string Server = ServerOf(Url, OfferedUser);
+  for (int Attempt = 0; Attempt < kLoginAttempts; ++Attempt) {
+    Question = {Server, Attempt > 0 ? Login.User : OfferedUser, {}, Attempt > 0};
+    if (!AskLogin(Question, Login)) Fail(CancelRequested() ? "cancelled" : "cannot open " + Url + ": no login given");
+    if (RunCheckOut(Url, Temp, Copy, &Login, Errors).ExitCode == 0) return &Question;
+    std::string Raw;
+    os::ReadFile(Errors, Raw);
+    if (!NeedsLogin(Raw)) break;
+  }
+  FailCheckOut(Url, Errors);
 }
 
 // An empty repository of our own in Temp, checked out into Copy: a working
-// copy that needs no server.
-void CheckOutScratch(const std::string& Temp, const std::string& Copy) {
+// copy that needs no server. False when it cannot be made (an svn without
+// svnadmin beside it, as a Windows svn.exe alone).
+bool CheckOutScratch(const std::string& Temp, const std::string& Copy) {
   const std::string Repo = os::JoinPath(Temp, "scratch-repo");
   const std::string Errors = os::JoinPath(Temp, "svn-errors.txt");
   std::string Folder = Repo;
   for (char& C : Folder) C = C == '\\' ? '/' : C;
   const std::string FileUrl = std::string("file://") + (Folder.front() == '/' ? "" : "/") + Folder;
-  if (os::RunChild({"svnadmin", "create", Repo}, Temp, "", Errors, CancelRequested).ExitCode != 0 ||
+  if (os::RunChild({"svnadmin", "create", Repo}, Temp, "", Errors, CancelRequested).ExitCode == 0 &&
       os::RunChild({"svn", "checkout", "--non-interactive", "--quiet", FileUrl, Copy}, Temp, "", Errors,
                    CancelRequested)
-              .ExitCode != 0)
-    Fail("cannot make a scratch working copy: " + SvnWords(Errors));
+              .ExitCode == 0)
+    return true;
+  os::RemoveTree(Copy);  // whatever the checkout left, for the next one
+  return false;
 }
 
 }  // namespace
@@ -88,17 +130,25 @@ void TUrlOpener::OpenThroughWorkingCopy(const std::string& Url) {
   if (Temp.empty()) Fail("cannot make a temporary folder");
   TRemoveTree Remove{Temp};
   std::string Copy = os::JoinPath(Temp, "wc");
+  TLoginQuestion Question;
   TLogin Login;
-  bool CertificateRefused = false;  // or a login wanted: the module asks
-  FPrime(CheckOut(Url, Temp, Copy, CertificateRefused), &Login);
+  const TWants Wants = CheckOut(Url, Temp, Copy);
+  // The module's tag then comes from a working copy of a scratch repository,
+  // and the URL opens through the factories: the module asks about the
+  // certificate and for the login itself. Without a scratch repository the
+  // host asks for the login, and the module's first prompt gets that answer.
+  bool HandOver = Wants != TWants::Nothing;
+  if (HandOver && !CheckOutScratch(Temp, Copy)) {
+    if (Wants == TWants::Certificate)
+      Fail("cannot open " + Url + ": svn does not trust the server's certificate, and the scratch working copy "
+           "in which the plug-in would ask about it needs svnadmin, which could not run");
+    FPrime(CheckOutWithLogin(FAskLogin, Url, Temp, Copy, Question, Login), &Login);
+    HandOver = false;
+  }
   struct TUnprime {
     const TPrimeLogin& Prime;
     ~TUnprime() { Prime(nullptr, nullptr); }
   } Unprime{FPrime};
-  // The module's tag then comes from a working copy of a scratch repository,
-  // and the URL opens through the factories: the module asks about the
-  // certificate (and for the login) itself.
-  if (CertificateRefused) CheckOutScratch(Temp, Copy);
 
   TRef<TFileView> Scratch(new TFileView());
   Scratch->Show(TRef<IRepository>(new TLocalRepository(Copy)).Get());
@@ -120,7 +170,7 @@ void TUrlOpener::OpenThroughWorkingCopy(const std::string& Url) {
   if (Opened) Opened->GetPath(&P.Path);
   if (!Ran || !Opened || !P.Path.Provider) Fail("the extension did not open " + Url);
   FPluginTag = P.Path.Provider;
-  if (CertificateRefused) return Open(Url);
+  if (HandOver) return Open(Url);
   FNavigation.ShowListed(*Opened.Get());
 }
 
