@@ -52,12 +52,12 @@ fi
 # The demo says at the start and at the end where its sample folder is, and
 # that it goes with what was copied into it unless --keep keeps it.
 demo=$fixtures/../../scripts/demo.sh
-printf 'copy README.txt .\n' | "$demo" --vantel "$vantel" >/dev/null 2>"$tmp/demo.err" ||
+printf 'copy README.txt .\n' | "$demo" --port 0 --vantel "$vantel" >/dev/null 2>"$tmp/demo.err" ||
   { cat "$tmp/demo.err" >&2; echo "FAIL: the demo in batch mode" >&2; exit 1; }
 sample=$(sed -n 's/^==> the sample folder \(.*\) goes when the host ends, with whatever you copy into it; scripts\/demo.sh --keep keeps it$/\1/p' "$tmp/demo.err")
 { [ -n "$sample" ] && grep -qxF "==> removed the sample folder $sample (scripts/demo.sh --keep keeps it)" "$tmp/demo.err" &&
   [ ! -e "$sample" ]; } || { cat "$tmp/demo.err" >&2; echo "FAIL: the demo's sample folder, named and gone" >&2; exit 1; }
-printf 'copy README.txt .\n' | "$demo" --keep --vantel "$vantel" >/dev/null 2>"$tmp/demo.err" ||
+printf 'copy README.txt .\n' | "$demo" --keep --port 0 --vantel "$vantel" >/dev/null 2>"$tmp/demo.err" ||
   { cat "$tmp/demo.err" >&2; echo "FAIL: the demo with --keep" >&2; exit 1; }
 sample=$(sed -n 's/^==> the sample stays in \(.*\)$/\1/p' "$tmp/demo.err")
 { [ -n "$sample" ] && grep -qxF "==> the sample folder $sample stays when the host ends (--keep)" "$tmp/demo.err" &&
