@@ -50,7 +50,7 @@ os::TChildEnd RunCheckOut(const std::string& Url, const std::string& Temp, const
   }
   os::TChildEnd End = os::RunChild(Words, Temp, Input, Errors, CancelRequested);
   WipeString(Input);
-  if (End.Cancelled) Fail("cancelled");
+  if (End.Cancelled) FailCancelled();
   return End;
 }
 
@@ -85,7 +85,10 @@ const TLoginQuestion* CheckOutWithLogin(const TAskLogin& AskLogin, const std::st
   const std::string Server = ServerOf(Url, OfferedUser);
   for (int Attempt = 0; Attempt < kLoginAttempts; ++Attempt) {
     Question = {Server, Attempt > 0 ? Login.User : OfferedUser, {}, Attempt > 0};
-    if (!AskLogin(Question, Login)) Fail(CancelRequested() ? "cancelled" : "cannot open " + Url + ": no login given");
+    if (!AskLogin(Question, Login)) {
+      if (CancelRequested()) FailCancelled();
+      Fail("cannot open " + Url + ": no login given");
+    }
     if (RunCheckOut(Url, Temp, Copy, &Login, Errors).ExitCode == 0) return &Question;
     std::string Raw;
     os::ReadFile(Errors, Raw);

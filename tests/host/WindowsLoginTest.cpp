@@ -15,19 +15,27 @@ namespace {
 namespace hd = qp::host::desktop;
 
 TEST(LoginDialog, TheHookTypesThePresentersLoginAndPressesOkOrCancel) {
+  // The module's message names the server, and the realm on a line of its
+  // own when the server named one: the presenter is told the realm.
   struct {
     bool Gives;
     DWORD Result;
     const wchar_t* User;
     const wchar_t* Password;
+    const char16_t* Message;
+    const char* Asked;
   } Cases[] = {
-      {true, NO_ERROR, L"taro", L"s3cret pw"},
-      {false, ERROR_CANCELLED, nullptr, nullptr},
+      {true, NO_ERROR, L"taro", L"s3cret pw", nullptr, "svn://127.0.0.1:3690 alice "},
+      {false, ERROR_CANCELLED, nullptr, nullptr, nullptr, "svn://127.0.0.1:3690 alice "},
+      {true, NO_ERROR, L"taro", L"s3cret pw", u"サーバー svn://127.0.0.1:3690 にログインします。\nレルム: 開発 Alpha",
+       "svn://127.0.0.1:3690 alice 開発 Alpha"},
+      {false, ERROR_CANCELLED, nullptr, nullptr, u"サーバー svn://127.0.0.1:3690 にログインします。",
+       "svn://127.0.0.1:3690 alice "},
   };
   for (const auto& C : Cases) {
     std::vector<std::string> Asked;
     hd::Begin({nullptr, nullptr, [&](const qp::host::TLoginQuestion& Question, qp::host::TLogin& Answer) {
-                 Asked.push_back(Question.Server + " " + Question.User);
+                 Asked.push_back(Question.Server + " " + Question.User + " " + Question.Realm);
                  if (!C.Gives) return false;
                  Answer.User = "taro";
                  Answer.Password.Assign("s3cret pw");
@@ -36,8 +44,8 @@ TEST(LoginDialog, TheHookTypesThePresentersLoginAndPressesOkOrCancel) {
     wchar_t User[CREDUI_MAX_USERNAME_LENGTH + 1] = L"alice";
     wchar_t Password[CREDUI_MAX_PASSWORD_LENGTH + 1] = L"";
     BOOL Save = FALSE;
-    // As the module asks: no texts of its own; the dialog names the target.
-    CREDUI_INFOW Info{sizeof Info, nullptr, nullptr, nullptr, nullptr};
+    // As the module asks; the dialog names the target.
+    CREDUI_INFOW Info{sizeof Info, nullptr, reinterpret_cast<PCWSTR>(C.Message), nullptr, nullptr};
     DWORD Result = ::CredUIPromptForCredentialsW(
         &Info, L"svn://127.0.0.1:3690", nullptr, 0, User, CREDUI_MAX_USERNAME_LENGTH + 1, Password,
         CREDUI_MAX_PASSWORD_LENGTH + 1, &Save,
@@ -51,7 +59,7 @@ TEST(LoginDialog, TheHookTypesThePresentersLoginAndPressesOkOrCancel) {
       EXPECT_TRUE(Given == Typed || Given == L"svn://127.0.0.1:3690\\" + Typed) << Given.size();
       EXPECT_STREQ(Password, C.Password);
     }
-    EXPECT_EQ(Asked, std::vector<std::string>{"svn://127.0.0.1:3690 alice"});
+    EXPECT_EQ(Asked, std::vector<std::string>{C.Asked});
   }
 }
 

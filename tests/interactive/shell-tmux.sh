@@ -197,10 +197,12 @@ sleep 0.3
 pane_has -F "s3cret-Pw" && fail "the password was echoed"
 shows "alice"
 tmux_ send-keys C-c
-# The module's prompt was cancelled: its box says the login did not happen.
+# The module's prompt was cancelled: its box says the login did not happen
+# (the module takes a cancelled prompt for a failed login), and the command
+# says only that it was cancelled.
 wait_for "ログインできませんでした。"
 tmux_ send-keys Enter
-wait_for "vantel: open: "
+wait_for_line "vantel: open: cancelled"
 pane_has -F "s3cret-Pw" && fail "the password was echoed"
 enter "pwd"
 wait_for_line "$wc"
