@@ -121,7 +121,7 @@ class TShell {
   void RunCommand(const std::vector<std::string>& Words);
   void ChangeFolder(const std::vector<std::string>& Words);
   bool RunsEnabled(const std::string& Identifier);
-  void ReportCopy(const std::vector<std::string>& Words);
+  void ReportCopy(const std::vector<std::string>& Words, bool Replaced);
   std::function<std::string()> CopyProgressOf(const std::vector<std::string>& Words);
   void EndOutputLine();
   void Print(const std::vector<std::string>& Lines);
@@ -235,6 +235,12 @@ int TShell::Run() {
       add_history(Line.c_str());
       AppendNewestToHistory(FHistoryFile);
     }
+    // Nor on the screen: the typed line goes, and the shell says what it holds.
+    if (HoldsPassword(Line) && OutputIsTerminal()) {
+      WriteRaw("\033[1A\r\033[J");
+      std::cout << FStyle.Dim << "login held for the next login prompt (the typed line is cleared)" << FStyle.Reset
+                << "\n";
+    }
     Execute(Line);
   }
   EndCompletion();
@@ -305,9 +311,13 @@ void TShell::RunCommand(const std::vector<std::string>& Words) {
   } else if (Name == "run" && Words.size() == 2 && !RunsEnabled(Words[1])) {
     return;
   } else {
+    const bool Copy = Name == "copy" && Words.size() == 3;
+    std::error_code Error;
+    const bool Existed =
+        Copy && std::filesystem::exists(std::filesystem::u8path(os::JoinPath(os::AbsoluteFolder(Words[2]), Words[1])), Error);
     TStatus Status = FSession.Run(Words);
     if (Status == TStatus::Quit) FQuit = true;
-    if (Status == TStatus::Ok && Name == "copy" && Words.size() == 3) ReportCopy(Words);
+    if (Status == TStatus::Ok && Copy) ReportCopy(Words, Existed);
   }
 }
 
@@ -351,8 +361,9 @@ std::function<std::string()> TShell::CopyProgressOf(const std::vector<std::strin
   };
 }
 
-// `copy` tells where the file or folder went.
-void TShell::ReportCopy(const std::vector<std::string>& Words) {
+// `copy` tells where the file or folder went, and whether it replaced a file
+// there.
+void TShell::ReportCopy(const std::vector<std::string>& Words, bool Replaced) {
   std::string Target = os::JoinPath(os::AbsoluteFolder(Words[2]), Words[1]);
   std::error_code Error;
   const auto Path = std::filesystem::u8path(Target);
@@ -365,13 +376,14 @@ void TShell::ReportCopy(const std::vector<std::string>& Words) {
   if (Error)
     std::cerr << "vantel: copy: nothing was written to " << Target << "\n";
   else
-    std::cout << FStyle.Dim << "wrote " << Target << " (" << HumanSize(std::int64_t(Size)) << ")" << FStyle.Reset
+    std::cout << FStyle.Dim << (Replaced ? "replaced " : "wrote ") << Target << " (" << HumanSize(std::int64_t(Size)) << ")" << FStyle.Reset
               << "\n";
 }
 
 // `cd` takes a path too. A local pane goes to the local folder it names,
 // absolute or from where the pane is; a repository pane steps through entry
-// names ("a/b" steps twice, ".." goes up).
+// names ("a/b" steps twice, ".." goes up), and stays where it was when a
+// step fails.
 void TShell::ChangeFolder(const std::vector<std::string>& Words) {
   const std::string& Path = Words[1];
   bool Listed = false;
@@ -396,10 +408,7 @@ void TShell::ChangeFolder(const std::vector<std::string>& Words) {
               << " would be a local folder (open " << Path << " shows it); cd NAME and cd .. move in the repository\n";
     return;
   }
-  for (const std::string& Step : PathSteps(Path)) {
-    TStatus Status = Step == ".." ? FSession.Run({"up"}) : FSession.Run({"cd", Step});
-    if (Status != TStatus::Ok) return;
-  }
+  FSession.Run({"cd", Path});  // the steps all or none
 }
 
 // --- what the module shows ------------------------------------------------------
@@ -437,6 +446,15 @@ bool TShell::AskLogin(const TLoginRequest& Request, TLogin& Answer) {
   std::string Offered = Request.User.empty() ? "" : " [" + Request.User + "]";
   std::string Realm = Request.Realm.empty() ? "" : " (" + Request.Realm + ")";
   if (Request.Refused) std::cout << "The server refused that login.\n" << std::flush;
+  // A login held by the `login` command answers the first prompt.
+  if (Request.Held && !Request.Refused) {
+    std::cout << FStyle.Dim << "using the held login of " << Request.Held->User << " for " << Request.Server << Realm
+              << FStyle.Reset << "\n";
+    Answer.User = Request.Held->User;
+    Answer.Password.Assign(Request.Held->Password.View());
+    ShowSpinner();
+    return true;
+  }
   bool Given = ReadLine("User for " + Request.Server + Realm + Offered + ": ", true, User) &&
                ReadLine("Password: ", false, Password);
   if (Given) {

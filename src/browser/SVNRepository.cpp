@@ -351,6 +351,9 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
     if (!Item) return;
     const std::u16string_view Name = NameOf(*Item);
     TFailureScope Failures;
+    // A name that cannot be a file's here ("..", a separator, too long) is
+    // the cause, not the folder.
+    if (!IsWritableEntryName(Name)) return NoteFailure(TFailureCause::BadName);
     if (Item->Flags & kFlagDirectory) {
       TForegroundWork Work;
       return ExportFolder(ChildUrl(FPath.VirtualPath(), Name), WideView(Folder), Name);

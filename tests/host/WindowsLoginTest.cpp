@@ -16,6 +16,8 @@ namespace {
 namespace hd = qp::host::desktop;
 
 TEST(LoginDialog, TheHookTypesThePresentersLoginAndPressesOkOrCancel) {
+  // The module's message names the server, and the realm on a line of its
+  // own when the server named one: the presenter is told the realm.
   struct {
     bool Gives;
     DWORD Result;

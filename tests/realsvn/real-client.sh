@@ -196,7 +196,9 @@ rows() {
     "$([ "$out" = "$(printf 'result\ttrue\n%s\n4' "$trunk")" ]; echo $?)"
 
   # Logins: svnserve wants alice's password. At the first open the stand-in's
-  # own checkout asks; later the plug-in asks through the system's dialog.
+  # own checkout asks (with svn.exe alone there is no svnadmin for a scratch
+  # working copy that would let the plug-in ask); later the plug-in asks
+  # through the system's dialog.
   vantel "$loc" -c "login alice s3cret-Pw; open $root/private/trunk; pwd; count"
   row "$cp" "a login at the first open opens the private repository" pass "$(logged_in "$root/private/trunk"; echo $?)"
   forget_svn_config
@@ -231,8 +233,9 @@ rows() {
   row "$cp" "statistics of a stopped server say it cannot connect" pass "$(says_why "サーバーに接続できませんでした。" "svn: E730061:" &&
     has_line "result	false"; echo $?)"
   vantel "$loc" -c "run SVNToRepository; pwd; listed" "$wc_gone"
-  row "$cp" "go to the repository of a stopped server opens it unlisted and says why" pass "$(says_why "サーバーに接続できませんでした。" "svn: E730061:" &&
-    has_line "result	true" && has_line "false"; echo $?)"
+  # The command answers false and the pane stays on the working copy.
+  row "$cp" "go to the repository of a stopped server says why and stays on the working copy" pass "$(says_why "サーバーに接続できませんでした。" "svn: E730061:" &&
+    has_line "result	false" && has_line "$wc_gone" && has_line "true"; echo $?)"
   WINEPATH= LANG=$loc LC_ALL=$loc "${runner[@]}" "$vantel" -c "run SVNRepositoryInfo" "$wc_folder" >"$tmp/out" 2>"$tmp/err"
   out=$(cat "$tmp/out") err=$(cat "$tmp/err")
   row "$cp" "no svn.exe says where it was looked for" pass "$(says_why "svn.exe を起動できませんでした。Vantel のフォルダーと環境変数 PATH" ""; echo $?)"
