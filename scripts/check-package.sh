@@ -13,7 +13,9 @@
 # - the guide is plain text: no Markdown markup, a line break only where a
 #   paragraph, heading or list item ends, the about box's text whole, and each
 #   command named under the caption the host shows for it
-#   (scripts/check-guide-text.sh).
+#   (scripts/check-guide-text.sh), and it states the version;
+# - the change log is the users' Japanese plain text: lines of at most 80
+#   columns broken by the Japanese rules, no Markdown, a section for VERSION.
 # Prints one line per fault and "package: ok" or "package: N faults"; exits
 # non-zero on any fault.
 set -uo pipefail
@@ -72,6 +74,17 @@ done
 while IFS= read -r line; do
   fault "${line#guide: }"
 done < <(bash "$root/scripts/check-guide-text.sh" "$dir/README-ja.txt")
+
+grep -qxF "バージョン $version" <(tr -d '\r' <"$dir/README-ja.txt") || fault "README-ja.txt does not state the version $version"
+
+# The change log for users: Japanese plain text with a section for this version.
+changes="$(sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r$//' "$dir/CHANGELOG.txt")"
+grep -qE "^■ ${version//./\\.}（" <<<"$changes" || fault "CHANGELOG.txt has no section for $version"
+markup="$(grep -nE '^#|`|\]\(|^- ' <<<"$changes" | head -3)"
+[ -z "$markup" ] || fault "CHANGELOG.txt holds markup: $markup"
+while IFS= read -r line; do
+  fault "${line#guide: }"
+done < <(bash "$root/scripts/check-guide-text.sh" --lines-only "$dir/CHANGELOG.txt")
 
 if [ "$faults" -eq 0 ]; then
   echo "package: ok"

@@ -1,7 +1,20 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the demo need, from Debian's packages.
 # Idempotent: when every package is present it only checks and returns in a second or two.
+#
+#   scripts/install-deps.sh          everything (the tests, CI, the release)
+#   scripts/install-deps.sh --demo   only what scripts/demo.sh needs: the
+#                                    Linux build of the stand-in host and
+#                                    the plug-in, and svn with svnserve
 set -euo pipefail
+
+only_demo=false
+case "${1:-}" in
+  "") ;;
+  --demo) only_demo=true ;;
+  -h|--help) sed -n '2,8s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  *) echo "usage: $0 [--demo]" >&2; exit 2 ;;
+esac
 
 need_root() {
   if [ "$(id -u)" -ne 0 ]; then
@@ -11,14 +24,21 @@ need_root() {
   fi
 }
 
-native=(cmake g++ make ninja-build googletest libgtest-dev libgmock-dev subversion libexpat1-dev
-        locales tmux libreadline-dev valgrind clang libclang-rt-14-dev
+# The demo's: the compilers and CMake, the XML and line-editing libraries
+# the plug-in and the shell link, and svn (svnadmin and svnserve with it).
+demo=(cmake make gcc g++ libexpat1-dev libreadline-dev subversion)
+native=("${demo[@]}" ninja-build googletest libgtest-dev libgmock-dev
+        locales tmux valgrind clang libclang-rt-14-dev
         g++-mingw-w64-i686 mingw-w64-i686-dev xvfb xauth procps
         zip unzip python3   # the release zip and its check
-        dpkg-dev autoconf automake libtool tcl perl  # scripts/build-svn-win32.sh, scripts/fetch-expat.sh
+        dpkg-dev autoconf automake libtool tcl perl gettext  # scripts/build-svn-win32.sh (msgfmt: its catalogs), scripts/fetch-expat.sh
         apache2 apache2-utils libapache2-mod-svn openssl  # the tests' own web server (http, https)
         openssh-server openssh-client)  # the tests' own sshd (svn+ssh)
 foreign=(wine wine32:i386)
+if $only_demo; then
+  native=("${demo[@]}")
+  foreign=()
+fi
 
 missing=()
 for p in "${native[@]}" "${foreign[@]}"; do
@@ -31,11 +51,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   # Read whole before grep -q, which leaves at its first match: under pipefail
   # a writer still writing into the pipe it left would fail the check by chance.
   foreign_archs=$(dpkg --print-foreign-architectures)
-  if ! grep -qx i386 <<<"$foreign_archs"; then
+  if [ ${#foreign[@]} -gt 0 ] && ! grep -qx i386 <<<"$foreign_archs"; then
     dpkg --add-architecture i386
   fi
+  echo "install-deps: installing ${missing[*]}" >&2
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if $only_demo; then
+  echo "install-deps: all the demo needs is present"
+  exit 0
 fi
 
 # scripts/build-svn-win32.sh and scripts/fetch-expat.sh (the Windows build's

@@ -4,8 +4,9 @@
 #   dist/quillpost-VERSION-win32.zip   one folder quillpost-VERSION-win32/ with
 #       quillpost.dll   the plug-in, stripped of debug information and symbols
 #       README-ja.txt   the Japanese user guide as plain text (docs/ja/guide.md
-#                       through scripts/guide-text.py)
-#       CHANGELOG.txt   the change log (CHANGELOG.md)
+#                       through scripts/guide-text.py, with the version)
+#       CHANGELOG.txt   the changes for users, in Japanese (docs/ja/changes.md as plain text;
+#                       CHANGELOG.md is the developers' record)
 #       SHA256SUMS.txt  the SHA-256 of each of the three
 #   dist/SHA256SUMS                    the SHA-256 of the zip, to publish beside it
 #
@@ -69,9 +70,10 @@ windows_text() {  # source target
 # strip stamps the image with the time of the strip unless SOURCE_DATE_EPOCH
 # says otherwise; 0 is what the link wrote.
 SOURCE_DATE_EPOCH=0 "$strip_tool" --strip-all -o "$work/$name/quillpost.dll" "$build/bin/quillpost.dll"
-python3 scripts/guide-text.py docs/ja/guide.md >"$work/guide.txt"
+python3 scripts/guide-text.py docs/ja/guide.md "$version" >"$work/guide.txt"
 windows_text "$work/guide.txt" "$work/$name/README-ja.txt"
-windows_text CHANGELOG.md "$work/$name/CHANGELOG.txt"
+python3 scripts/guide-text.py docs/ja/changes.md >"$work/changes.txt"
+windows_text "$work/changes.txt" "$work/$name/CHANGELOG.txt"
 
 files=(quillpost.dll README-ja.txt CHANGELOG.txt)
 (cd "$work/$name" && sha256sum "${files[@]}" | sed 's/$/\r/' >SHA256SUMS.txt)

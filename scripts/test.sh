@@ -25,8 +25,36 @@ jobs="$(nproc 2>/dev/null || echo 4)"
 prefix="${QP_BUILD_PREFIX:-build/test-}"
 timeout_s="${QP_TEST_TIMEOUT:-300}"
 export QP_FUZZ_SECONDS="${QP_FUZZ_SECONDS:-60}"
-stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(linux asan windows package memcheck fuzz bench)
+all_stages=(linux asan windows package memcheck fuzz bench)
+usage() {
+  cat <<'EOS'
+usage: scripts/test.sh [STAGE...]
+
+Runs the named stages in order (all of them when none is named), after
+scripts/install-deps.sh; ends with "N passed, N failed, N skipped".
+
+  linux     the Linux build and its tests (build/test-linux)
+  asan      the AddressSanitizer build and its tests
+  windows   the Windows build, its tests under Wine
+  package   the release zip, built twice and checked
+  memcheck  the stand-in host's tests under valgrind memcheck
+  fuzz      each fuzzer for QP_FUZZ_SECONDS (default 60)
+  bench     the benchmark table (bench/run.sh)
+
+  -h, --help  prints this and exits
+EOS
+}
+stages=()
+for arg in "$@"; do
+  case " ${all_stages[*]} " in
+    *" $arg "*) stages+=("$arg"); continue ;;
+  esac
+  case "$arg" in
+    -h|--help) usage; exit 0 ;;
+    *) echo "scripts/test.sh: unknown stage: $arg" >&2; usage >&2; exit 2 ;;
+  esac
+done
+[ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
 
 total_pass=0
 total_fail=0
@@ -185,18 +213,20 @@ wine_prefix_ready() {
 }
 
 stage_windows() {
-  local dir="${prefix}windows" svn_win32
+  local dir="${prefix}windows" svn_win32 svn_win32_translated=""
   mkdir -p "$(dirname "$dir")"
   # The real Windows svn client for the tests that run against it: built once
   # into a cache outside the build folders, later only checked.
   note "windows: the real svn.exe (scripts/build-svn-win32.sh)"
   if svn_win32="$(bash scripts/build-svn-win32.sh)"; then
-    echo "windows: svn.exe in $svn_win32"
+    svn_win32_translated="$(bash scripts/build-svn-win32.sh --translated)"  # the same build, cached
+    echo "windows: svn.exe in $svn_win32, the translated one in $svn_win32_translated"
   else
     count windows 0 1
     svn_win32=""
   fi
-  build_preset windows windows "$dir" -DQP_WIN32_SVN_DIR="$svn_win32" || return
+  build_preset windows windows "$dir" -DQP_WIN32_SVN_DIR="$svn_win32" \
+    -DQP_WIN32_SVN_TRANSLATED_DIR="$svn_win32_translated" || return
   export QP_WINEPREFIX="$root/${dir}-wineprefix"
   export WINEPREFIX="$QP_WINEPREFIX"
   note "windows: preparing the Wine prefix $WINEPREFIX"

@@ -16,4 +16,8 @@ struct ECommandError {
 
 [[noreturn]] inline void Fail(std::string Message) { throw ECommandError{std::move(Message)}; }
 
+// The whole message of a command that the user stopped (Ctrl-C, a signal).
+inline constexpr char kCancelled[] = "cancelled";
+[[noreturn]] inline void FailCancelled() { Fail(kCancelled); }
+
 }  // namespace qp::host

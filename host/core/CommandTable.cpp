@@ -104,21 +104,50 @@ TStatus Caps(const TWords&, TPaneNavigation& Pane, std::ostream& Out) {
   return TStatus::Ok;
 }
 
-TStatus Cd(const TWords& W, TPaneNavigation& Pane) {
-  TFileItem& Item = Pane.Entry(W[1]);
-  if (!(Item.Flags & kFlagDirectory)) Fail("not a folder: " + W[1]);
+// One step into the entry Name, a folder of the pane.
+void StepInto(TPaneNavigation& Pane, const std::string& Name) {
+  TFileItem& Item = Pane.Entry(Name);
+  if (!(Item.Flags & kFlagDirectory)) Fail("not a folder: " + Name);
   bool Local = Pane.ShowsLocalFolder();
   THostPath P;
   Pane.Shown().GetChildPath(&Item, &P.Path);
-  if (Local && WideView(P.Path.Directory).empty()) Fail("not a folder: " + W[1]);
+  if (Local && WideView(P.Path.Directory).empty()) Fail("not a folder: " + Name);
   Pane.ShowPath(P.Path);
+}
+
+void StepUp(TPaneNavigation& Pane) {
+  THostPath P;
+  Pane.Shown().GetParentPath(&P.Path);
+  Pane.ShowPath(P.Path);
+}
+
+// `cd NAME` steps into a listed entry; `cd ..` goes up; a path of names
+// ("a/b", "../x") takes each step in turn, and all or none: when one fails
+// (no such entry, a folder that does not list, a cancel) the pane shows
+// again what it showed before, with its selection and focus.
+TStatus Cd(const TWords& W, TPaneNavigation& Pane, TFileView& View) {
+  if (View.Find(Utf8ToWide(W[1])) >= 0) {
+    StepInto(Pane, W[1]);
+    return TStatus::Ok;
+  }
+  const std::vector<std::string> Steps = PathSteps(W[1]);
+  if (Steps.empty()) return TStatus::Ok;  // "." or "/" in names: here
+  TRef<IRepository> Before(&Pane.Shown());
+  const std::set<std::u16string> Selected = View.Selected();
+  const std::u16string Focused = View.Focused();
+  try {
+    for (const std::string& Step : Steps) Step == ".." ? StepUp(Pane) : StepInto(Pane, Step);
+  } catch (...) {
+    View.Show(Before.Get());
+    View.Select(Selected);
+    View.Focus(Focused);
+    throw;
+  }
   return TStatus::Ok;
 }
 
 TStatus Up(const TWords&, TPaneNavigation& Pane) {
-  THostPath P;
-  Pane.Shown().GetParentPath(&P.Path);
-  Pane.ShowPath(P.Path);
+  StepUp(Pane);
   return TStatus::Ok;
 }
 
@@ -134,8 +163,9 @@ TStatus Cat(const TWords& W, TPaneNavigation& Pane, const TFileContentHook& Cont
   return TStatus::Ok;
 }
 
+// A file or a folder entry: what a folder becomes is the repository's affair.
 TStatus Copy(const TWords& W, TPaneNavigation& Pane) {
-  TFileItem& Item = FileEntry(Pane, W[1]);
+  TFileItem& Item = Pane.Entry(W[1]);
   std::string Folder = os::AbsoluteFolder(W[2]);
   if (Folder.empty() || !os::IsFolder(Folder)) Fail("not a folder: " + W[2]);
   WideString Target(Utf8ToWide(Folder));

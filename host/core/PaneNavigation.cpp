@@ -87,7 +87,7 @@ void TPaneNavigation::ShowFolder(const std::string& Folder) {
 namespace {
 
 [[noreturn]] void FailUnlisted(IRepository& Repository) {
-  if (CancelRequested()) Fail("cancelled");
+  if (CancelRequested()) FailCancelled();
   Fail("cannot list " + TPaneNavigation::LocationOf(Repository));
 }
 

@@ -206,16 +206,19 @@ TStatus TSession::Run(const std::vector<std::string>& Words) {
                                               S.HeldLogin, S.HeldAnswers),
                                 Words);
     // A cancelled read or copy returns like one that found nothing.
-    if (Result == TStatus::Ok && CancelRequested()) Fail("cancelled");
+    if (Result == TStatus::Ok && CancelRequested()) FailCancelled();
     // So does a failed one, but the module said so in a box.
     if (Result == TStatus::Ok) {
       if (std::string Warned = WarnedSince(BoxesBefore); !Warned.empty()) Fail(Warned);
     }
     Status = Result;
   } catch (const ECommandError& E) {
-    // The host's own error ("cannot list URL") keeps the words of the module's box.
+    // The host's own error ("cannot list URL") keeps the words of the module's
+    // box; a failure that is those words alone says them once, and a command
+    // the user cancelled says only that.
     const std::string Warned = WarnedSince(BoxesBefore);
-    S.Err << "vantel: " << Words[0] << ": " << E.Message << (Warned.empty() ? "" : ": " + Warned) << '\n';
+    const bool Add = !Warned.empty() && E.Message != Warned && E.Message != kCancelled;
+    S.Err << "vantel: " << Words[0] << ": " << E.Message << (Add ? ": " + Warned : "") << '\n';
   } catch (const std::exception& E) {
     S.Err << "vantel: " << Words[0] << ": " << E.what() << '\n';
   } catch (...) {

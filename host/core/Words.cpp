@@ -137,4 +137,17 @@ std::string FormatUtc(std::int64_t UnixSeconds) {
   return Buffer;
 }
 
+std::vector<std::string> PathSteps(const std::string& Path) {
+  std::vector<std::string> Steps;
+  std::size_t Begin = 0;
+  while (Begin <= Path.size()) {
+    std::size_t End = Path.find('/', Begin);
+    if (End == std::string::npos) End = Path.size();
+    std::string Step = Path.substr(Begin, End - Begin);
+    Begin = End + 1;
+    if (!Step.empty() && Step != ".") Steps.push_back(Step);
+  }
+  return Steps;
+}
+
 }  // namespace qp::host

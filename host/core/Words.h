@@ -22,6 +22,10 @@ std::string EscapeField(std::string_view Text);
 // "; " into one line for a message.
 std::string JoinedLines(std::string_view Text);
 
+// The steps of a path, "/" between them, without empty and "." steps
+// ("a//./b/.." gives a, b, ..).
+std::vector<std::string> PathSteps(const std::string& Path);
+
 // Formats a UTC time as YYYY-MM-DDTHH:MM:SSZ.
 std::string FormatUtc(std::int64_t UnixSeconds);
 

@@ -54,12 +54,14 @@ int ButtonsWidth(const std::vector<TButton>& Buttons) {
 
 std::vector<TButton> ButtonsOf(std::uint32_t BoxStyle) {
   switch (BoxStyle & 0xF) {
-    case 1: return {{"OK", kIdOk}, {"Cancel", kIdCancel}};
-    case 2: return {{"Abort", kIdAbort}, {"Retry", kIdRetry}, {"Ignore", kIdIgnore}};
-    case 3: return {{"Yes", kIdYes}, {"No", kIdNo}, {"Cancel", kIdCancel}};
-    case 4: return {{"Yes", kIdYes}, {"No", kIdNo}};
-    case 5: return {{"Retry", kIdRetry}, {"Cancel", kIdCancel}};
-    case 6: return {{"Cancel", kIdCancel}, {"Try Again", kIdTryAgain}, {"Continue", kIdContinue}};
+    // As a Japanese Windows labels them: the letter in brackets presses the
+    // button; Esc presses キャンセル.
+    case 1: return {{"OK", kIdOk}, {"キャンセル", kIdCancel}};
+    case 2: return {{"中止(A)", kIdAbort, 'a'}, {"再試行(R)", kIdRetry, 'r'}, {"無視(I)", kIdIgnore, 'i'}};
+    case 3: return {{"はい(Y)", kIdYes, 'y'}, {"いいえ(N)", kIdNo, 'n'}, {"キャンセル", kIdCancel}};
+    case 4: return {{"はい(Y)", kIdYes, 'y'}, {"いいえ(N)", kIdNo, 'n'}};
+    case 5: return {{"再試行(R)", kIdRetry, 'r'}, {"キャンセル", kIdCancel}};
+    case 6: return {{"キャンセル", kIdCancel}, {"再実行(T)", kIdTryAgain, 't'}, {"続行(C)", kIdContinue, 'c'}};
     default: return {{"OK", kIdOk}};
   }
 }

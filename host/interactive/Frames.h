@@ -15,6 +15,7 @@ namespace qp::host::term {
 struct TButton {
   std::string Label;
   int Answer = 0;
+  char Key = 0;  // the letter that presses it (lower case), 0 for none
 };
 
 // The buttons that a message box style asks for (its low four bits), the one

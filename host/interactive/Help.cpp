@@ -23,7 +23,7 @@ const THelpEntry kHelp[] = {
     {"pwd", "pwd", "where the pane is: a folder or a repository URL"},
     {"open", "open FOLDER|URL", "show a local folder (~ is your home), or browse a repository URL"},
     {"cat", "cat NAME", "a file's contents (binary content is not shown: copy it)"},
-    {"copy", "copy NAME FOLDER", "copy a file into a local folder"},
+    {"copy", "copy NAME FOLDER", "copy a file or a folder into a local folder"},
     {"refresh", "refresh", "list the pane again"},
     {"select", "select NAME...", "select exactly these entries (none: clear the selection)"},
     {"focus", "focus NAME", "move the focus to an entry"},

@@ -1,5 +1,6 @@
 #include "host/interactive/MessageBoxDialog.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "host/interactive/Frames.h"
@@ -16,9 +17,14 @@ int RunMessageBox(const TMessageBox& Box, const TStyle& Style) {
   const std::size_t Below = Picture.Lines.size() - Picture.ButtonLine;  // lines from the cursor up to the buttons
   int Escape = EscapeButtonOf(Buttons);
   for (;;) {
-    TKey Key = ReadKey();
+    char Letter = 0;
+    TKey Key = ReadKey(&Letter);
     std::size_t Was = Focus;
     if (Key == TKey::Enter) break;
+    // A button's letter presses it at once, as on Windows.
+    const auto Pressed = std::find_if(Buttons.begin(), Buttons.end(),
+                                      [&](const TButton& B) { return Letter && B.Key == Letter; });
+    if (Pressed != Buttons.end()) return Pressed->Answer;
     if (Key == TKey::EndOfInput) break;  // nobody left to answer: the focused button
     if ((Key == TKey::Escape || Key == TKey::Interrupt) && Escape >= 0) {
       Focus = std::size_t(Escape);

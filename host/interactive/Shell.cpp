@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "host/core/Cancel.h"
 #include "host/core/HostOs.h"
@@ -54,18 +55,35 @@ std::vector<std::string> WithHomeExpanded(std::vector<std::string> Words) {
   return Words;
 }
 
-// The regular files of a folder by name, with their sizes.
-std::map<std::string, std::int64_t> FilesIn(const std::string& Folder) {
-  std::map<std::string, std::int64_t> Files;
+// The bytes of the regular files at and below Path, never through a link.
+std::int64_t BytesBelow(const std::filesystem::path& Path) {
+  std::error_code Error;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(Path, Error))) {
+    auto Size = std::filesystem::file_size(Path, Error);
+    return Error ? 0 : std::int64_t(Size);
+  }
+  std::int64_t Bytes = 0;
+  for (std::filesystem::recursive_directory_iterator It(Path, Error), End; !Error && It != End; It.increment(Error)) {
+    std::error_code SizeError;
+    if (It->is_regular_file(SizeError) && !It->is_symlink(SizeError)) {
+      auto Size = It->file_size(SizeError);
+      if (!SizeError) Bytes += std::int64_t(Size);
+    }
+  }
+  return Bytes;
+}
+
+// The names of a folder's regular files and folders.
+std::set<std::string> EntriesIn(const std::string& Folder) {
+  std::set<std::string> Names;
   std::error_code Error;
   for (std::filesystem::directory_iterator It(std::filesystem::u8path(Folder), Error), End; !Error && It != End;
        It.increment(Error)) {
-    std::error_code SizeError;
-    if (!It->is_regular_file(SizeError)) continue;
-    auto Size = It->file_size(SizeError);
-    if (!SizeError) Files[It->path().filename().u8string()] = std::int64_t(Size);
+    std::error_code KindError;
+    if (It->is_symlink(KindError) || !(It->is_regular_file(KindError) || It->is_directory(KindError))) continue;
+    Names.insert(It->path().filename().u8string());
   }
-  return Files;
+  return Names;
 }
 
 class TShell {
@@ -103,7 +121,7 @@ class TShell {
   void RunCommand(const std::vector<std::string>& Words);
   void ChangeFolder(const std::vector<std::string>& Words);
   bool RunsEnabled(const std::string& Identifier);
-  void ReportCopy(const std::vector<std::string>& Words);
+  void ReportCopy(const std::vector<std::string>& Words, bool Replaced);
   std::function<std::string()> CopyProgressOf(const std::vector<std::string>& Words);
   void EndOutputLine();
   void Print(const std::vector<std::string>& Lines);
@@ -217,6 +235,12 @@ int TShell::Run() {
       add_history(Line.c_str());
       AppendNewestToHistory(FHistoryFile);
     }
+    // Nor on the screen: the typed line goes, and the shell says what it holds.
+    if (HoldsPassword(Line) && OutputIsTerminal()) {
+      WriteRaw("\033[1A\r\033[J");
+      std::cout << FStyle.Dim << "login held for the next login prompt (the typed line is cleared)" << FStyle.Reset
+                << "\n";
+    }
     Execute(Line);
   }
   EndCompletion();
@@ -287,9 +311,13 @@ void TShell::RunCommand(const std::vector<std::string>& Words) {
   } else if (Name == "run" && Words.size() == 2 && !RunsEnabled(Words[1])) {
     return;
   } else {
+    const bool Copy = Name == "copy" && Words.size() == 3;
+    std::error_code Error;
+    const bool Existed =
+        Copy && std::filesystem::exists(std::filesystem::u8path(os::JoinPath(os::AbsoluteFolder(Words[2]), Words[1])), Error);
     TStatus Status = FSession.Run(Words);
     if (Status == TStatus::Quit) FQuit = true;
-    if (Status == TStatus::Ok && Name == "copy" && Words.size() == 3) ReportCopy(Words);
+    if (Status == TStatus::Ok && Copy) ReportCopy(Words, Existed);
   }
 }
 
@@ -312,38 +340,50 @@ bool TShell::RunsEnabled(const std::string& Identifier) {
 
 // While `copy` runs, the spinner says how far it has come: the size of the
 // file that has appeared in the target folder since it began (the copy's
-// temporary file), against the entry's size in the listing.
+// temporary file), against the entry's size in the listing; for a folder
+// entry, the bytes written so far below the folder that has appeared (the
+// export's temporary folder), whose whole is not known.
 std::function<std::string()> TShell::CopyProgressOf(const std::vector<std::string>& Words) {
   if (Words.size() != 3 || Words[0] != "copy") return {};
   std::int64_t Total = -1;
+  bool Known = false;
   for (const TEntryView& E : FSession.Entries())
-    if (E.Name == Words[1] && !E.Directory) Total = E.Size;
+    if (E.Name == Words[1]) Known = true, Total = E.Directory ? -1 : E.Size;
   std::string Folder = os::AbsoluteFolder(Words[2]);
-  if (Total < 0 || Folder.empty() || !os::IsFolder(Folder)) return {};
-  auto Before = std::make_shared<const std::map<std::string, std::int64_t>>(FilesIn(Folder));
+  if (!Known || Folder.empty() || !os::IsFolder(Folder)) return {};
+  auto Before = std::make_shared<const std::set<std::string>>(EntriesIn(Folder));
   return [Folder, Before, Total] {
     std::int64_t Written = -1;
-    for (const auto& [Name, Size] : FilesIn(Folder))
-      if (!Before->count(Name)) Written = std::max(Written, Size);
+    for (const std::string& Name : EntriesIn(Folder))
+      if (!Before->count(Name))
+        Written = std::max(Written, BytesBelow(std::filesystem::u8path(os::JoinPath(Folder, Name))));
     return Written < 0 ? std::string() : CopyProgress(Written, Total);
   };
 }
 
-// `copy` tells where the file went.
-void TShell::ReportCopy(const std::vector<std::string>& Words) {
+// `copy` tells where the file or folder went, and whether it replaced a file
+// there.
+void TShell::ReportCopy(const std::vector<std::string>& Words, bool Replaced) {
   std::string Target = os::JoinPath(os::AbsoluteFolder(Words[2]), Words[1]);
   std::error_code Error;
-  auto Size = std::filesystem::file_size(std::filesystem::u8path(Target), Error);
+  const auto Path = std::filesystem::u8path(Target);
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(Path, Error))) {
+    std::cout << FStyle.Dim << "wrote " << Target << "/ (" << HumanSize(BytesBelow(Path)) << ")" << FStyle.Reset
+              << "\n";
+    return;
+  }
+  auto Size = std::filesystem::file_size(Path, Error);
   if (Error)
     std::cerr << "vantel: copy: nothing was written to " << Target << "\n";
   else
-    std::cout << FStyle.Dim << "wrote " << Target << " (" << HumanSize(std::int64_t(Size)) << ")" << FStyle.Reset
+    std::cout << FStyle.Dim << (Replaced ? "replaced " : "wrote ") << Target << " (" << HumanSize(std::int64_t(Size)) << ")" << FStyle.Reset
               << "\n";
 }
 
 // `cd` takes a path too. A local pane goes to the local folder it names,
 // absolute or from where the pane is; a repository pane steps through entry
-// names ("a/b" steps twice, ".." goes up).
+// names ("a/b" steps twice, ".." goes up), and stays where it was when a
+// step fails.
 void TShell::ChangeFolder(const std::vector<std::string>& Words) {
   const std::string& Path = Words[1];
   bool Listed = false;
@@ -368,10 +408,7 @@ void TShell::ChangeFolder(const std::vector<std::string>& Words) {
               << " would be a local folder (open " << Path << " shows it); cd NAME and cd .. move in the repository\n";
     return;
   }
-  for (const std::string& Step : PathSteps(Path)) {
-    TStatus Status = Step == ".." ? FSession.Run({"up"}) : FSession.Run({"cd", Step});
-    if (Status != TStatus::Ok) return;
-  }
+  FSession.Run({"cd", Path});  // the steps all or none
 }
 
 // --- what the module shows ------------------------------------------------------
@@ -409,6 +446,15 @@ bool TShell::AskLogin(const TLoginRequest& Request, TLogin& Answer) {
   std::string Offered = Request.User.empty() ? "" : " [" + Request.User + "]";
   std::string Realm = Request.Realm.empty() ? "" : " (" + Request.Realm + ")";
   if (Request.Refused) std::cout << "The server refused that login.\n" << std::flush;
+  // A login held by the `login` command answers the first prompt.
+  if (Request.Held && !Request.Refused) {
+    std::cout << FStyle.Dim << "using the held login of " << Request.Held->User << " for " << Request.Server << Realm
+              << FStyle.Reset << "\n";
+    Answer.User = Request.Held->User;
+    Answer.Password.Assign(Request.Held->Password.View());
+    ShowSpinner();
+    return true;
+  }
   bool Given = ReadLine("User for " + Request.Server + Realm + Offered + ": ", true, User) &&
                ReadLine("Password: ", false, Password);
   if (Given) {

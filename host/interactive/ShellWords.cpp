@@ -32,19 +32,6 @@ std::string ExpandHome(const std::string& Word, const std::string& Home) {
   return Base + Word.substr(1);
 }
 
-std::vector<std::string> PathSteps(const std::string& Path) {
-  std::vector<std::string> Steps;
-  std::size_t Begin = 0;
-  while (Begin <= Path.size()) {
-    std::size_t End = Path.find('/', Begin);
-    if (End == std::string::npos) End = Path.size();
-    std::string Step = Path.substr(Begin, End - Begin);
-    Begin = End + 1;
-    if (!Step.empty() && Step != ".") Steps.push_back(Step);
-  }
-  return Steps;
-}
-
 std::string LocalTarget(const std::string& Folder, const std::string& Path) {
   std::vector<std::string> Steps;
   for (const std::string& Step : PathSteps(!Path.empty() && Path[0] == '/' ? Path : Folder + "/" + Path)) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/core/Words.h"  // PathSteps
+
 namespace qp::host::term {
 
 // The line holds a password: one of its commands is `login` (a line that does
@@ -20,10 +22,6 @@ std::string QuotedWord(const std::string& Name);
 // "~" and "~/..." with Home put in front; every other word as it is. Home
 // empty: as it is.
 std::string ExpandHome(const std::string& Word, const std::string& Home);
-
-// The steps of a path, "/" between them, without empty and "." steps
-// ("a//./b/.." gives a, b, ..).
-std::vector<std::string> PathSteps(const std::string& Path);
 
 // The folder that Path names from the absolute local Folder: Path itself
 // when absolute, else joined to Folder; "." and ".." resolved by name (as a

@@ -28,8 +28,9 @@ enum class TKey { Enter, Escape, Left, Right, Tab, BackTab, Interrupt, EndOfInpu
 
 // One key from the terminal on standard input, read without echo or line
 // buffering. Escape alone is told from the start of a key's sequence by a
-// short wait for what follows.
-TKey ReadKey();
+// short wait for what follows. For a printable ASCII key (TKey::Other) Letter,
+// when given, gets it in lower case; else 0.
+TKey ReadKey(char* Letter = nullptr);
 
 // One byte of standard input, waiting as long as it takes: -1 at the input's
 // end or on an error, -2 when an interrupt came first (see CatchInterrupts).

@@ -76,20 +76,64 @@ std::string PadLeft(std::string_view Utf8, int Width) {
   return Out;
 }
 
+namespace {
+
+// Japanese line breaking: what may not start a line (closing punctuation,
+// small kana, the prolonged sound mark) and what may not end one (opening
+// brackets).
+bool MayNotStartLine(char32_t C) {
+  static constexpr std::u32string_view kNoStart =
+      U"、。，．,.」』）〕］｝〉》】〙〗)]}!?！？：；:;・ー‐゠–〜～ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ々〻ゝゞヽヾ…‥";
+  return kNoStart.find(C) != std::u32string_view::npos;
+}
+
+bool MayNotEndLine(char32_t C) {
+  static constexpr std::u32string_view kNoEnd = U"「『（〔［｛〈《【〘〖([{";
+  return kNoEnd.find(C) != std::u32string_view::npos;
+}
+
+// Part of a Latin word, which is broken only when it is wider than a line.
+bool InWord(char32_t C) { return C > ' ' && C < 0x7F; }
+
+}  // namespace
+
 std::vector<std::string> WrapToWidth(std::string_view Utf8, int Width) {
-  std::vector<std::string> Pieces(1);
-  int Column = 0;
+  struct TChar {
+    std::size_t Start, End;
+    char32_t Code;
+    int Width;
+  };
+  std::vector<TChar> Chars;
   for (std::size_t i = 0; i < Utf8.size();) {
     std::size_t Start = i;
-    int w = CodePointWidth(NextCodePoint(Utf8, i));
-    // A character that does not fit starts the next piece (a piece always
-    // takes at least one, so a width too small for it still ends).
-    if (Column + w > Width && Column > 0) {
-      Pieces.emplace_back();
-      Column = 0;
+    char32_t C = NextCodePoint(Utf8, i);
+    Chars.push_back({Start, i, C, CodePointWidth(C)});
+  }
+  // A break before k is allowed when it splits no word and breaks no rule.
+  const auto Allowed = [&](std::size_t k) {
+    return !MayNotStartLine(Chars[k].Code) && !MayNotEndLine(Chars[k - 1].Code) &&
+           !(InWord(Chars[k - 1].Code) && InWord(Chars[k].Code));
+  };
+  if (Chars.empty()) return {std::string()};
+  std::vector<std::string> Pieces;
+  std::size_t From = 0;
+  while (From < Chars.size()) {
+    int Column = 0;
+    std::size_t k = From;
+    while (k < Chars.size() && (k == From || Column + Chars[k].Width <= Width)) Column += Chars[k++].Width;
+    std::size_t Break = k;
+    // The piece takes at least one character, so a width too small for it
+    // still ends; where no break is allowed the line is cut where it is full.
+    if (Break < Chars.size()) {
+      std::size_t b = Break;
+      while (b > From + 1 && !Allowed(b)) --b;
+      if (b > From + 1 || Allowed(b)) Break = b;
     }
-    Pieces.back().append(Utf8.substr(Start, i - Start));
-    Column += w;
+    std::size_t End = Break;
+    while (End > From + 1 && Chars[End - 1].Code == ' ') --End;  // no blanks at a piece's end
+    Pieces.emplace_back(Utf8.substr(Chars[From].Start, Chars[End - 1].End - Chars[From].Start));
+    From = Break;
+    while (From < Chars.size() && Chars[From].Code == ' ') ++From;  // nor at the next one's start
   }
   return Pieces;
 }

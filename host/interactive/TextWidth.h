@@ -28,7 +28,10 @@ std::string PadRight(std::string_view Utf8, int Width);
 std::string PadLeft(std::string_view Utf8, int Width);
 
 // Splits a line into pieces of at most Width columns, never inside a
-// character; an empty line gives one empty piece.
+// character, by the Japanese rules of line breaking: no piece starts with
+// closing punctuation, a small kana or "ー", none ends with an opening
+// bracket, and a Latin word is split only when it is wider than a piece.
+// Blanks at a break go. An empty line gives one empty piece.
 std::vector<std::string> WrapToWidth(std::string_view Utf8, int Width);
 
 // The byte offset in Utf8 of the position Units UTF-16 code units from its

@@ -18,7 +18,8 @@
 namespace qp {
 
 // True when Name may be written directly inside a folder: not empty, not "."
-// or "..", no "/" or "\" or zero unit. On Windows also no control character
+// or "..", no "/" or "\" or zero unit, not longer than the system's longest
+// name (255 units on Windows, NAME_MAX bytes in the locale's codeset on POSIX). On Windows also no control character
 // or one of <>:"|?*, no final dot or blank (the system would drop them), and
 // no device name (CON, NUL, COM1..., with any extension, and with the blanks
 // the system drops before the dot: "NUL .txt"). On POSIX the name's form in

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "browser/FolderExport.h"
 #include "browser/ListAhead.h"
 #include "browser/ListableUrls.h"
 #include "browser/ListingCache.h"
@@ -411,6 +412,13 @@ void TSVNRepository::CopyFileTo(const TFileItem* Item, BSTR Folder) {
     if (!Item) return;
     const std::u16string_view Name = NameOf(*Item);
     TFailureScope Failures;
+    // A name that cannot be a file's here ("..", a separator, too long) is
+    // the cause, not the folder.
+    if (!IsWritableEntryName(Name)) return NoteFailure(TFailureCause::BadName);
+    if (Item->Flags & kFlagDirectory) {
+      TForegroundWork Work;
+      return ExportFolder(ChildUrl(FPath.VirtualPath(), Name), WideView(Folder), Name);
+    }
     TPendingFile File;
     if (!File.Open(WideView(Folder), Name)) return NoteFailure(TFailureCause::CannotWrite);
     TForegroundWork Work;

@@ -1,4 +1,5 @@
-// The extension's initialisation: one observer, then the seven commands.
+// The extension's initialisation: one observer, then the seven commands and
+// the four prompt lines added after them.
 #include "commands/PromptActions.h"
 #include "commands/RepositoryInfoAction.h"
 #include "commands/SVNObserver.h"
@@ -34,6 +35,10 @@ void InitializeCommands(IInterface* Services) {
   RegisterCommand<TSVNAddAction>(*Actions.Get(), Shared);
   RegisterCommand<TSVNMoveAction>(*Actions.Get(), Shared);
   RegisterCommand<TSVNDeleteAction>(*Actions.Get(), Shared);
+  RegisterCommand<TSVNUpdateAction>(*Actions.Get(), Shared);
+  RegisterCommand<TSVNRevertAction>(*Actions.Get(), Shared);
+  RegisterCommand<TSVNLogAction>(*Actions.Get(), Shared);
+  RegisterCommand<TSVNStatusAction>(*Actions.Get(), Shared);
 }
 
 }  // namespace qp

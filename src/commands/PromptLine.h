@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +12,18 @@ namespace qp {
 
 // Name as one word of a line that the host runs: bare when the rules of what
 // runs it (Windows: the command line's argument rules; POSIX: /bin/sh) leave
-// it one word unchanged, else quoted by those rules (Windows: QuoteArgument;
-// POSIX: single quotes, a quote inside written '\'').
+// it one word unchanged, else quoted by those rules (Windows: QuoteArgument,
+// a name holding "%" in quoted pieces with each "%" outside the quotes, so
+// that the command interpreter sees no variable in it; POSIX: single quotes,
+// a quote inside written '\'').
 std::u16string PromptWord(std::u16string_view Name);
+
+// The name under which svn reads the entry Name of the local folder Folder
+// from its command line. POSIX: Name. Windows, where svn.exe reads its
+// arguments in the system's ANSI code page: Name when the code page holds it
+// exactly, else the entry's short (8.3) name when it has one that the code
+// page holds; nothing when neither (no name svn.exe can take, or no entry).
+std::optional<std::u16string> NameSvnCanRead(std::u16string_view Folder, std::u16string_view Name);
 
 // How the svn command of a line reads the names after it.
 enum class TNameRule {

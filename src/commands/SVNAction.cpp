@@ -1,6 +1,7 @@
 #include "commands/SVNAction.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "commands/SVNObserver.h"
 #include "frame/AnsiString.h"
 #include "frame/Boundary.h"
+#include "frame/Desktop.h"
 #include "frame/HostServices.h"
 #include "frame/WideString.h"
 #include "runner/FailureScope.h"
@@ -62,9 +64,19 @@ std::u16string_view ItemName(const TFileItem& Item) {
   return std::u16string_view(Item.Name, std::size_t(Length));
 }
 
+// The box for an entry whose name svn.exe cannot be given.
+std::u16string UnreadableNameText(std::u16string_view Name) {
+  std::u16string Text = u"「";
+  Text += Name;
+  Text += u"」という名前は、このシステムのコード ページでは svn.exe に渡せません。"
+          u"短い名前 (8.3 形式) もないため、コマンド ラインを用意できませんでした。"
+          u"コード ページにある文字だけの名前に変えてから、もう一度お試しください。";
+  return Text;
+}
+
 }  // namespace
 
-void T0SVNAction::PromptCommandLine(std::u16string_view Caption, std::u16string_view CommandText,
+bool T0SVNAction::PromptCommandLine(std::u16string_view Caption, std::u16string_view CommandText,
                                     std::int32_t SelStart, std::int32_t SelLength, bool SelectLastName,
                                     TNameRule Rule) {
   TActivePane Pane = ActivePane();
@@ -85,11 +97,24 @@ void T0SVNAction::PromptCommandLine(std::u16string_view Caption, std::u16string_
       }
     }
   }
-  const TPromptLine Line = ComposePromptLine(CommandText, Names, SelStart, SelLength, LastNameCase, Rule);
+  // Each name as svn reads it; a line naming another entry would be worse than none.
+  std::vector<std::u16string> Readable;
+  for (std::u16string_view Name : Names) {
+    std::optional<std::u16string> Read = NameSvnCanRead(Pane.Folder(), Name);
+    if (!Read) {
+      desktop::ShowMessageBox(desktop::ActiveWindow(), UnreadableNameText(Name), Caption,
+                              desktop::kOk | desktop::kIconWarning);
+      return false;
+    }
+    Readable.push_back(std::move(*Read));
+  }
+  const std::vector<std::u16string_view> Words(Readable.begin(), Readable.end());
+  const TPromptLine Line = ComposePromptLine(CommandText, Words, SelStart, SelLength, LastNameCase, Rule);
 
   TRef<ICommandLineHost> Host = Convert<ICommandLineHost>(HostApplication().Get());
   WideString CaptionText(Caption), LineText(Line.Text);
   Host->ShowCommandLine(CaptionText.Get(), Pane.Path.Get().Directory, LineText.Get(), Line.SelStart, Line.SelLength);
+  return true;
 }
 
 }  // namespace qp

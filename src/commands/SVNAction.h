@@ -46,8 +46,10 @@ class T0SVNAction : public TInterfacedObject<IAction> {
   // as the command's svn reads it by Rule (SvnPathName). SelStart and
   // SelLength give the selection unless the line is shorter than SelStart, or
   // SelectLastName holds with exactly one item selected: then one blank and
-  // the last selected name are appended and that word is selected.
-  static void PromptCommandLine(std::u16string_view Caption, std::u16string_view CommandText, std::int32_t SelStart,
+  // the last selected name are appended and that word is selected. A name
+  // that svn cannot be given (NameSvnCanRead) gets a box naming it and no
+  // prompt: the answer is then false, else true.
+  static bool PromptCommandLine(std::u16string_view Caption, std::u16string_view CommandText, std::int32_t SelStart,
                                 std::int32_t SelLength, bool SelectLastName, TNameRule Rule);
 
  private:

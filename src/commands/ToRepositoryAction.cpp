@@ -40,10 +40,13 @@ bool TSVNToRepositoryAction::Run() {
   // Going to the repository lists it anew, never from a listing kept a
   // moment ago. The new repository probes its parent and loads its listing
   // before it returns; the pane's reference owns it, ours goes with Repository.
+  // A repository that could not be listed (server down, repository gone) is
+  // not handed over: the pane stays on the working copy, and the box that the
+  // listing noted tells why.
   KeptListings().Forget(Path.VirtualPath());
   TRef<IRepository> Repository;
   CreateSvnRepository(Path.Get(), Repository.Put());
-  if (!Repository) return false;
+  if (!Repository || !Repository->IsListed()) return false;
   Pane.View->OpenRepository(Repository.Get());
   return true;
 }

@@ -15,8 +15,8 @@ class TSVNToRepositoryAction : public T0SVNAction {
   std::u16string_view Description() const override { return u"Subversionリポジトリへ移動します"; }
   std::u16string_view Caption() const override { return u"リポジトリへ移動"; }
   // Runs "svn info --xml" in the pane's folder and hands the pane a new repository
-  // for the URL it reports. False, with the pane unchanged, when the run fails
-  // or reports no URL.
+  // for the URL it reports. False, with the pane unchanged, when the run fails,
+  // reports no URL or the repository at that URL cannot be listed.
   bool Run() override;
 };
 

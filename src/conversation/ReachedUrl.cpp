@@ -19,7 +19,8 @@
 
 namespace qp {
 // True when svn, run with --force-interactive, asks on its standard error and
-// reads the answers from its standard input; each system's file below says.
+// reads the answers from its standard input; each system's file below says,
+// and gives the end of an answer's line (kAnswerEnd).
 static bool SvnAsksOnItsStreams();
 }  // namespace qp
 
@@ -96,7 +97,7 @@ void AcceptPermanently(std::u16string_view Url) {
   const std::u16string Line = u"svn info --show-item url --force-interactive " + QuoteArgument(std::u16string(Url) + u"@");
   AnsiString Output, Errors;
   std::uint32_t ExitCode = 0;
-  RunProcess(Line, TempFolder(), "p\n", Output, Errors, ExitCode);
+  RunProcess(Line, TempFolder(), std::string("p").append(kAnswerEnd), Output, Errors, ExitCode);
 }
 
 // svn names a realm only when it may ask, and it may not ask while told to
@@ -110,7 +111,7 @@ void LearnRealmBehindCertificate(std::u16string_view Url) {
                               QuoteArgument(std::u16string(Url) + u"@");
   AnsiString Output, Errors;
   std::uint32_t ExitCode = 0;
-  if (!RunProcess(Line, TempFolder(), "t\n", Output, Errors, ExitCode)) return;
+  if (!RunProcess(Line, TempFolder(), std::string("t").append(kAnswerEnd), Output, Errors, ExitCode)) return;
   const TSvnQuestions Questions = ReadSvnQuestions(Errors.View());
   if (!Questions.CertificateAsked || !Questions.LoginAsked) return;
   std::u16string Shown = u" --non-interactive --trust-server-cert-failures=";

@@ -2,6 +2,7 @@
 
 #include "conversation/RedirectNotice.h"
 #include "conversation/SvnError.h"
+#include "frame/CodePage.h"
 
 namespace qp {
 namespace {
@@ -53,9 +54,11 @@ void ReadCertificate(const std::vector<std::string_view>& Lines, std::size_t Fir
   std::size_t i = First + 1;
   for (; i < Lines.size() && (StartsWith(Lines[i], " - ") || StartsWith(Lines[i], "   ")); ++i) {
     if (!StartsWith(Lines[i], " - ")) continue;
+    // svn writes in the code page of its locale; the sentences are UTF-8.
+    const std::string Sentence = WideToUtf8(ChildTextToWide(Lines[i]));
     std::string Name = "other";
     for (const TFailureSentence& S : kFailureSentences)
-      if (StartsWith(Lines[i], S.Start)) Name = S.Name;
+      if (StartsWith(Sentence, S.Start)) Name = S.Name;
     AddFailure(Out.Failures, Name);
   }
   ++i;  // the heading of the details

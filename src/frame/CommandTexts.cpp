@@ -15,6 +15,8 @@ BSTR RepositoryInfoCommand = nullptr;
 BSTR RepositoryUrlCommand = nullptr;
 BSTR RecursiveListCommand = nullptr;
 BSTR EntryKindCommand = nullptr;
+BSTR ExportListCommand = nullptr;
+BSTR ExportCommand = nullptr;
 
 namespace {
 struct TCommandText {
@@ -31,6 +33,8 @@ const TCommandText kTexts[] = {
     {&RepositoryUrlCommand, u"svn info --xml"},
     {&RecursiveListCommand, u"svn list --xml -R"},
     {&EntryKindCommand, u"svn info --xml "},
+    {&ExportListCommand, u"svn list --xml -R "},
+    {&ExportCommand, u"svn export -q "},
 };
 }  // namespace
 

@@ -18,6 +18,8 @@ extern BSTR RepositoryInfoCommand;    // "svn info" (its text is shown as svn wr
 extern BSTR RepositoryUrlCommand;     // "svn info --xml"
 extern BSTR RecursiveListCommand;     // "svn list --xml -R"
 extern BSTR EntryKindCommand;         // "svn info --xml "
+extern BSTR ExportListCommand;        // "svn list --xml -R "
+extern BSTR ExportCommand;            // "svn export -q "
 
 void PrepareCommandTexts();
 void ReleaseCommandTexts();

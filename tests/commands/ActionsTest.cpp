@@ -1,4 +1,5 @@
-// Initialisation and the IAction face of the seven commands.
+// Initialisation and the IAction face of the commands: the seven, then the
+// four prompt lines added after them.
 #include <gtest/gtest.h>
 
 #include "FakeHost.h"
@@ -25,6 +26,10 @@ const TCommandText kCommands[] = {
     {"SVNAdd", u"追加...", u"ファイルの追加を予約します"},
     {"SVNMove", u"移動...", u"移動やリネームを行います"},
     {"SVNDelete", u"削除...", u"作業ファイルの削除とリポジトリからの削除予約を行います"},
+    {"SVNUpdate", u"更新...", u"作業コピーをリポジトリの最新の状態に更新します"},
+    {"SVNRevert", u"元に戻す...", u"作業ファイルの変更を取り消して元に戻します"},
+    {"SVNLog", u"ログ...", u"変更の履歴 (ログ) を表示します"},
+    {"SVNStatus", u"状態...", u"作業ファイルの状態を表示します"},
 };
 
 std::string IdentifierOf(qp::IAction& Action) {
@@ -53,9 +58,9 @@ class ActionsTest : public ::testing::Test {
   void Initialize() { qp::InitializeCommands(static_cast<qp::IObserverRegistry*>(Services.Get())); }
 };
 
-TEST_F(ActionsTest, RegistersOneObserverThenTheSevenCommandsInOrder) {
+TEST_F(ActionsTest, RegistersOneObserverThenTheCommandsInOrder) {
   Initialize();
-  EXPECT_EQ(Services->Order, "oaaaaaaa");
+  EXPECT_EQ(Services->Order, "o" + std::string(std::size(kCommands), 'a'));
   ASSERT_EQ(Services->Actions.size(), std::size(kCommands));
   for (std::size_t I = 0; I < std::size(kCommands); ++I) {
     qp::IAction& Action = *Services->Actions[I].Get();
@@ -80,9 +85,10 @@ TEST_F(ActionsTest, RegistersOneObserverThenTheSevenCommandsInOrder) {
 TEST_F(ActionsTest, TwoInitialisationsRegisterTwiceOver) {
   Initialize();
   Initialize();
-  EXPECT_EQ(Services->Order, "oaaaaaaaoaaaaaaa");
+  const std::string Once = "o" + std::string(std::size(kCommands), 'a');
+  EXPECT_EQ(Services->Order, Once + Once);
   EXPECT_EQ(Services->Observers.size(), 2u);
-  EXPECT_EQ(Services->Actions.size(), 14u);
+  EXPECT_EQ(Services->Actions.size(), 2 * std::size(kCommands));
 }
 
 TEST_F(ActionsTest, CommandsAreDisabledBeforeTheFirstUpdateAndFollowTheObserver) {

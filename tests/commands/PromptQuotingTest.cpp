@@ -53,6 +53,8 @@ const std::u16string kTrickyNames[] = {
     u"bang!.txt",   u"star*.txt",    u"tab\tname",   u"semi;colon&amp|pipe",  u"~home",      u"#hash",
     u"{a,b}",       u"<in>out",      u"`tick`",      u"日本語 名.txt",        u"😀 emoji",   u"",
     u"plain.txt",   u"日本語.txt",   u"-dash",       u"x@1",                  u"pct%20x",    u"a",
+    u"x %OS% y.txt", u"%PATH%.txt",  u"100%.txt",    u"a%%b",                 u"%",          u"%%%",
+    u"back\\%OS%",  u"q\"%OS%\"x",  u"R&D %OS%^",   u"-%OS%@%",
 };
 
 // The arguments svn gets for Name under Rule.
@@ -120,8 +122,12 @@ TEST(PromptLineTest, NamesAreWrittenAsSvnReadsThem) {
 }
 
 TEST(PromptLineTest, NamesThatNeedNothingStayBare) {
-  for (const char16_t* Name : {u"readme.txt", u"old.txt", u"日本語.txt", u"src/main.c", u"a-b_c,d+e=f@g%h:i"})
+  for (const char16_t* Name : {u"readme.txt", u"old.txt", u"日本語.txt", u"src/main.c", u"a-b_c,d+e=f@g:i"})
     EXPECT_EQ(qp::PromptWord(Name), Name);
+  // The shell gives "%" no meaning; the command interpreter does.
+  if (!QP_WINDOWS) {
+    EXPECT_EQ(qp::PromptWord(u"100%.txt"), u"100%.txt");
+  }
   const qp::TPromptLine Move =
       qp::ComposePromptLine(u"svn move", {u"old.txt"}, kAtEnd, 0, true, qp::TNameRule::PegTarget);
   EXPECT_EQ(Move.Text, u"svn move old.txt old.txt");

@@ -1,5 +1,6 @@
-// The five commands that prefill the host's command-line prompt, and their
-// lines run with the real client.
+// The commands that prefill the host's command-line prompt (the five of the
+// seven, and update, revert, log and status), and their lines run with the
+// real client.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,7 +17,7 @@
 namespace cmdtest {
 namespace {
 
-enum class TKind { Commit, Diff, Add, Move, Delete };
+enum class TKind { Commit, Diff, Add, Move, Delete, Update, Revert, Log, Status };
 
 qp::TRef<qp::IAction> MakeAction(TKind Kind, qp::TSVNObserver* Observer) {
   switch (Kind) {
@@ -25,6 +26,10 @@ qp::TRef<qp::IAction> MakeAction(TKind Kind, qp::TSVNObserver* Observer) {
     case TKind::Add: return qp::TRef<qp::IAction>(new qp::TSVNAddAction(Observer));
     case TKind::Move: return qp::TRef<qp::IAction>(new qp::TSVNMoveAction(Observer));
     case TKind::Delete: return qp::TRef<qp::IAction>(new qp::TSVNDeleteAction(Observer));
+    case TKind::Update: return qp::TRef<qp::IAction>(new qp::TSVNUpdateAction(Observer));
+    case TKind::Revert: return qp::TRef<qp::IAction>(new qp::TSVNRevertAction(Observer));
+    case TKind::Log: return qp::TRef<qp::IAction>(new qp::TSVNLogAction(Observer));
+    case TKind::Status: return qp::TRef<qp::IAction>(new qp::TSVNStatusAction(Observer));
   }
   return {};
 }
@@ -73,6 +78,15 @@ TEST_F(PromptTest, EachCommandPrefillsItsLineAndSelectsWhatTheUserEdits) {
       {"diff, no items", TKind::Diff, {}, {}, u"", u"svn diff ", 9, 0},
       {"add, one selected", TKind::Add, {u"new.c", u"old.c"}, {u"new.c"}, u"old.c", u"svn add new.c ", 14, 0},
       {"delete, one selected", TKind::Delete, {u"x.tmp"}, {u"x.tmp"}, u"x.tmp", u"svn delete x.tmp ", 17, 0},
+      // The four after the seven: built as add and delete are.
+      {"update, two selected", TKind::Update, {u"a", u"b", u"c"}, {u"a", u"c"}, u"b", u"svn update a c ", 15, 0},
+      {"update, no items", TKind::Update, {}, {}, u"", u"svn update ", 11, 0},
+      {"revert, focus only", TKind::Revert, {u"a", u"b"}, {}, u"b", u"svn revert b ", 13, 0},
+      {"revert, no items", TKind::Revert, {}, {}, u"", u"svn revert ", 11, 0},
+      {"log, one selected", TKind::Log, {u"v@", u"w"}, {u"v@"}, u"w", u"svn log v@@ ", 12, 0},
+      {"log, no items", TKind::Log, {}, {}, u"", u"svn log ", 8, 0},
+      {"status, dash and blank", TKind::Status, {u"-x.txt", u"a b"}, {u"-x.txt", u"a b"}, u"", u"svn status ./-x.txt 'a b' ", 26, 0},
+      {"status, no items", TKind::Status, {}, {}, u"", u"svn status ", 11, 0},
   };
   for (const auto& C : Cases) Check(C);
 }
@@ -206,6 +220,59 @@ TEST_F(PromptRealSvnTest, EachCommandsLineActsOnTheNamedEntries) {
   EXPECT_EQ(Utf8(Line), "svn move ./-x.txt ./-moved");
   ASSERT_EQ(RunLine(Line), 0) << Utf8(Line);
   EXPECT_EQ(Status(), (TStatus{{"v@", 'D'}, {"moved@", 'A'}, {"-x.txt", 'D'}, {"-moved", 'A'}}));
+}
+
+// Update, revert, log and status: each line, run by the shell, acts on
+// exactly the selected "v@" and "-x.txt", never on "v" or "plain.txt".
+TEST_F(PromptRealSvnTest, TheFourLaterLinesActOnTheSelectedEntriesOnly) {
+  const std::vector<std::u16string> Selected = {u"v@", u"-x.txt"};
+  const std::vector<std::string> Untouched = {"v", "plain.txt"};
+  for (const char* Name : {"v", "v@", "-x.txt", "plain.txt"}) {
+    Repo.WriteFile(Name, std::string("changed ") + Name + "\n");
+    Repo.Commit(std::string("changes ") + Name);
+  }
+  const auto Revision = [&](const std::string& Name) {
+    std::string Text;
+    RunLine(u"svn info --show-item revision ./" + qp::Utf8ToWide(Name) + u"@", &Text);
+    return Text;
+  };
+
+  // Update: back to the first revision, then only the two come up to date.
+  ASSERT_EQ(RunLine(u"svn update -q -r 1 ."), 0);
+  std::u16string Line = Offered(TKind::Update, Selected);
+  EXPECT_EQ(Utf8(Line), "svn update v@@ ./-x.txt ");
+  ASSERT_EQ(RunLine(Line), 0) << Utf8(Line);
+  EXPECT_EQ(Revision("v@"), Revision("-x.txt"));
+  EXPECT_NE(Revision("v@"), "1\n");
+  for (const std::string& Name : Untouched) EXPECT_EQ(Revision(Name), "1\n") << Name;
+  ASSERT_EQ(RunLine(u"svn update -q ."), 0);
+
+  // Status and revert: all four changed; the line names and undoes the two.
+  for (const char* Name : {"v", "v@", "-x.txt", "plain.txt"}) Append(Name);
+  Line = Offered(TKind::Status, Selected);
+  EXPECT_EQ(Utf8(Line), "svn status v@@ ./-x.txt ");
+  std::string Text;
+  ASSERT_EQ(RunLine(Line, &Text), 0) << Utf8(Line);
+  EXPECT_EQ(Text, "M       v@\nM       -x.txt\n");
+  Line = Offered(TKind::Revert, Selected);
+  EXPECT_EQ(Utf8(Line), "svn revert v@@ ./-x.txt ");
+  ASSERT_EQ(RunLine(Line), 0) << Utf8(Line);
+  using TStatus = std::map<std::string, char>;
+  EXPECT_EQ(Status(), (TStatus{{"v", 'M'}, {"plain.txt", 'M'}}));
+  Revert();
+
+  // Log: the history of the one selected (svn logs one working-copy path),
+  // its commit message naming it.
+  for (const std::u16string& Name : Selected) {
+    Line = Offered(TKind::Log, {Name});
+    EXPECT_EQ(Line, u"svn log " + qp::SvnPathName(Name, qp::TNameRule::PegTarget) + u" ");
+    ASSERT_EQ(RunLine(Line, &Text), 0) << Utf8(Line);
+    EXPECT_NE(Text.find("changes " + Utf8(Name) + "\n"), std::string::npos) << Text;
+    for (const std::string Other : {"v", "v@", "-x.txt", "plain.txt"}) {
+      if (Other == Utf8(Name)) continue;
+      EXPECT_EQ(Text.find("changes " + Other + "\n"), std::string::npos) << Text;
+    }
+  }
 }
 
 }  // namespace

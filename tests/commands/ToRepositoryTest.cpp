@@ -35,6 +35,7 @@ struct TInfoCase {
   std::string ErrorOutput;
   int ExitCode;
   const char16_t* Url;  // null: nothing opens and the answer is false
+  int ListCode = 0;     // how the listing of the URL ends
 };
 
 TEST_F(ToRepositoryTest, OpensTheUrlThatInfoReports) {
@@ -44,16 +45,24 @@ TEST_F(ToRepositoryTest, OpensTheUrlThatInfoReports) {
       {"not a working copy", "", "svn: E155007: not a working copy\n", 1, nullptr},
       {"no URL", "<?xml version=\"1.0\"?>\n<info>\n<entry kind=\"dir\"></entry>\n</info>\n", "", 0, nullptr},
       {"cut short", qptest::XmlInfo("dir", "svn://h/r").substr(0, 70), "", 0, nullptr},
+      // The server is down or the repository gone: the pane stays.
+      {"a URL that does not list", qptest::XmlInfo("dir", "svn://h/r/gone"), "", 0, nullptr, 1},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     Host.Reset();
     qptest::TSvnDouble Svn;
-    Svn.Scenario(DoubleCase("info --xml", C.Output, C.ExitCode, C.ErrorOutput));
+    Svn.Scenario(DoubleCase("info --xml", C.Output, C.ExitCode, C.ErrorOutput) +
+                 DoubleCase("ls --xml", qptest::XmlListing(".", {}), C.ListCode,
+                            C.ListCode ? "svn: E170013: Unable to connect to a repository\n" : "") +
+                 DoubleCase("ls", "", C.ListCode));
     EXPECT_EQ(Execute("/tmp"), C.Url != nullptr);
     if (!C.Url) {
       EXPECT_TRUE(Host.View->Opened.empty());
-      EXPECT_EQ(Svn.CallLines(), std::vector<std::string>{"info --xml"});
+      const std::vector<std::string> Lines = Svn.CallLines();
+      EXPECT_EQ(Lines.front(), "info --xml");
+      // Only a URL that was reported is tried.
+      EXPECT_EQ(Lines.back(), C.ListCode ? "ls --xml svn://h/r/gone@" : "info --xml");
       continue;
     }
     ASSERT_EQ(Host.View->Opened.size(), 1u);
@@ -131,7 +140,8 @@ TEST_F(ToRepositoryTest, ShowsTheUrlAsPeopleReadItAndListsItExactly) {
 // Every URL reaches svn in ASCII, whatever the code page reads it as.
 TEST_F(ToRepositoryTest, PutsEveryUrlOnTheCommandLineInAscii) {
   qptest::TSvnDouble Svn;
-  Svn.Scenario(DoubleCase("info --xml", qptest::XmlInfo("dir", "svn://h/r/caf%C3%A9/%E8%B3%87%E6%96%99"), 0, ""));
+  Svn.Scenario(DoubleCase("info --xml", qptest::XmlInfo("dir", "svn://h/r/caf%C3%A9/%E8%B3%87%E6%96%99"), 0, "") +
+               DoubleCase("ls --xml", qptest::XmlListing(".", {})) + DoubleCase("ls", ""));
   ASSERT_TRUE(Execute("/tmp"));
   EXPECT_EQ(OpenedPath().VirtualPath(), u"svn://h/r/café/資料");
   const std::vector<qptest::TSvnCall> Calls = Svn.Calls();

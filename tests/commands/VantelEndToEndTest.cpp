@@ -75,6 +75,10 @@ const char* const kActionLines[] = {
     "SVNAdd\t%s\t追加...\tファイルの追加を予約します",
     "SVNMove\t%s\t移動...\t移動やリネームを行います",
     "SVNDelete\t%s\t削除...\t作業ファイルの削除とリポジトリからの削除予約を行います",
+    "SVNUpdate\t%s\t更新...\t作業コピーをリポジトリの最新の状態に更新します",
+    "SVNRevert\t%s\t元に戻す...\t作業ファイルの変更を取り消して元に戻します",
+    "SVNLog\t%s\tログ...\t変更の履歴 (ログ) を表示します",
+    "SVNStatus\t%s\t状態...\t作業ファイルの状態を表示します",
 };
 
 std::vector<std::string> ActionLines(const char* Enabled) {

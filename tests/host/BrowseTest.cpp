@@ -176,7 +176,7 @@ TEST(BrowseProgram, FailedNavigationIsAnErrorAndThePaneStaysWhereItWas) {
     std::string Script, Out, Said;
   } Cases[] = {
       {"open " + Missing + "; pwd", Local.Utf8() + "\n",
-       "vantel: open: cannot check out " + Missing + ": svn: E170000: URL '" + Missing + "' doesn't exist"},
+       "vantel: open: cannot open " + Missing + ": svn: E170000: URL '" + Missing + "' doesn't exist"},
       {"open svn://127.0.0.1:1/x; pwd", Local.Utf8() + "\n", "Can't connect to host '127.0.0.1': Connection refused"},
       // The module says why in a warning box: its sentence, then svn's lines.
       {"open " + Trunk + "; open " + Trunk + "/missing; pwd",

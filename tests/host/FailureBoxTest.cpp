@@ -175,9 +175,9 @@ const TOperation kOperations[] = {
     {"cat f.txt", "{URL}", "{URL}", "", ""},
     {"copy f.txt {DEST}", "{URL}", "{URL}", "", ""},
     {"open {URL}/sub", "{URL}", "{URL}", "", ""},
-    // "svn info" reads the working copy alone: without the server it still
-    // opens the repository, unlisted; without svn nothing opens.
-    {"open {WC}; run SVNToRepository", "{URL}", "{WC}", "result\ttrue\n", "result\tfalse\n"},
+    // "svn info" reads the working copy alone, but a repository that does
+    // not list is not opened: the pane stays on the working copy.
+    {"open {WC}; run SVNToRepository", "{WC}", "{WC}", "result\tfalse\n", "result\tfalse\n"},
     {"open {WC}; run SVNRepositoryInfo", "{WC}", "{WC}", "result\tfalse\n", "result\tfalse\n"},
 };
 
@@ -262,7 +262,7 @@ TEST_F(FailureBoxTest, LoginsThatCannotWorkSayWhy) {
   const std::string WorkingCopy = CheckOut(Url);
   const struct {
     const char* Name;
-    std::vector<std::string> Answers;  // after the one the host's own checkout takes
+    std::vector<std::string> Answers;  // the login prompts' answers, in order
     bool OldSvn;
     TFailureCause Cause;
     const char* Code;
@@ -279,14 +279,8 @@ TEST_F(FailureBoxTest, LoginsThatCannotWorkSayWhy) {
       TScopedVariable WrapperFirst("PATH", Folders.c_str());
       TBoxSession S(Local.Utf8());
       ASSERT_TRUE(S.Started);
-      S.Answers.push_back(kPassword);  // the host's own first checkout
+      // The host's own checkout never asks: the module does, for both.
       for (const std::string& A : C.Answers) S.Answers.push_back(A);
-      const bool FirstOpen = std::string(Op) == "open {URL}";
-      // One open asks once: the plug-in's first prompt takes the answer
-      // that the host's own checkout was given, so its login is never
-      // refused or cancelled there.
-      if (FirstOpen && C.Cause == TFailureCause::LoginFailed) continue;
-      if (!FirstOpen) S.Answers.pop_front();  // no checkout of the host's own
       ExpectOneBox(S, Filled(Op, Url, WorkingCopy), C.Cause, C.Code);
       if (C.Cause == TFailureCause::SvnTooOld) {
         EXPECT_NE(S.Boxes[0].Text.find("1.9.7"), std::string::npos) << S.Boxes[0].Text;
@@ -305,9 +299,11 @@ TEST_F(FailureBoxTest, LoginsThatCannotWorkSayWhy) {
   ExpectOneBox(S, "open " + Url + "/secret", TFailureCause::AccessDenied, "E170001");
 }
 
-// The server stops, going to the repository opens it unlisted; the server
-// starts again: refresh lists it and probes its parent, up leads there, and a
-// step at the repository's root costs one run once its parent is known.
+// The server stops: going to the repository fails and the pane stays on the
+// working copy. The server starts again: going there lists the repository; a
+// refresh while the server is down leaves it unlisted, and one after lists it
+// again; up leads to the parent, and a step at the repository's root costs
+// one run once its parent is known.
 TEST_F(FailureBoxTest, OnceTheServerIsBackRefreshListsAndUpLeadsToTheParent) {
   const std::string Root = Repo.ServeUrl(), Url = Root + "/trunk";
   const std::string WorkingCopy = CheckOut(Url);
@@ -323,16 +319,20 @@ TEST_F(FailureBoxTest, OnceTheServerIsBackRefreshListsAndUpLeadsToTheParent) {
     EXPECT_EQ(S.Out.str(), Out);
     EXPECT_EQ(Svn.TakeCalls(), Calls);
   };
-  // Opened unlisted, as before, with the box that says why.
-  Step("run SVNToRepository", TStatus::Failed, 1, "result\ttrue\n",
+  // Not opened, with the box that says why.
+  Step("run SVNToRepository; pwd", TStatus::Failed, 1, "result\tfalse\n" + WorkingCopy + "\n",
        {"info --xml", "ls " + Root + "@", "ls --xml " + Url + "@"});
-  Step("pwd; listed; caps", TStatus::Ok, 0, Url + "\nfalse\n1\n", {});
-  // The same refresh fails again while the server is down.
-  Step("refresh", TStatus::Failed, 1, "", {"ls " + Root + "@", "ls --xml " + Url + "@"});
   Repo.ServeUrl();
-  Step("refresh; listed; caps", TStatus::Ok, 0, "true\n5\n", {"ls " + Root + "@", "ls --xml " + Url + "@"});
+  Step("run SVNToRepository; pwd; listed; caps", TStatus::Ok, 0, "result\ttrue\n" + Url + "\ntrue\n5\n",
+       {"info --xml", "ls " + Root + "@", "ls --xml " + Url + "@"});
   // Listed, with its parent known: a refresh is the listing alone.
   Step("refresh", TStatus::Ok, 0, "", {"ls --xml " + Url + "@"});
+  // A refresh while the server is down leaves the repository unlisted.
+  Repo.StopServing();
+  Step("refresh", TStatus::Failed, 1, "", {"ls --xml " + Url + "@"});
+  Step("listed", TStatus::Ok, 0, "false\n", {});
+  Repo.ServeUrl();
+  Step("refresh; listed; caps", TStatus::Ok, 0, "true\n5\n", {"ls --xml " + Url + "@"});
   // Up to the root: above it the server has no repository (a firm answer).
   Step("up; pwd; caps", TStatus::Ok, 0, Root + "\n1\n", {"ls " + Root.substr(0, Root.rfind('/')) + "@", "ls --xml " + Root + "@"});
   // Back into the folder just left, and up again: both listings are kept.

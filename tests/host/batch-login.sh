@@ -42,7 +42,7 @@ record_svn_runs "$tmp/bin" "$tmp/argv.log"
 check() {
   local name=$1 status=$2 script=$3 prompts=$4 said=$5 not_said=${6:-} rc why="" asked
   rm -rf "$HOME/.subversion"
-  PATH="$tmp/bin:$PATH" "$vantel" -c "$script" "$tmp" > "$tmp/out" 2> "$tmp/err"
+  PATH="${path_first:-}$tmp/bin:$PATH" "$vantel" -c "$script" "$tmp" > "$tmp/out" 2> "$tmp/err"
   rc=$?
   [ "$rc" = "$status" ] || why="status $rc (expected $status)"
   asked=$(grep -c "^$(printf 'login\t%s\t' "$server")" "$tmp/out")
@@ -60,7 +60,7 @@ check() {
   fi
 }
 
-# One open asks once: the plug-in takes the answer that the host's checkout was given.
+# One open asks once: the plug-in asks, the host's checkout never does.
 check "the right login opens the repository" 0 "login alice s3cret-Pw; open $url; pwd; ls" 1 "" "cannot"
 head -1 "$tmp/out" | grep -qxF "$(printf 'login\t%s\t\t' "$server")" ||
   { echo "FAIL the right login: the first prompt offers no user"; failures=$((failures + 1)); }
@@ -70,7 +70,25 @@ check "a wrong password is asked three times, then fails" 1 "login alice wrong; 
 # The refusal is said, and the name typed first is offered again.
 [ "$(sed -n 2,3p "$tmp/out")" = "$(printf 'login-refused\t%s\talice\nlogin\t%s\talice\t' "$server" "$server")" ] ||
   { echo "FAIL the second prompt does not offer alice"; failures=$((failures + 1)); }
-check "no held login fails at the first prompt" 1 "open $url; pwd" 1 "cannot check out $url"
+# Three refusals, or no answer, end in the module's Japanese box, not in
+# words about a checkout that the user never asked for.
+grep -qxF "ログインできませんでした。ユーザー名とパスワードが受け付けられなかったか、ログインが取り消されました。" "$tmp/out" ||
+  { echo "FAIL three refusals: no Japanese box"; failures=$((failures + 1)); }
+check "no held login fails at the first prompt" 1 "open $url; pwd" 1 "cannot list $url" "check out"
+grep -qF "ログインできませんでした。" "$tmp/out" || { echo "FAIL no login: no Japanese box"; failures=$((failures + 1)); }
+
+# Where no scratch repository can be made (an svn without svnadmin, as a
+# Windows svn.exe alone), the host's own checkout asks, and its answer
+# answers the plug-in's first prompt: still one prompt for one open.
+mkdir -p "$tmp/no-svnadmin"
+printf '#!/bin/sh\nexit 127\n' > "$tmp/no-svnadmin/svnadmin"
+chmod +x "$tmp/no-svnadmin/svnadmin"
+path_first="$tmp/no-svnadmin:"
+check "without svnadmin the held login opens the repository" 0 "login alice s3cret-Pw; open $url; pwd; ls" 1 "" "cannot"
+grep -qxF "$url" "$tmp/out" || { echo "FAIL without svnadmin: the pane is not at $url"; failures=$((failures + 1)); }
+check "without svnadmin a wrong password is asked three times" 1 "login alice wrong; open $url; pwd" 3 \
+  "cannot open $url: svn: E170013:"
+path_first=
 
 expect_password_nowhere "s3cret-Pw" "$tmp/argv.log"
 

@@ -41,6 +41,30 @@ TEST(TextWidthTest, WrapsAndPadsByColumnsWithoutSplittingCharacters) {
   // A width too small for one character still gives every character a piece.
   EXPECT_EQ(WrapToWidth("日本", 1), (std::vector<std::string>{"日", "本"}));
   EXPECT_EQ(WrapToWidth("", 4), (std::vector<std::string>{""}));
+}
+
+// A box's text breaks as Japanese is set: no line starts with "ー", a small
+// kana or closing punctuation, none ends with an opening bracket, and a Latin
+// word stays whole unless it is wider than a line.
+TEST(TextWidthTest, WrapsByTheJapaneseRulesOfLineBreaking) {
+  const struct {
+    const char* Text;
+    int Width;
+    std::vector<std::string> Pieces;
+  } Cases[] = {
+      {"あいうー", 6, {"あい", "うー"}},
+      {"サーバーに接続", 6, {"サー", "バーに", "接続"}},
+      {"はい。いいえ", 4, {"は", "い。", "いい", "え"}},
+      {"はい「いいえ」", 6, {"はい", "「いい", "え」"}},
+      {"ちょっと", 4, {"ちょ", "っと"}},  // "ち" alone would start "ょ": cut where full
+      {"svn info --xml", 9, {"svn info", "--xml"}},
+      {"abcdefgh", 3, {"abc", "def", "gh"}},
+      {"ーーーー", 4, {"ーー", "ーー"}},  // no break allowed anywhere: cut where full
+  };
+  for (const auto& C : Cases) EXPECT_EQ(WrapToWidth(C.Text, C.Width), C.Pieces) << C.Text;
+}
+
+TEST(TextWidthTest, PadsByColumns) {
   EXPECT_EQ(PadRight("データ", 8), "データ  ");
   EXPECT_EQ(PadLeft("95 B", 7), "   95 B");
   EXPECT_EQ(PadRight("長すぎる名前", 4), "長すぎる名前");
@@ -171,10 +195,12 @@ TEST(FramesTest, ButtonsFollowTheStyle) {
     ExpectRectangle(DrawMessageBox("c", "t", C.Style, Buttons, C.Default, 80, TStyle::Plain()));
   }
   std::vector<TButton> YesNo = ButtonsOf(4);
-  std::string Row = ButtonLine(YesNo, 1, 20, TStyle::Plain());
-  EXPECT_NE(Row.find("[ No ]"), std::string::npos);
-  EXPECT_EQ(Row.find("[ Yes ]"), std::string::npos);
-  EXPECT_EQ(DisplayWidth(Row), 22);
+  std::string Row = ButtonLine(YesNo, 1, 30, TStyle::Plain());
+  EXPECT_NE(Row.find("[ いいえ(N) ]"), std::string::npos);
+  EXPECT_EQ(Row.find("[ はい(Y) ]"), std::string::npos);
+  EXPECT_EQ(YesNo[0].Key, 'y');
+  EXPECT_EQ(YesNo[1].Key, 'n');
+  EXPECT_EQ(DisplayWidth(Row), 32);
 }
 
 TEST(FramesTest, PromptTitleNamesCaptionFolderAndSelection) {

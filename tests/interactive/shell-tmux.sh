@@ -52,12 +52,12 @@ fi
 # The demo says at the start and at the end where its sample folder is, and
 # that it goes with what was copied into it unless --keep keeps it.
 demo=$fixtures/../../scripts/demo.sh
-printf 'copy README.txt .\n' | "$demo" --vantel "$vantel" >/dev/null 2>"$tmp/demo.err" ||
+printf 'copy README.txt .\n' | "$demo" --port 0 --vantel "$vantel" >/dev/null 2>"$tmp/demo.err" ||
   { cat "$tmp/demo.err" >&2; echo "FAIL: the demo in batch mode" >&2; exit 1; }
 sample=$(sed -n 's/^==> the sample folder \(.*\) goes when the host ends, with whatever you copy into it; scripts\/demo.sh --keep keeps it$/\1/p' "$tmp/demo.err")
 { [ -n "$sample" ] && grep -qxF "==> removed the sample folder $sample (scripts/demo.sh --keep keeps it)" "$tmp/demo.err" &&
   [ ! -e "$sample" ]; } || { cat "$tmp/demo.err" >&2; echo "FAIL: the demo's sample folder, named and gone" >&2; exit 1; }
-printf 'copy README.txt .\n' | "$demo" --keep --vantel "$vantel" >/dev/null 2>"$tmp/demo.err" ||
+printf 'copy README.txt .\n' | "$demo" --keep --port 0 --vantel "$vantel" >/dev/null 2>"$tmp/demo.err" ||
   { cat "$tmp/demo.err" >&2; echo "FAIL: the demo with --keep" >&2; exit 1; }
 sample=$(sed -n 's/^==> the sample stays in \(.*\)$/\1/p' "$tmp/demo.err")
 { [ -n "$sample" ] && grep -qxF "==> the sample folder $sample stays when the host ends (--keep)" "$tmp/demo.err" &&
@@ -67,7 +67,8 @@ rm -rf "$sample"
 # An svn that waits while $tmp/slow exists, to see the spinner; never
 # answers while $tmp/stall exists; fails while $tmp/fail exists; and while
 # $tmp/slowcat exists writes a file's first 64 KiB, then the rest once
-# $tmp/slowcat is gone. The test removes slow and slowcat when it has seen
+# $tmp/slowcat is gone; while $tmp/slowexport exists an export, once written,
+# waits before it ends. The test removes slow, slowcat and slowexport when it has seen
 # what they are for, so no pause has to outlast a loaded machine; each wait
 # ends after a minute all the same. It refuses to list ahead (a run that
 # must not ask), so that each step below runs its own listing.
@@ -83,6 +84,11 @@ if [ -e "$tmp/slowcat" ]; then
   case " \$* " in
     *" cat "*) $(command -v svn) "\$@" | { dd bs=65536 count=1 iflag=fullblock status=none; while_exists "$tmp/slowcat"; cat; }; exit 0 ;;
   esac
+fi
+if [ -e "$tmp/slowexport" ] && [ "\$1" = export ]; then
+  $(command -v svn) "\$@" || exit
+  while_exists "$tmp/slowexport"
+  exit 0
 fi
 exec $(command -v svn) "\$@"
 EOF
@@ -197,7 +203,12 @@ sleep 0.3
 pane_has -F "s3cret-Pw" && fail "the password was echoed"
 shows "alice"
 tmux_ send-keys C-c
-wait_for "vantel: open: cancelled"
+# The module's prompt was cancelled: its box says the login did not happen
+# (the module takes a cancelled prompt for a failed login), and the command
+# says only that it was cancelled.
+wait_for "ログインできませんでした。"
+tmux_ send-keys Enter
+wait_for_line "vantel: open: cancelled"
 pane_has -F "s3cret-Pw" && fail "the password was echoed"
 enter "pwd"
 wait_for_line "$wc"
@@ -213,22 +224,34 @@ wait_for "Password:"
 type_ "not-this"
 tmux_ send-keys Escape
 wait_for "(login cancelled)"
-wait_for "vantel: open: cannot check out $locked_url"
+# The module's Japanese box says why, not words about a checkout.
+wait_for "ログインできませんでした。"
+tmux_ send-keys Enter
+wait_for "vantel: open: cannot list $locked_url"
+pane_has -F "check out" && fail "the failed login speaks of a checkout"
 enter "pwd"
 wait_for_line "$wc"
 last_prompt_line="(login cancelled)"
 step
 
 # A line with a password is kept in no history: the arrow key skips it.
-# Up only once the line has run and the next prompt stands alone.
+# Up only once the line has run and the next prompt stands alone. The
+# typed line leaves the screen, and the next login prompt takes it.
 type_ "login alice s3cret-Pw"
 wait_for "vantel $wc > login alice s3cret-Pw"
 tmux_ send-keys Enter
-wait_for_line "vantel $wc >"
+wait_for "login held for the next login prompt"
+pane_has -F "s3cret-Pw" && fail "the held password stays on the screen"
 tmux_ send-keys Up
 wait_for "vantel $wc > pwd"
 tmux_ send-keys C-u
 wait_gone "vantel $wc > pwd"
+enter "open $locked_url"
+wait_for "using the held login of alice"
+wait_for "vantel $locked_url >"
+enter "open '$wc'"
+wait_for_line "vantel $wc >"
+
 
 # The listing: aligned columns, human sizes, directories marked.
 enter "ls"
@@ -263,6 +286,9 @@ wait_for "wrote $tmp/home/README.txt (95 B)"
 mkdir "$tmp/home/got"
 enter "copy README.txt ~/got"
 wait_for "wrote $tmp/home/got/README.txt (95 B)"
+# Over a file of that name: the shell says it replaced it.
+enter "copy README.txt ~/got"
+wait_for "replaced $tmp/home/got/README.txt (95 B)"
 
 # A local pane's cd takes absolute and relative local paths.
 last_prompt_line="wrote $tmp/home/got/README.txt"
@@ -301,8 +327,8 @@ pane_has -E -- '- +1 +2026-01-15 [0-9:]+  空のフォルダ/' || fail "空の�
 enter "run svncommit"
 wait_for "SVNCommit is disabled: a repository is not a working copy"
 pane_has "コミット" && fail "the disabled command ran"
-enter "run svnto"
-wait_for "vantel: run: no command svnto (did you mean SVNToRepository?)"
+enter "run svntorepositry"
+wait_for "vantel: run: no command svntorepositry (did you mean SVNToRepository?)"
 # cd / in a repository pane says that it stays.
 enter "cd /"
 wait_for "vantel: cd: the pane shows a repository and stays there: / would be a local folder (open / shows it)"
@@ -311,8 +337,8 @@ wait_for "vantel: cd: the pane shows a repository and stays there: / would be a 
 last_prompt_line="vantel: cd: the pane shows a repository"
 step
 enter "actions"
-wait_for "SVNDelete"
-[ "$(screen_ | grep -cF "(disabled)")" -eq 7 ] || fail "not every command is marked disabled"
+wait_for "SVNStatus"
+[ "$(screen_ | grep -cF "(disabled)")" -eq 11 ] || fail "not every command is marked disabled"
 columns=$(screen_ | python3 -c 'import sys, unicodedata as u
 print(len({sum(2 if u.east_asian_width(c) in "WF" else 1 for c in l[:l.index("(disabled)")]) for l in sys.stdin if "(disabled)" in l}))')
 [ "$columns" -eq 1 ] || fail "the (disabled) markers start in $columns columns"
@@ -341,6 +367,17 @@ shows "月,売上"
 
 enter "up"
 wait_for "vantel $url >"
+
+# A path of steps is all or nothing: one that fails leaves the pane where it
+# was, not at the folder in between.
+enter "cd データ/nothing-here"
+wait_for "vantel: cd: no entry named 'nothing-here'"
+enter "pwd"
+wait_for_line "$url"
+enter "cd データ/../画像"
+wait_for "vantel $url/画像 >"
+enter "up"
+wait_for_line "vantel $url >"
 
 # Ctrl-C during the plug-in's listing that stalls: cancelled, and the pane
 # stays where it was.
@@ -373,6 +410,18 @@ rm "$tmp/slowcat"
 wait_for "wrote $tmp/copies/manual.txt (137 KiB)"
 cmp -s "$tmp/copies/manual.txt" <(svn cat --non-interactive --config-dir "$tmp/.svn-config" "$url/docs/manual.txt") ||
   fail "the slow copy is not the file"
+
+# A folder copies out whole; meanwhile the spinner shows the bytes written.
+enter "up"
+wait_for "vantel $url >"
+touch "$tmp/slowexport"
+enter "copy docs '$tmp/copies'"
+wait_until "the spinner never showed the folder's bytes" -E '[⠋⠙⠹⠸⠼⠴⠦⠧⠇⠏] working [0-9]+\.[0-9]s · 137 KiB · '
+rm "$tmp/slowexport"
+wait_for "wrote $tmp/copies/docs/ (137 KiB)"
+cmp -s "$tmp/copies/docs/manual.txt" "$tmp/copies/manual.txt" || fail "the folder's copy is not the file"
+enter "cd docs"
+wait_for "vantel $url/docs >"
 
 # Back to the working copy, a change to commit, and the commit line.
 enter "open '$wc'"
@@ -464,6 +513,7 @@ last_prompt_line="failed"
 step
 enter "open $url"
 wait_for "vantel $url >"
+enter "refresh"  # a listing kept from a moment ago does not know the blob yet
 enter "cat blob.bin"
 wait_for "blob.bin holds binary content (14 B), not shown here: copy blob.bin FOLDER writes it to a file"
 "$vantel" -c "open $url; cat blob.bin" > "$tmp/blob.out" 2>"$tmp/blob.err" || fail "batch cat: $(cat "$tmp/blob.err")"

@@ -9,7 +9,9 @@
 #
 # VANTEL is vantel.exe with the plug-in beside it, SVN_DIR the folder of the
 # real svn.exe, FIXTURES tests/fixtures (serve-repo.sh), DOUBLE_SVN the svn
-# double (a stranger's svn.exe to plant), RUNNER the Wine wrapper.
+# double (a stranger's svn.exe to plant), RUNNER the Wine wrapper. The rows
+# hold for the English client and for the translated one, which speaks
+# Japanese under the Japanese locale: no row matches an English label of svn.
 #
 # A row marked "xfail REASON" fails today for REASON: it counts as passed
 # while it fails and FAILS the run once it passes, so that it is flipped to a
@@ -118,6 +120,9 @@ row() {
   sed 's/^/  err: /' <<<"$err"
 }
 has_line() { grep -qxF -- "$1" <<<"$out"; }
+# A line "LABEL: VALUE" with any label: svn's labels are in the client's
+# language, which the plug-in passes on as it stands.
+has_value() { awk -v v=": $1" 'length($0) > length(v) && substr($0, length($0) - length(v) + 1) == v { f = 1 } END { exit !f }' <<<"$out"; }
 
 # Rows that fail today, and until what. Each is a row key as rows() names
 # it, with the code page it fails under (* for both). None does: the listing
@@ -162,17 +167,24 @@ rows() {
   vantel "$loc" -c "run SVNToRepository; pwd; count" "$wc_folder"
   row "$cp" "go to the repository from the working copy" pass "$([ "$out" = "$(printf 'result\ttrue\n%s\n4' "$trunk")" ]; echo $?)"
   vantel "$loc" -c "run SVNRepositoryInfo" "$wc_folder"
-  row "$cp" "statistics show svn info and the figures" pass "$(has_line "URL: $trunk" && has_line "Last Changed Author: alice" &&
+  row "$cp" "statistics show svn info and the figures" pass "$(has_value "$trunk" && has_value alice &&
     grep -qzF "$(printf 'Files: 4\nDirectories: 1\nTotal Size: 44\nend\nresult\ttrue')" <<<"$out"; echo $?)"
   # svn writes its info in the ANSI code page: under 932 the Japanese author
   # of a subfolder reads back as it is.
   vantel "$loc" -c "run SVNRepositoryInfo" "$wc_folder\\日本語フォルダ"
   row "$cp" "statistics of 日本語フォルダ" pass "$(grep -qzF "$(printf 'Files: 1\nDirectories: 0\nTotal Size: 13\nend')" <<<"$out"; echo $?)"
   if [ "$cp" = 932 ]; then
-    row "$cp" "statistics name the Japanese author" pass "$(has_line "Last Changed Author: 山田太郎左衛門"; echo $?)"
+    row "$cp" "statistics name the Japanese author" pass "$(has_value 山田太郎左衛門; echo $?)"
   fi
   vantel "$loc" -c "select café.txt; run SVNCommit; run SVNDiff; run SVNAdd; run SVNMove; run SVNDelete" "$wc_folder"
-  row "$cp" "the five prompt lines name café.txt" pass "$([ "$out" = "$(prompts "$wc_folder")" ]; echo $?)"
+  # Code page 932 has no é: svn.exe gets the short name, which it reads as café.txt.
+  if [ "$cp" = 932 ]; then
+    name=$(sed -n '1s/.*svn commit -m "MSG" \([^	]*\)	.*/\1/p' <<<"$out")
+    row "$cp" "the five prompt lines name café.txt by its short name" pass "$(grep -qE '^[A-Z0-9_]{1,7}~[A-Z0-9_~]{1,7}\.TXT$' <<<"$name" &&
+      [ "$out" = "$(prompts "$wc_folder" "$name")" ]; echo $?)"
+  else
+    row "$cp" "the five prompt lines name café.txt" pass "$([ "$out" = "$(prompts "$wc_folder" café.txt)" ]; echo $?)"
+  fi
   # Too long to be svn's current folder: the folder is svn's argument, so svn
   # runs and says what it found instead of a start failure. svn.exe itself
   # cannot resolve a path that long (E000038), so go-to fails there for now.
@@ -184,7 +196,9 @@ rows() {
     "$([ "$out" = "$(printf 'result\ttrue\n%s\n4' "$trunk")" ]; echo $?)"
 
   # Logins: svnserve wants alice's password. At the first open the stand-in's
-  # own checkout asks; later the plug-in asks through the system's dialog.
+  # own checkout asks (with svn.exe alone there is no svnadmin for a scratch
+  # working copy that would let the plug-in ask); later the plug-in asks
+  # through the system's dialog.
   vantel "$loc" -c "login alice s3cret-Pw; open $root/private/trunk; pwd; count"
   row "$cp" "a login at the first open opens the private repository" pass "$(logged_in "$root/private/trunk"; echo $?)"
   forget_svn_config
@@ -219,8 +233,9 @@ rows() {
   row "$cp" "statistics of a stopped server say it cannot connect" pass "$(says_why "サーバーに接続できませんでした。" "svn: E730061:" &&
     has_line "result	false"; echo $?)"
   vantel "$loc" -c "run SVNToRepository; pwd; listed" "$wc_gone"
-  row "$cp" "go to the repository of a stopped server opens it unlisted and says why" pass "$(says_why "サーバーに接続できませんでした。" "svn: E730061:" &&
-    has_line "result	true" && has_line "false"; echo $?)"
+  # The command answers false and the pane stays on the working copy.
+  row "$cp" "go to the repository of a stopped server says why and stays on the working copy" pass "$(says_why "サーバーに接続できませんでした。" "svn: E730061:" &&
+    has_line "result	false" && has_line "$wc_gone" && has_line "true"; echo $?)"
   WINEPATH= LANG=$loc LC_ALL=$loc "${runner[@]}" "$vantel" -c "run SVNRepositoryInfo" "$wc_folder" >"$tmp/out" 2>"$tmp/err"
   out=$(cat "$tmp/out") err=$(cat "$tmp/err")
   row "$cp" "no svn.exe says where it was looked for" pass "$(says_why "svn.exe を起動できませんでした。Vantel のフォルダーと環境変数 PATH" ""; echo $?)"
@@ -242,18 +257,18 @@ logged_in() {
 
 # The batch output of the five prompt commands with café.txt selected in the
 # working copy FOLDER: caption, folder, line, selection start and length.
-prompts() {
-  local w=$1
+prompts() {  # folder name: the five lines for the one name
+  local w=$1 n=$2
   cat <<EOS
-prompt	コミット...	$w	svn commit -m "MSG" café.txt	15	3
+prompt	コミット...	$w	svn commit -m "MSG" $n	15	3
 result	true
-prompt	差分...	$w	svn diff café.txt 	18	0
+prompt	差分...	$w	svn diff $n 	$((10 + ${#n}))	0
 result	true
-prompt	追加...	$w	svn add café.txt 	17	0
+prompt	追加...	$w	svn add $n 	$((9 + ${#n}))	0
 result	true
-prompt	移動...	$w	svn move café.txt café.txt	18	8
+prompt	移動...	$w	svn move $n $n	$((10 + ${#n}))	${#n}
 result	true
-prompt	削除...	$w	svn delete café.txt 	20	0
+prompt	削除...	$w	svn delete $n 	$((12 + ${#n}))	0
 result	true
 EOS
 }

@@ -74,11 +74,15 @@ TEST(SvnQuestions, ACertificateIsReadInEitherLanguage) {
        {"unknown-ca", "expired"}, false},
   };
   for (const auto& C : Cases) {
-    const TSvnQuestions Q = ReadSvnQuestions(C.Said);
+    // svn writes in the code page of its locale: the text as it comes here,
+    // where this code page can hold it.
+    const std::string Said = WideToAnsi(Utf8ToWide(C.Said));
+    if (AnsiToWide(Said) != Utf8ToWide(C.Said)) continue;
+    const TSvnQuestions Q = ReadSvnQuestions(Said);
     ASSERT_TRUE(Q.CertificateAsked);
     EXPECT_EQ(Q.Certificate.Server, "https://127.0.0.1:18443");
     EXPECT_EQ(Q.Certificate.Hostname, C.Hostname);
-    EXPECT_EQ(Q.Certificate.Validity, C.Validity);
+    EXPECT_EQ(Q.Certificate.Validity, WideToAnsi(Utf8ToWide(C.Validity)));
     EXPECT_EQ(Q.Certificate.Fingerprint, "54:9C:35:2E");
     EXPECT_EQ(Q.Certificate.Failures, C.Failures);
     EXPECT_EQ(Q.LoginAsked, C.LoginAsked);
