@@ -1,6 +1,10 @@
 #include "BenchSupport.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -204,6 +208,52 @@ std::uint64_t RunBare(const std::vector<std::string>& Args) {
   }
   Wait(Pid);
   return Bytes;
+}
+
+namespace {
+
+// A port of 127.0.0.1 that nothing listens on now.
+int FreePort() {
+  const int Probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t Length = sizeof Address;
+  const bool Bound = ::bind(Probe, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0 &&
+                     ::getsockname(Probe, reinterpret_cast<sockaddr*>(&Address), &Length) == 0;
+  ::close(Probe);
+  if (!Bound) throw std::runtime_error("no free port");
+  return ntohs(Address.sin_port);
+}
+
+bool Accepts(int Port) {
+  const int Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_port = htons(std::uint16_t(Port));
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool Connected = ::connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0;
+  ::close(Socket);
+  return Connected;
+}
+
+}  // namespace
+
+TServedRepository::TServedRepository(const std::string& Repository) : FPort(FreePort()) {
+  FPid = Spawn({"svnserve", "-d", "--foreground", "-R", "-r", Repository, "--listen-host", "127.0.0.1",
+                "--listen-port", std::to_string(FPort)},
+               -1, -1, -1);
+  for (int i = 0; i < 500 && !Accepts(FPort); ++i) ::usleep(10000);
+  if (!Accepts(FPort)) {
+    ::kill(FPid, SIGTERM);
+    Wait(FPid);
+    throw std::runtime_error("svnserve did not start");
+  }
+}
+
+TServedRepository::~TServedRepository() {
+  ::kill(FPid, SIGTERM);
+  Wait(FPid);
 }
 
 long PeakResidentKiB() {

@@ -38,6 +38,21 @@ std::uint64_t RunBare(const std::vector<std::string>& Args);
 qp::TOwnedPath PathOf(const std::string& Url);
 int OpenCount(const qp::TOwnedPath& Path);
 
+// svnserve on 127.0.0.1 at a free port, serving the repository folder
+// Repository to anyone, read-only, until this goes.
+class TServedRepository {
+ public:
+  explicit TServedRepository(const std::string& Repository);
+  ~TServedRepository();
+  TServedRepository(const TServedRepository&) = delete;
+  TServedRepository& operator=(const TServedRepository&) = delete;
+  int Port() const { return FPort; }
+
+ private:
+  int FPid = -1;
+  int FPort = 0;
+};
+
 // The process's peak resident set so far, in KiB.
 long PeakResidentKiB();
 

@@ -111,6 +111,7 @@ void TDelayProxy::Accept() {
       if (FStopping) return;
       continue;
     }
+    ++FAccepted;
     FConnections.emplace_back([this, Client] { Connection(Client); });
   }
 }

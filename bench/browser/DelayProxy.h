@@ -24,6 +24,9 @@ class TDelayProxy {
   TDelayProxy& operator=(const TDelayProxy&) = delete;
 
   int Port() const { return FPort; }
+  // The connections accepted so far: for svnserve, one session each; for a
+  // web server, one TLS handshake each over https.
+  int Connections() const { return FAccepted; }
 
  private:
   void Accept();
@@ -34,6 +37,7 @@ class TDelayProxy {
   int FListener = -1;
   int FPort = 0;
   std::atomic<bool> FStopping{false};
+  std::atomic<int> FAccepted{0};
   std::thread FAcceptor;
   std::vector<std::thread> FConnections;
 };

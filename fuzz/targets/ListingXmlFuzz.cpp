@@ -4,6 +4,7 @@
 // count the same entries.
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     QP_FUZZ_CHECK(Figures.Files + Figures.Directories == Entries);
     QP_FUZZ_CHECK(Figures.TotalSize >= 0);
     if (Figures.Files == 0) QP_FUZZ_CHECK(Figures.TotalSize == 0);
+  }
+  // Read as it streams, in pieces of a size the input picks, it gives the
+  // same answer and the same records.
+  {
+    const std::size_t Piece = Size == 0 ? 1 : 1 + Data[0] % 61;
+    qp::TListingStream Stream(INT32_MAX);
+    for (std::size_t At = 0; At < Size; At += Piece) Stream.Feed(Xml.substr(At, Piece));
+    std::vector<qp::TXmlListing> Streamed;
+    QP_FUZZ_CHECK(Stream.End(Streamed) == Read);
+    if (Read) {
+      QP_FUZZ_CHECK(Streamed.size() + 1 == Lists.size());
+      for (std::size_t L = 0; L < Streamed.size(); ++L) {
+        const qp::TFileArray& A = Streamed[L].Items;
+        const qp::TFileArray& B = Lists[L + 1].Items;
+        QP_FUZZ_CHECK(Streamed[L].Path == Lists[L + 1].Path && A.Length() == B.Length());
+        QP_FUZZ_CHECK(A.Length() == 0 || std::memcmp(A.Data(), B.Data(), sizeof(qp::TFileItem) * std::size_t(A.Length())) == 0);
+      }
+    }
   }
   // A document cut short never reads whole.
   if (Read && Size > 0) {

@@ -23,9 +23,11 @@ namespace {
 
 using TClock = TListingCache::TClock;
 
-// What one run may write before it counts as failed: far beyond sixteen
-// folders of a few thousand entries, far below what would strain the host.
-constexpr std::size_t kMostOutputBytes = 32u << 20;
+// What one run may write before it counts as failed: far beyond four
+// folders of as many entries as can be kept, far below what would strain the
+// host. The system stops a POSIX child at that bound even while the host is
+// idle; everywhere a run seen past it is ended.
+constexpr std::size_t kMostOutputBytes = std::size_t(TBackgroundRun::kMostFileBytes);
 constexpr std::size_t kMostErrorBytes = 64u << 10;
 // How often a step that waits for a run looks at the user's cancel.
 constexpr int kWaitSliceMs = 20;
@@ -105,40 +107,63 @@ void StartWaiting(TAhead& State) {
   }
 }
 
-// Keeps what an ended run listed, when it ended well and every folder's
-// listing reads whole; anything else is dropped.
-void Harvest(TAhead& State, const TAheadRun& Ended) {
-  std::string Output, Errors;
-  if (Ended.Run->ExitCode() != 0 || !Ended.Run->ReadErrors(kMostErrorBytes, Errors) || !Errors.empty() ||
-      !Ended.Run->ReadOutput(kMostOutputBytes, Output))
-    return;
-  std::vector<TXmlListing> Lists;
-  if (!ParseListingXml(Output, Lists) || Lists.size() != Ended.Urls.size()) return;
-  const TClock::time_point Now = ListingNow();
-  for (std::size_t I = 0; I < Lists.size(); ++I) {
-    // Listed in the order named. One that may be a file's listing needs the
-    // foreground's extra question: it is left to a step.
-    if (MayNameAFile(Lists[I])) continue;
-    KeptListings().Keep(Ended.Urls[I], Lists[I].Items, Ended.Started, false);
-    KnownListableUrls().Remember(Ended.Urls[I], TListableUrls::TClock::now());
-  }
-  // A run is seen to end only at the next call from the host, maybe long
-  // after: the shortest time per folder is the truest.
-  const double Seconds = std::chrono::duration<double>(Now - Ended.Started).count() / double(Lists.size());
-  if (State.SecondsPerFolder < 0 || Seconds < State.SecondsPerFolder) State.SecondsPerFolder = Seconds;
+// A folder whose listing cannot be kept is not listed ahead again for the
+// lifetime of a kept listing: the run would cost the server and the next
+// click its parsing, for nothing.
+void NoteTooLarge(std::u16string_view Url) { KnownTooLargeUrls().Remember(Url, TListableUrls::TClock::now()); }
+
+// The run's folder that a list of its output names, or npos: a list is
+// filed under the folder its path names, whatever order the client wrote
+// them in.
+std::size_t FolderOf(const TAheadRun& Run, std::string_view ListPath) {
+  for (std::size_t I = 0; I < Run.Urls.size(); ++I)
+    if (SameUrl(ListPath, Run.Urls[I])) return I;
+  return std::string::npos;
 }
 
-// Takes in the runs that have ended, and starts waiting folders in their place.
-void LookAtRuns(TAhead& State) {
-  for (std::size_t I = 0; I < State.Runs.size();) {
-    if (!State.Runs[I].Run->Ended()) {
-      ++I;
+// Feeds a run's output file to the listing reader as it is read.
+class TToListing final : public TOutputSink {
+ public:
+  explicit TToListing(TListingStream& Listing) : FListing(Listing) {}
+  void Write(const char* Bytes, std::size_t Length) override { FListing.Feed(std::string_view(Bytes, Length)); }
+
+ private:
+  TListingStream& FListing;
+};
+
+// Keeps what an ended run listed, when it ended well and the listing reads
+// whole; anything else is dropped. The output is read in pieces into the
+// records, a folder with more entries than the cache could keep loses its
+// records as it passes that bound.
+void Harvest(TAhead& State, const TAheadRun& Ended) {
+  std::string Errors;
+  if (Ended.Run->ExitCode() != 0 || !Ended.Run->ReadErrors(kMostErrorBytes, Errors) || !Errors.empty()) return;
+  TListingStream Listing(KeptListings().MostEntries());
+  TToListing Sink(Listing);
+  std::vector<TXmlListing> Lists;
+  if (!Ended.Run->ReadOutput(kMostOutputBytes, Sink) || !Listing.End(Lists)) return;
+  const TClock::time_point Now = ListingNow();
+  std::size_t Kept = 0;
+  for (TXmlListing& List : Lists) {
+    const std::size_t Folder = FolderOf(Ended, List.Path);
+    if (Folder == std::string::npos) continue;
+    const std::u16string& Url = Ended.Urls[Folder];
+    ++Kept;
+    if (List.TooLarge) {
+      NoteTooLarge(Url);
       continue;
     }
-    const TAheadRun Ended = std::move(State.Runs[I]);
-    State.Runs.erase(State.Runs.begin() + std::ptrdiff_t(I));
-    Harvest(State, Ended);
+    // One that may be a file's listing needs the foreground's extra
+    // question: it is left to a step.
+    if (MayNameAFile(List)) continue;
+    KeptListings().Keep(Url, List.Items, Ended.Started, false);
+    KnownListableUrls().Remember(Url, TListableUrls::TClock::now());
   }
+  if (Kept == 0) return;
+  // A run is seen to end only at the next call from the host, maybe long
+  // after: the shortest time per folder is the truest.
+  const double Seconds = std::chrono::duration<double>(Now - Ended.Started).count() / double(Kept);
+  if (State.SecondsPerFolder < 0 || Seconds < State.SecondsPerFolder) State.SecondsPerFolder = Seconds;
 }
 
 // Ends the run at Index; its folders, unless Drop, wait again at the front.
@@ -147,6 +172,27 @@ void EndRun(TAhead& State, std::size_t Index, bool Drop) {
   State.Runs.erase(State.Runs.begin() + std::ptrdiff_t(Index));
   Ended.Run.reset();  // ended, reaped, its files gone
   if (!Drop) State.Waiting.insert(State.Waiting.begin(), Ended.Urls.begin(), Ended.Urls.end());
+}
+
+// Takes in the runs that have ended, and starts waiting folders in their place.
+void LookAtRuns(TAhead& State) {
+  for (std::size_t I = 0; I < State.Runs.size();) {
+    if (!State.Runs[I].Run->Ended()) {
+      // One that writes more than could ever be kept is stopped; its folders
+      // are not listed ahead again for a while (which of them is the large
+      // one is not known).
+      if (State.Runs[I].Run->OutputBytes() > kMostOutputBytes) {
+        for (const std::u16string& Url : State.Runs[I].Urls) NoteTooLarge(Url);
+        EndRun(State, I, true);
+        continue;
+      }
+      ++I;
+      continue;
+    }
+    const TAheadRun Ended = std::move(State.Runs[I]);
+    State.Runs.erase(State.Runs.begin() + std::ptrdiff_t(I));
+    Harvest(State, Ended);
+  }
 }
 
 std::size_t RunListing(const TAhead& State, std::u16string_view Url) {
@@ -197,9 +243,11 @@ void RunEnded(std::uint32_t ExitCode) {
 // Keeps Url's listing as shown and starts listing its subfolders.
 void Plan(std::u16string_view Url, const TFileArray& Items, bool Fresh) {
   // A listing taken from the cache keeps the time it was taken at.
-  if (Fresh)
-    KeptListings().Keep(Url, Items, ListingNow(), true);
-  else
+  if (Fresh) {
+    // One too large to keep is listed again at the next step into it, and
+    // not ahead of one.
+    if (!KeptListings().Keep(Url, Items, ListingNow(), true)) NoteTooLarge(Url);
+  } else
     KeptListings().Show(Url);
   TAhead& State = Ahead();
   LookAtRuns(State);
@@ -212,7 +260,8 @@ void Plan(std::u16string_view Url, const TFileArray& Items, bool Fresh) {
   for (std::int32_t I = 0; Reaches && I < Items.Length() && Planned.size() < kMostFoldersAhead; ++I) {
     if (!IsFolder(Items[I]) || NameOf(Items[I]).empty()) continue;
     std::u16string Child = ChildUrl(Url, NameOf(Items[I]));
-    if (!KeptListings().Holds(Child, Now)) Planned.push_back(std::move(Child));
+    if (!KeptListings().Holds(Child, Now) && !KnownTooLargeUrls().Knows(Child, TListableUrls::TClock::now()))
+      Planned.push_back(std::move(Child));
   }
   // Runs of the folder shown before end, unless they list one of these.
   for (std::size_t I = 0; I < State.Runs.size();) {

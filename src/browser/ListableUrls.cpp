@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "browser/ListingCache.h"
+
 namespace qp {
 namespace {
 
@@ -84,9 +86,15 @@ TListableUrls& KnownUnlistableUrls() {
   return *Urls.Urls;
 }
 
+TListableUrls& KnownTooLargeUrls() {
+  static TLastingUrls Urls(kUnlistableCapacity, kKeptListingLifetime);
+  return *Urls.Urls;
+}
+
 void ForgetListableUrls() {
   KnownListableUrls().Clear();
   KnownUnlistableUrls().Clear();
+  KnownTooLargeUrls().Clear();
 }
 
 }  // namespace qp

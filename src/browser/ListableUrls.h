@@ -57,7 +57,10 @@ TListableUrls& KnownListableUrls();
 // a step at the root of a repository need not probe above it again. A minute
 // each: a refusal is not remembered for as long as a listing.
 TListableUrls& KnownUnlistableUrls();
-// Empties both; the module calls this at unload, tests before each case.
+// The folders whose listing is too large to keep (ListingCache.h), for the
+// lifetime of a kept listing: they are not listed ahead of a step.
+TListableUrls& KnownTooLargeUrls();
+// Empties all three; the module calls this at unload, tests before each case.
 void ForgetListableUrls();
 
 }  // namespace qp

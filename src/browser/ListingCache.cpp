@@ -59,12 +59,17 @@ bool TListingCache::MakeRoom(std::size_t Bytes) {
   return Fits();
 }
 
-void TListingCache::Keep(std::u16string_view Url, const TFileArray& Items, TClock::time_point At, bool Shown) {
+std::int32_t TListingCache::MostEntries() const {
+  const std::size_t Entries = FMaxListings == 0 ? 0 : FMaxBytes / sizeof(TFileItem);
+  return Entries > std::size_t(INT32_MAX) ? INT32_MAX : std::int32_t(Entries);
+}
+
+bool TListingCache::Keep(std::u16string_view Url, const TFileArray& Items, TClock::time_point At, bool Shown) {
   const std::u16string_view Key = KeyOf(Url);
   if (auto Old = Locate(Key); Old != FEntries.end()) Drop(Old);
   if (Shown) NoteShown(Key);
   const std::size_t Bytes = BytesOf(Items);
-  if (FMaxListings == 0 || Bytes > FMaxBytes) return;
+  if (FMaxListings == 0 || Bytes > FMaxBytes) return false;
   // What is past its time goes first; then the oldest that are not shown. A
   // listing shown is kept even where only shown ones are left, so at most two
   // of them stand beyond the bound.
@@ -74,9 +79,10 @@ void TListingCache::Keep(std::u16string_view Url, const TFileArray& Items, TCloc
     else
       ++I;
   }
-  if (!MakeRoom(Bytes) && !Shown) return;
+  if (!MakeRoom(Bytes) && !Shown) return false;
   FEntries.push_back({std::u16string(Key), Items, At, Bytes});
   FBytes += Bytes;
+  return true;
 }
 
 void TListingCache::NoteShown(std::u16string_view Key) {

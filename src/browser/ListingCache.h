@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,10 @@ class TListingCache {
   // Keeps Items as Url's listing, taken at At, in place of an older one.
   // Shown marks a listing handed to the host: the last two such stay while
   // others make room. A listing larger than the whole bound is not kept (an
-  // older one of Url goes all the same).
-  void Keep(std::u16string_view Url, const TFileArray& Items, TClock::time_point At, bool Shown);
+  // older one of Url goes all the same). Answers whether it is kept.
+  bool Keep(std::u16string_view Url, const TFileArray& Items, TClock::time_point At, bool Shown);
+  // The most entries a listing may have and still be kept.
+  std::int32_t MostEntries() const;
   // Url's listing has been handed to the host again: it is one of the two
   // last shown, with the time it was taken at.
   void Show(std::u16string_view Url);

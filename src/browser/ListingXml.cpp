@@ -1,5 +1,6 @@
 #include "browser/ListingXml.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -17,7 +18,6 @@ namespace {
 constexpr std::size_t kMaxNameBytes = 3 * std::size_t(kMaxNameUnits);
 constexpr std::size_t kMaxNumberBytes = 32;
 constexpr std::size_t kMaxDateBytes = 64;
-constexpr std::int32_t kFirstLength = 1024;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -206,71 +206,113 @@ bool Digits(std::string_view Text, std::size_t At, std::size_t Count, int& Value
   return true;
 }
 
-// Builds the records of each list.
+// The names of a list's entries, in blocks that stay where they are as
+// more come: a name kept is never moved or copied again.
+class TNameBlocks {
+ public:
+  const char* Keep(std::string_view Name) {
+    if (FBlocks.empty() || FBlocks.back().size() + Name.size() > FBlocks.back().capacity()) {
+      FBlocks.emplace_back();
+      FBlocks.back().reserve(std::max(kBlockBytes, Name.size()));
+    }
+    std::string& Block = FBlocks.back();
+    const std::size_t At = Block.size();
+    Block.append(Name);  // within the capacity reserved: the block does not move
+    return Block.data() + At;
+  }
+  void Clear() { std::vector<std::string>().swap(FBlocks); }
+
+ private:
+  static constexpr std::size_t kBlockBytes = 256 * 1024;
+  std::vector<std::string> FBlocks;
+};
+
+// Builds the records of each list; a list past MostEntries keeps none. The
+// count of a list is known only at its end, so its entries are first held
+// in a few bytes each (the name's bytes in one block of the list's), and the
+// records, over a thousand bytes each, are made at the end in an array of
+// the exact length: the records are never held twice, and the document never.
 class TRecordSink final : public TListingEntrySink {
  public:
-  TRecordSink(std::vector<TXmlListing>& Lists, std::int32_t FirstLength) : FLists(Lists), FFirstLength(FirstLength) {}
+  TRecordSink(std::vector<TXmlListing>& Lists, std::int32_t MostEntries = INT32_MAX)
+      : FLists(Lists), FMostEntries(MostEntries) {}
 
   void BeginList(std::string_view Path) override {
-    FLists.push_back({std::string(Path), TFileArray()});
-    FLists.back().Items.Resize(FFirstLength);
-    FCount = 0;
+    FLists.push_back({std::string(Path), TFileArray(), false});
+    FEntries.clear();
+    FNames.Clear();
   }
 
   void Entry(const TListingEntry& Entry) override {
-    TFileArray& Items = FLists.back().Items;
-    if (FCount == Items.Length()) Items.Resize(FCount > INT32_MAX / 2 ? INT32_MAX : FCount * 2);
-    TFileItem& Item = Items[FCount++];
-    const int Units = Entry.NameTooLong ? 0
-                                        : Utf8ToWideInto(Entry.Name.data(), int(Entry.Name.size()), Item.Name,
-                                                         kMaxNameUnits);
-    Item.NameLength = Units;
-    // The host reads either name; both carry every unit, as they stand.
-    std::memcpy(Item.AltName, Item.Name, sizeof Item.Name);
-    Item.AltNameLength = Units;
-    Item.Attributes = Entry.Directory ? kAttributeDirectory : 0;
-    Item.Flags = Entry.Directory ? kFlagDirectory : 0;
-    Item.Size = Entry.Size;
-    Item.Revision = std::uint16_t(std::uint64_t(Entry.Revision) & 0xFFFFu);
-    Item.State = 1;
+    TXmlListing& List = FLists.back();
+    if (List.TooLarge) return;
+    if (FEntries.size() == std::size_t(FMostEntries)) {
+      List.TooLarge = true;
+      FSawTooLarge = true;
+      // The memory goes now, not at the end.
+      std::vector<TCompactEntry>().swap(FEntries);
+      FNames.Clear();
+      return;
+    }
+    TCompactEntry Compact;
+    Compact.Name = Entry.NameTooLong ? nullptr : FNames.Keep(Entry.Name);
+    Compact.NameBytes = std::uint32_t(Entry.Name.size());
+    Compact.Directory = Entry.Directory;
+    Compact.Size = Entry.Size;
+    Compact.Revision = std::uint16_t(std::uint64_t(Entry.Revision) & 0xFFFFu);
     // Entries of one commit share its time: read each text once.
     if (Entry.Date != FLastDate || !FHaveLast) {
       ReadXmlDate(Entry.Date, FLastTime);
       FLastDate.assign(Entry.Date);
       FHaveLast = true;
     }
-    Item.LastWriteTime = FLastTime;
+    Compact.Time = FLastTime;
+    FEntries.push_back(Compact);
   }
 
-  void EndList() override { FLists.back().Items.Resize(FCount); }
+  void EndList() override {
+    TXmlListing& List = FLists.back();
+    if (List.TooLarge) return;
+    List.Items.Resize(std::int32_t(FEntries.size()));
+    for (std::size_t I = 0; I < FEntries.size(); ++I) {
+      const TCompactEntry& Entry = FEntries[I];
+      TFileItem& Item = List.Items[std::int32_t(I)];
+      const int Units = Entry.Name ? Utf8ToWideInto(Entry.Name, int(Entry.NameBytes), Item.Name, kMaxNameUnits) : 0;
+      Item.NameLength = Units;
+      // The host reads either name; both carry every unit, as they stand.
+      std::memcpy(Item.AltName, Item.Name, sizeof Item.Name);
+      Item.AltNameLength = Units;
+      Item.Attributes = Entry.Directory ? kAttributeDirectory : 0;
+      Item.Flags = Entry.Directory ? kFlagDirectory : 0;
+      Item.Size = Entry.Size;
+      Item.Revision = Entry.Revision;
+      Item.State = 1;
+      Item.LastWriteTime = Entry.Time;
+    }
+    std::vector<TCompactEntry>().swap(FEntries);
+    FNames.Clear();
+  }
+  bool SawTooLarge() const { return FSawTooLarge; }
 
  private:
+  struct TCompactEntry {
+    const char* Name;  // in FNames; null for a name longer than a record holds
+    std::uint32_t NameBytes;
+    bool Directory;
+    std::uint16_t Revision;
+    std::int64_t Size;
+    TFileTime Time;
+  };
+
   std::vector<TXmlListing>& FLists;
-  const std::int32_t FFirstLength;
-  std::int32_t FCount = 0;
+  const std::int32_t FMostEntries;
+  std::vector<TCompactEntry> FEntries;  // of the list being read
+  TNameBlocks FNames;
+  bool FSawTooLarge = false;
   std::string FLastDate;
   TFileTime FLastTime = kUnreadableDate;
   bool FHaveLast = false;
 };
-
-std::size_t Occurrences(std::string_view Text, std::string_view Word) {
-  std::size_t n = 0;
-  for (std::size_t At = Text.find(Word); At != std::string_view::npos; At = Text.find(Word, At + Word.size())) ++n;
-  return n;
-}
-
-// The length each list's array starts at. A document of one list (the
-// listing of one directory) is sized once for all its entries: each doubling
-// of records this large costs a pass over the whole array. "<" stands in no
-// text or attribute of a document, so each "<entry" begins an element; the
-// count may be above the entries, never below.
-std::int32_t FirstLengthFor(std::string_view Xml) {
-  const std::size_t Lists = Occurrences(Xml, "<list") - Occurrences(Xml, "<lists");
-  if (Lists > 1) return kFirstLength;
-  const std::size_t Entries = Occurrences(Xml, "<entry");
-  if (Entries <= std::size_t(kFirstLength)) return kFirstLength;
-  return Entries > std::size_t(INT32_MAX) ? INT32_MAX : std::int32_t(Entries);
-}
 
 // The last segment of a URL as the client writes it (percent-encoded), its
 // escapes decoded into the bytes they stand for.
@@ -291,6 +333,30 @@ bool MayNameAFile(const TXmlListing& Listing) {
   return Segment == std::u16string_view(Only.Name, std::size_t(Only.NameLength));
 }
 
+class TListingStream::TState {
+ public:
+  explicit TState(std::int32_t MostEntries) : Sink(Lists, MostEntries), Reader(Sink), Stream(Reader) {}
+  std::vector<TXmlListing> Lists;
+  TRecordSink Sink;
+  TListingReader Reader;
+  TXmlStream Stream;
+};
+
+TListingStream::TListingStream(std::int32_t MostEntries) : FState(std::make_unique<TState>(MostEntries)) {}
+
+TListingStream::~TListingStream() = default;
+
+bool TListingStream::Feed(std::string_view Piece) { return FState->Stream.Feed(Piece); }
+
+bool TListingStream::TooLarge() const { return FState->Sink.SawTooLarge(); }
+
+bool TListingStream::End(std::vector<TXmlListing>& Out) {
+  if (!FState->Stream.End() || !FState->Reader.SawListing()) return false;
+  for (TXmlListing& List : FState->Lists) Out.push_back(std::move(List));
+  FState->Lists.clear();
+  return true;
+}
+
 bool ReadListingEntries(std::string_view Xml, TListingEntrySink& Sink) {
   TListingReader Reader(Sink);
   return ReadXml(Xml, Reader) && Reader.SawListing();
@@ -298,7 +364,7 @@ bool ReadListingEntries(std::string_view Xml, TListingEntrySink& Sink) {
 
 bool ParseListingXml(std::string_view Xml, std::vector<TXmlListing>& Out) {
   std::vector<TXmlListing> Lists;
-  TRecordSink Sink(Lists, FirstLengthFor(Xml));
+  TRecordSink Sink(Lists);
   if (!ReadListingEntries(Xml, Sink)) return false;
   for (TXmlListing& List : Lists) Out.push_back(std::move(List));
   return true;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,8 @@ bool ReadListingEntries(std::string_view Xml, TListingEntrySink& Sink);
 struct TXmlListing {
   std::string Path;
   TFileArray Items;
+  // The list held more entries than its reader takes: Items is empty.
+  bool TooLarge = false;
 };
 
 // One listing per <list> element of Xml, in document order, appended to Out.
@@ -60,11 +63,48 @@ struct TXmlListing {
 // for unit (empty when it needs more than 259 units), the same in AltName,
 // the directory attribute and flag for a directory, its size, the low 16
 // bits of its revision, State 1, and its commit time as a UTC file time
-// (kUnreadableDate when there is none). An array holds at least 1024
-// elements while it grows, doubling, and ends at the exact count. False,
+// (kUnreadableDate when there is none). Each array is made once, at its
+// list's end, at the exact count. False,
 // with Out as it was, for a document that ReadListingEntries refuses: never
 // a part of a listing. Raises std::bad_alloc when memory runs out.
 bool ParseListingXml(std::string_view Xml, std::vector<TXmlListing>& Out);
+
+// The most entries a listing shown to the host may hold: about 226 MB of
+// records, which a 32-bit host still holds beside its own memory. A folder
+// with more cannot be shown.
+constexpr std::int32_t kMostEntriesShown = 200000;
+
+// A listing read as it comes, piece by piece (a run's output as it arrives,
+// a file read in pieces), so that the document is never held whole: only
+// the records are. Each entry becomes the record ParseListingXml makes. A
+// list of more than MostEntries entries is too large: its records go as it
+// passes the bound, and it ends with TooLarge set and no items.
+//
+//   TListingStream Listing(kMostEntriesShown);
+//   while (more) Listing.Feed(Piece);
+//   std::vector<TXmlListing> Lists;
+//   if (Listing.End(Lists)) ... each list, in document order
+class TListingStream {
+ public:
+  explicit TListingStream(std::int32_t MostEntries);
+  ~TListingStream();
+  TListingStream(const TListingStream&) = delete;
+  TListingStream& operator=(const TListingStream&) = delete;
+
+  // Reads the next piece; false once the document is known not to read
+  // (later pieces are then ignored). Raises std::bad_alloc when memory runs
+  // out.
+  bool Feed(std::string_view Piece);
+  // Whether a list has passed MostEntries so far.
+  bool TooLarge() const;
+  // The document ends: true, with each list appended to Out, when it reads
+  // whole (ParseListingXml's rule); false with Out as it was otherwise.
+  bool End(std::vector<TXmlListing>& Out);
+
+ private:
+  class TState;
+  std::unique_ptr<TState> FState;
+};
 
 // Whether Listing may be the client's answer for a URL that names a file
 // rather than a folder: the XML has no entry for the listed URL itself, so a

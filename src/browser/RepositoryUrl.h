@@ -15,6 +15,13 @@ std::u16string ParentUrl(std::u16string_view Url);
 // Nothing else is escaped ("a b" stays "a b").
 std::u16string ChildUrl(std::u16string_view Url, std::u16string_view Name);
 
+// Whether Listed, a URL as the client writes it in its output (UTF-8, its
+// own canonical form: scheme and host in lower case, percent escapes where
+// it wants them, no final "/"), names the same place as Url, a URL as we
+// hand it to the client: the same bytes once escapes are decoded, scheme
+// and host compared without case, a final "/" not counting.
+bool SameUrl(std::string_view Listed, std::u16string_view Url);
+
 // A command text (ending in its blank) followed by Url and a bare "@" as one
 // quoted argument: the "@" keeps the client from reading an "@" inside Url as
 // a peg revision. Url goes in all ASCII (UrlForCommandLine). Both live on the

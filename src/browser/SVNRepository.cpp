@@ -1,6 +1,7 @@
 #include "browser/SVNRepository.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "browser/FolderExport.h"
@@ -76,6 +77,31 @@ class TFileSink final : public TOutputSink {
   TPendingFile& FFile;
 };
 
+// A listing too large for the host: thrown by the sink below to end the run
+// as soon as the listing passes the bound, caught around the run.
+class ETooLarge : public std::exception {
+ public:
+  const char* what() const noexcept override { return "listing too large"; }
+};
+
+// Reads a listing as the run writes it, never holding the document: only
+// the records it becomes. A listing past what the host can hold ends the run
+// there.
+class TListingSink final : public TOutputSink {
+ public:
+  TListingSink() { Restart(); }
+  // Before each try of the run: what an earlier try wrote is dropped.
+  void Restart() { FListing = std::make_unique<TListingStream>(kMostEntriesShown); }
+  void Write(const char* Bytes, std::size_t Length) override {
+    FListing->Feed(std::string_view(Bytes, Length));
+    if (FListing->TooLarge()) throw ETooLarge();
+  }
+  TListingStream& Listing() { return *FListing; }
+
+ private:
+  std::unique_ptr<TListingStream> FListing;
+};
+
 // How one run ended.
 struct TRunEnd {
   bool Clean = false;
@@ -99,6 +125,39 @@ bool RunClean(std::u16string_view Command, std::u16string_view Url, AnsiString& 
   const TRunEnd End = RunOnce(Command, Url, Output, Ask);
   if (!End.Clean) NoteFailedRun(End.Started, End.ExitCode, End.Errors.View());
   return End.Clean;
+}
+
+// The listing of Url, read as it arrives into Sink. Clean as a clean run;
+// TooLarge when the listing passed what the host holds (the run was ended
+// there).
+struct TListingRun : TRunEnd {
+  bool TooLarge = false;
+};
+TListingRun RunListing(std::u16string_view Url, TListingSink& Sink) {
+  TListingRun End;
+  const std::u16string Line = SvnCommandLine(WideView(ListCommand), Url);
+  TErrorSink Errors;
+  End.Started = RunWithLogin(
+      Url,
+      [&](std::u16string_view LoginArguments, std::string_view Input, AnsiString& ErrorOutput, std::uint32_t& Code) {
+        Sink.Restart();
+        TErrorSink TryErrors;
+        bool Started = false;
+        try {
+          Started = RunProcess(Line + std::u16string(LoginArguments), TempFolder(), Input, Sink, TryErrors, Code);
+        } catch (const ETooLarge&) {
+          // Ended, reaped and every handle closed before the error came.
+          End.TooLarge = true;
+          Started = true;
+          Code = kCancelledExitCode;
+        }
+        ErrorOutput = TryErrors.Finish();
+        return Started;
+      },
+      End.Errors, End.ExitCode);
+  End.Clean = !End.TooLarge && CleanSuccess(End.Started, End.ExitCode, End.Errors.Length());
+  if (!End.Clean && !End.TooLarge) NoteFailedRun(End.Started, End.ExitCode, End.Errors.View());
+  return End;
 }
 
 // Notes how a listing of Url ended, for later probes.
@@ -176,14 +235,16 @@ void TSVNRepository::ProbeParent() {
 }
 
 void TSVNRepository::LoadListing() {
-  AnsiString Output;
-  FListed = RunClean(WideView(ListCommand), FPath.VirtualPath(), Output);
-  const std::string_view Listing = Output.View();
-  // Built into an array of its own, so that a failure midway, or a holder of
-  // the previous array, sees the previous entries unchanged. A listing that
-  // does not read whole (a cut connection, a cancel) fails as a failed run.
+  // Read into records as it arrives, into an array of its own, so that a
+  // failure midway, or a holder of the previous array, sees the previous
+  // entries unchanged. A listing that does not read whole (a cut
+  // connection, a cancel) fails as a failed run.
+  TListingSink Sink;
+  const TListingRun Run = RunListing(FPath.VirtualPath(), Sink);
+  FListed = Run.Clean;
   std::vector<TXmlListing> Lists;
-  if (FListed && !(ParseListingXml(Listing, Lists) && Lists.size() == 1)) {
+  if (Run.TooLarge) NoteFailure(TFailureCause::TooLarge);
+  if (FListed && !(Sink.Listing().End(Lists) && Lists.size() == 1)) {
     FListed = false;
     NoteFailure(TFailureCause::Unknown);
   }

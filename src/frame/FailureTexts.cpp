@@ -54,6 +54,9 @@ std::u16string_view FailureSentence(TFailureCause Cause) {
       return u"ファイルの名前が原因で、このフォルダーに保存できません。ファイル名に使えない文字"
              u"（「\\」や「/」など）を含んでいるか、「..」のように特別な意味を持つ名前か、長すぎる名前です。"
              u"リポジトリ側で名前を変えてからコピーしてください。";
+    case TFailureCause::TooLarge:
+      return u"このフォルダーには項目が多すぎるため、表示できません（表示できるのは 20 万項目までです）。"
+             u"中のフォルダーを URL で直接開くか、svn ls で一覧してください。";
     case TFailureCause::Unknown:
       break;
   }

@@ -21,6 +21,7 @@ enum class TFailureCause {
   CannotWrite,    // the copy could not be written into the folder
   NotAFolder,     // the URL opened as a folder names a file
   BadName,        // the entry's name cannot be a file's name in the folder
+  TooLarge,       // the folder holds more entries than the host can show
 };
 
 // The sentence for Cause: what happened and what the user can do.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace qp {
@@ -38,5 +39,33 @@ class TXmlHandler {
 // a refused declaration, a handler's refusal, or a parser that cannot be had
 // (no memory). The handler may have seen events before a false answer.
 bool ReadXml(std::string_view Document, TXmlHandler& Handler);
+
+// The same reading for a document that comes in pieces (a child's output
+// as it arrives), so that it is never held whole: Feed each piece in order,
+// then End. Events reach the handler as the pieces allow.
+//
+//   TXmlStream Stream(Handler);
+//   while (more) if (!Stream.Feed(Piece)) break;   // malformed or refused
+//   const bool Whole = Stream.End();
+class TXmlStream {
+ public:
+  explicit TXmlStream(TXmlHandler& Handler);
+  ~TXmlStream();
+  TXmlStream(const TXmlStream&) = delete;
+  TXmlStream& operator=(const TXmlStream&) = delete;
+
+  // Reads the next piece. False once the document is known to be malformed
+  // or the handler refused an event; later pieces are then ignored.
+  bool Feed(std::string_view Piece);
+  // The document ends after the pieces fed: the answer ReadXml gives for
+  // them all at once.
+  bool End();
+
+  class TParser;
+
+ private:
+  std::unique_ptr<TParser> FParser;
+  bool FFailed = false;
+};
 
 }  // namespace qp

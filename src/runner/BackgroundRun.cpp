@@ -1,5 +1,6 @@
 #include "runner/BackgroundRun.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "frame/Platform.h"
@@ -24,8 +25,13 @@ bool StartBackgroundChild(std::u16string_view CommandLine, std::u16string_view W
 bool ChildEnded(TSystemChild& Child, int Ms, std::uint32_t& Code);
 // Ends the child and all it started now, and reaps it.
 void EndChild(TSystemChild& Child);
-// Reads the whole output (or error) file of an ended child, at most Limit bytes.
-bool ReadChildFile(const TSystemChild& Child, bool Errors, std::size_t Limit, std::string& Bytes);
+// The size of the output (or error) file so far; false when it cannot be
+// learnt.
+bool ChildFileSize(const TSystemChild& Child, bool Errors, std::uint64_t& Size);
+// Reads up to Want bytes of that file from Offset into Buffer; Got 0 at its
+// end. False when the read fails.
+bool ReadChildFileAt(const TSystemChild& Child, bool Errors, std::uint64_t Offset, char* Buffer, std::size_t Want,
+                     std::size_t& Got);
 // This process's id, and whether a process of that id runs.
 std::uint32_t OwnProcessId();
 bool ProcessRuns(std::uint32_t Id);
@@ -119,9 +125,37 @@ void TBackgroundRun::End() {
   FExitCode = kCancelledExitCode;
 }
 
+std::uint64_t TBackgroundRun::OutputBytes() const {
+  std::uint64_t Size = 0;
+  return ChildFileSize(*FChild, false, Size) ? Size : 0;
+}
+
+bool TBackgroundRun::ReadFile(bool Errors, std::size_t Limit, TOutputSink& Sink) const {
+  std::uint64_t Size = 0;
+  if (!FEnded || !ChildFileSize(*FChild, Errors, Size) || Size > Limit) return false;
+  // In pieces, so that a reader that takes them as they come never holds
+  // the whole file.
+  constexpr std::size_t kPiece = std::size_t(1) << 20;
+  std::vector<char> Buffer(std::size_t(std::min<std::uint64_t>(Size, kPiece)));
+  for (std::uint64_t Done = 0; Done < Size;) {
+    std::size_t Got = 0;
+    const std::size_t Want = std::size_t(std::min<std::uint64_t>(Size - Done, Buffer.size()));
+    if (!ReadChildFileAt(*FChild, Errors, Done, Buffer.data(), Want, Got) || Got == 0) return false;
+    Sink.Write(Buffer.data(), Got);
+    Done += Got;
+  }
+  return true;
+}
+
 bool TBackgroundRun::ReadFile(bool Errors, std::size_t Limit, std::string& Bytes) const {
+  struct TStringSink final : TOutputSink {
+    std::string& Text;
+    explicit TStringSink(std::string& To) : Text(To) {}
+    void Write(const char* Piece, std::size_t Length) override { Text.append(Piece, Length); }
+  };
   Bytes.clear();
-  if (!FEnded || !ReadChildFile(*FChild, Errors, Limit, Bytes)) {
+  TStringSink Sink(Bytes);
+  if (!ReadFile(Errors, Limit, Sink)) {
     Bytes.clear();
     return false;
   }

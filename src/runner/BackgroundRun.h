@@ -34,6 +34,8 @@
 #include <string>
 #include <string_view>
 
+#include "runner/Process.h"
+
 namespace qp {
 
 class TBackgroundRun {
@@ -67,9 +69,19 @@ class TBackgroundRun {
   // written, or when the file cannot be read.
   bool ReadOutput(std::size_t Limit, std::string& Bytes) const { return ReadFile(false, Limit, Bytes); }
   bool ReadErrors(std::size_t Limit, std::string& Bytes) const { return ReadFile(true, Limit, Bytes); }
+  // The output handed to Sink in pieces as it is read, never held whole; the
+  // same rules. Sink may raise; the error passes on.
+  bool ReadOutput(std::size_t Limit, TOutputSink& Sink) const { return ReadFile(false, Limit, Sink); }
+  // How much the child has written to standard output so far, while it runs
+  // too (0 when that cannot be learnt).
+  std::uint64_t OutputBytes() const;
 
   // The most Input that Start takes.
   static constexpr std::size_t kMaxInput = 4096;
+  // The most a child may write into either file. On POSIX the system ends a
+  // child that writes more (its file size limit), even while nobody looks;
+  // on Windows the caller sees OutputBytes pass it at its next look.
+  static constexpr std::uint64_t kMostFileBytes = 32u << 20;
 
   // The system's handles of one run, per system.
   struct TChild;
@@ -77,6 +89,7 @@ class TBackgroundRun {
  private:
   explicit TBackgroundRun(std::unique_ptr<TChild> Child);
   bool ReadFile(bool Errors, std::size_t Limit, std::string& Bytes) const;
+  bool ReadFile(bool Errors, std::size_t Limit, TOutputSink& Sink) const;
 
   std::unique_ptr<TChild> FChild;
   bool FEnded = false;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BrowserTestSupport.h"
+#include "browser/ListingXml.h"
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
 #include "frame/FailureTexts.h"
@@ -131,6 +132,33 @@ TEST(FailureDouble, EachOperationShowsOneBoxWithTheCauseAndSvnsLines) {
         EXPECT_EQ(qptest::RecordedBoxes().size(), 1u);
       }
     }
+  }
+}
+
+// A folder of more entries than the host can hold: the run ends as the
+// listing passes the bound, nothing is shown, and the box says why. A
+// folder of exactly the bound lists.
+TEST(FailureDouble, AFolderTooLargeForTheHostFailsWithItsOwnBox) {
+  const std::string Entry =
+      "<entry kind=\"file\"><name>f</name><size>1</size><commit revision=\"1\"><author>a</author>"
+      "<date>2026-01-01T00:00:00.000000Z</date></commit></entry>\\n";
+  for (const std::int32_t Entries : {kMostEntriesShown, kMostEntriesShown + 1}) {
+    SCOPED_TRACE(Entries);
+    qptest::TSvnDouble Svn;
+    Svn.Scenario("when ls --xml\nout <?xml version=\"1.0\" encoding=\"UTF-8\"?>\\n<lists>\\n<list path=\"" +
+                 std::string(kUrl) + "\">\\n\nout-repeat " + std::to_string(Entries) + " " + Entry +
+                 "\nout </list>\\n</lists>\\n\nwhen ls\nout trunk/\\n\n");
+    qptest::RecordedBoxes().clear();
+    TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+    if (Entries == kMostEntriesShown) {
+      EXPECT_TRUE(Repo->IsListed());
+      EXPECT_EQ(Repo->GetCount(), Entries);
+      EXPECT_TRUE(qptest::RecordedBoxes().empty());
+      continue;
+    }
+    EXPECT_FALSE(Repo->IsListed());
+    EXPECT_EQ(Repo->GetCount(), 0);
+    EXPECT_EQ(OnlyBox(), WideToUtf8(FailureSentence(TFailureCause::TooLarge)));
   }
 }
 

@@ -268,6 +268,56 @@ TEST_F(ListAheadTest, NothingRunsAndNoFileIsLeftAfterACancelOrAtTheEnd) {
   EXPECT_TRUE(faulttest::BackgroundRunFiles().empty());
 }
 
+// Each list of a background run is filed under the folder its path names,
+// whatever order the client wrote them in.
+TEST_F(ListAheadTest, EachListIsKeptForTheFolderItsPathNames) {
+  TTree Tree;
+  Tree.Folders[kRoot] = FoldersAndAFile(2);
+  Tree.Folders[kRoot + "/d00"] = {{"in-d00.txt", false, 1}};
+  Tree.Folders[kRoot + "/d01"] = {{"in-d01.txt", false, 1}};
+  // The background run, as an svn that answers the second folder first, and
+  // writes the URLs in its own canonical form.
+  const std::string Reversed = qptest::XmlListing({{"SVN://SERVER/repo/trunk/d01", Tree.Folders[kRoot + "/d01"]},
+                                                   {kRoot + "/d00/", Tree.Folders[kRoot + "/d00"]}});
+  Svn.Scenario("when ls --xml " + kRoot + "/d00@ " + kRoot + "/d01@ --non-interactive\n" + qptest::OutStep(Reversed) +
+               Tree.Scenario());
+  TRef<IRepository> Root = OpenRepositoryUtf8(kRoot);
+  ASSERT_TRUE(BackgroundDone(1));
+  Svn.ClearCalls();
+  for (const char* Name : {"d00", "d01"}) {
+    TRef<IRepository> Child = ChildOf(*Root.Get(), Utf8ToWide(Name));
+    ASSERT_EQ(Child->GetCount(), 1) << Name;
+    EXPECT_EQ(test::NameUtf8(*Child->GetItem(0)), std::string("in-") + Name + ".txt");
+  }
+  EXPECT_TRUE(BackgroundCalls(Svn) == Svn.CallLines()) << "a step ran a listing of its own";
+}
+
+// A folder too large to keep is listed once in the background, found too
+// large, and not listed ahead again when its parent is shown again; its
+// small sibling is.
+TEST_F(ListAheadTest, AFolderTooLargeToKeepIsNotListedAheadAgain) {
+  TTree Tree;
+  Tree.Folders[kRoot] = FoldersAndAFile(2);
+  Tree.Folders[kRoot + "/d00"] = std::vector<qptest::TXmlEntry>(std::size_t(KeptListings().MostEntries()) + 1, {"f"});
+  Tree.Folders[kRoot + "/d01"] = {{"small.txt", false, 1}};
+  Svn.Scenario(Tree.Scenario());
+  TRef<IRepository> Root = OpenRepositoryUtf8(kRoot);
+  ASSERT_TRUE(BackgroundDone(1));
+  // Looked at by the next call: the large listing is read and dropped.
+  TRef<IRepository> Small = ChildOf(*Root.Get(), u"d01");
+  EXPECT_EQ(Small->GetCount(), 1);
+  Svn.ClearCalls();
+  // Shown again (a step up from the small one): nothing runs for either.
+  TRef<IRepository> Again = ParentOf(*Small.Get());
+  ASSERT_TRUE(faulttest::Within(2s, [] { return faulttest::DoubleProcesses().empty(); }));
+  for (const std::string& Line : BackgroundCalls(Svn)) EXPECT_EQ(Line.find("/d00@"), std::string::npos) << Line;
+  // A step into it lists it as always, in the foreground.
+  Svn.ClearCalls();
+  TRef<IRepository> Large = ChildOf(*Again.Get(), u"d00");
+  EXPECT_EQ(Large->GetCount(), KeptListings().MostEntries() + 1);
+  EXPECT_EQ(Svn.CallLines().front(), "ls --xml " + kRoot + "/d00@");
+}
+
 // A step that waits for the background run of its folder hears the user's
 // cancel: the step ends there, cancelled, and lists nothing of its own.
 TEST_F(ListAheadTest, ACancelWhileAStepWaitsForItsBackgroundRunCancelsTheStep) {

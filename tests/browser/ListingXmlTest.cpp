@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browser/InfoXml.h"
+#include "browser/RepositoryUrl.h"
 #include "frame/CodePage.h"
 #include "frame/Platform.h"
 #include "support/SvnDouble.h"
@@ -187,6 +188,64 @@ TEST(ListingXml, RefusesWhatIsNoWholeListing) {
   }
   std::vector<TXmlListing> Lists;
   EXPECT_TRUE(ParseListingXml(Good, Lists));
+}
+
+// A listing read as it streams gives what the whole document gives, however
+// it is cut into pieces; a list past the bound loses its records alone.
+TEST(ListingXml, AStreamReadsInAnyPiecesAndBoundsEachList) {
+  const std::string Xml = qptest::XmlListing({{"svn://h/r/a", {{"one", false, 5}, {"sub", true}, {"\xE8\xB3\x87"}}},
+                                              {"svn://h/r/b", {{"two"}}}});
+  std::vector<TXmlListing> Whole;
+  ASSERT_TRUE(ParseListingXml(Xml, Whole));
+  for (std::size_t Piece : {std::size_t(1), std::size_t(7), std::size_t(64), Xml.size()}) {
+    TListingStream Stream(100);
+    for (std::size_t At = 0; At < Xml.size(); At += Piece) ASSERT_TRUE(Stream.Feed(std::string_view(Xml).substr(At, Piece)));
+    std::vector<TXmlListing> Lists;
+    ASSERT_TRUE(Stream.End(Lists)) << Piece;
+    ASSERT_EQ(Lists.size(), Whole.size());
+    for (std::size_t L = 0; L < Lists.size(); ++L) {
+      EXPECT_EQ(Lists[L].Path, Whole[L].Path);
+      ASSERT_EQ(Lists[L].Items.Length(), Whole[L].Items.Length());
+      EXPECT_EQ(std::memcmp(Lists[L].Items.Data(), Whole[L].Items.Data(),
+                            sizeof(TFileItem) * std::size_t(Lists[L].Items.Length())), 0);
+    }
+  }
+  TListingStream Bounded(2);
+  ASSERT_TRUE(Bounded.Feed(Xml));
+  EXPECT_TRUE(Bounded.TooLarge());
+  std::vector<TXmlListing> Lists;
+  ASSERT_TRUE(Bounded.End(Lists));
+  ASSERT_EQ(Lists.size(), 2u);
+  EXPECT_TRUE(Lists[0].TooLarge);
+  EXPECT_EQ(Lists[0].Items.Length(), 0);
+  EXPECT_FALSE(Lists[1].TooLarge);
+  EXPECT_EQ(Lists[1].Items.Length(), 1);
+  // Cut short or broken, it never reads whole, and nothing is handed out.
+  for (const std::string& Bad : {Xml.substr(0, Xml.size() / 2), std::string("<lists><list path=\"x\"></lists>")}) {
+    TListingStream Stream(100);
+    Stream.Feed(Bad);
+    std::vector<TXmlListing> None;
+    EXPECT_FALSE(Stream.End(None));
+    EXPECT_TRUE(None.empty());
+  }
+}
+
+// A list's path, as the client writes it, against the URL it was asked for.
+TEST(ListingXml, AListsPathNamesTheUrlItWasAskedFor) {
+  struct TCase {
+    const char* Listed;
+    const char16_t* Asked;
+    bool Same;
+  } const Cases[] = {
+      {"svn://h/r/a%20b", u"svn://h/r/a b", true},
+      {"svn://h/r/p%25x", u"svn://h/r/p%25x", true},  // a name holding "%", as ChildUrl writes it
+      {"svn://h/r/%E8%B3%87%E6%96%99", u"svn://h/r/\u8CC7\u6599", true},
+      {"svn://localhost:3690/r/d", u"SVN://LocalHost:3690/r/d/", true},
+      {"svn://h/r/D", u"svn://h/r/d", false},  // paths keep their case
+      {"svn://h/r/d", u"svn://h/r/d2", false},
+      {"svn://h/r", u"svn://h/r/d", false},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(SameUrl(C.Listed, C.Asked), C.Same) << C.Listed;
 }
 
 TEST(ListingXml, TextsTakeTheirEntitiesAndPassOverOthers) {

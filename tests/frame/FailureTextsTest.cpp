@@ -18,7 +18,7 @@ const TFailureCause kCauses[] = {
     TFailureCause::CannotConnect, TFailureCause::LoginFailed, TFailureCause::NoSuchPath,
     TFailureCause::AccessDenied,  TFailureCause::Certificate, TFailureCause::CannotWrite,
     TFailureCause::NotAFolder,   TFailureCause::TunnelFailed, TFailureCause::CannotStart,
-    TFailureCause::BadName,
+    TFailureCause::BadName,       TFailureCause::TooLarge,
 };
 
 TEST(FailureTexts, EachCauseHasASentenceOfItsOwnThatTheGuideShows) {
