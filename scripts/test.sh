@@ -206,19 +206,20 @@ stage_windows() {
   fi
   note "windows: tests under Wine (xvfb-run)"
   # xvfb-run gives the tests a display of their own. Inside it: one wineserver
-  # for the whole run (so each test does not start its own) and Wine's system
-  # processes started from wineboot with nothing for standard streams (started
-  # by the first test instead, they would keep that test's output pipe open
-  # and ctest waiting on it); then ctest, within an outer limit; then the end
-  # of that wineserver and its desktop, before the display goes.
+  # for the whole run, kept until the end however long no test uses it (one
+  # that went idle and was started again by a test would hold that test's
+  # output open), and Wine's system processes started from wineboot with
+  # nothing for standard streams (started by the first test instead, they
+  # would keep that test's output pipe open and ctest waiting on it); then
+  # ctest, within an outer limit; then the end of that wineserver and its
+  # desktop, before the display goes, also when the run is interrupted.
   local log="$dir/ctest-summary.log"
   xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-      wineserver -p 60 </dev/null >/dev/null 2>&1
+      trap "wineserver -k >/dev/null 2>&1" EXIT
+      wineserver -p </dev/null >/dev/null 2>&1
       timeout 300 wineboot </dev/null >/dev/null 2>&1
-      timeout -k 30 2700 ctest --test-dir "$1" --timeout "$2" -j "$3" --output-on-failure --no-tests=error
-      rc=$?
-      wineserver -k >/dev/null 2>&1
-      exit $rc' windows-tests "$dir" "$timeout_s" "$(( jobs < 4 ? jobs : 4 ))" 2>&1 | tee "$log"
+      timeout -k 30 2700 ctest --test-dir "$1" --timeout "$2" -j "$3" --output-on-failure --no-tests=error' \
+      windows-tests "$dir" "$timeout_s" "$(( jobs < 4 ? jobs : 4 ))" 2>&1 | tee "$log"
   count_ctest_log windows "$log" "$dir"
 }
 

@@ -12,6 +12,19 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 if [ ! -d "$WINEPREFIX" ]; then
   # A first start creates the prefix; a later wine call would do it too, but
   # within a test's time limit (scripts/test.sh prepares it beforehand).
-  timeout 600 wineboot -i >/dev/null 2>&1 || true
+  timeout 600 wineboot -i </dev/null >/dev/null 2>&1 || true
 fi
+# The prefix's server and Wine's own processes (services, the desktop) are
+# never started by the program below: they would inherit its standard error
+# (Wine hands it to every process it starts) and hold the test's output open
+# for as long as they run, for other tests' programs too, so the test would
+# not end. When no server runs, one is started here with nothing for its
+# streams, then the system's processes from wineboot; the lock lets one
+# caller at a time look, so a second one waits for the first one's boot.
+exec 8>"$WINEPREFIX.server-lock"
+flock 8
+if wineserver -p"${QP_WINESERVER_PERSIST:-10}" </dev/null >/dev/null 2>&1; then
+  timeout 300 wineboot </dev/null >/dev/null 2>&1 || true
+fi
+exec 8>&-
 exec wine "$@"
