@@ -184,15 +184,31 @@ wine_prefix_ready() {
   return 1
 }
 
+# The real Windows svn client for the tests that run against it: built once
+# into a cache outside the build folders, later only checked. Its first build
+# is long and mostly waits on one compiler at a time, so it starts with the
+# run, in the background beside the Linux stages, when the Windows stage is
+# asked for; that stage waits for it. Its folder goes to ${prefix}svn-win32.dir.
+svn_win32_pid=""
+start_svn_win32() {
+  case " ${stages[*]} " in *" windows "*) ;; *) return 0 ;; esac
+  mkdir -p "$(dirname "${prefix}x")"
+  bash scripts/build-svn-win32.sh </dev/null >"${prefix}svn-win32.dir" 2>"${prefix}svn-win32.log" &
+  svn_win32_pid=$!
+}
+
 stage_windows() {
-  local dir="${prefix}windows" svn_win32
+  local dir="${prefix}windows" svn_win32=""
   mkdir -p "$(dirname "$dir")"
-  # The real Windows svn client for the tests that run against it: built once
-  # into a cache outside the build folders, later only checked.
   note "windows: the real svn.exe (scripts/build-svn-win32.sh)"
-  if svn_win32="$(bash scripts/build-svn-win32.sh)"; then
+  [ -n "$svn_win32_pid" ] || start_svn_win32
+  local built=0
+  wait "$svn_win32_pid" || built=$?
+  svn_win32_pid=""
+  if [ "$built" -eq 0 ] && svn_win32="$(tail -1 "${prefix}svn-win32.dir")" && [ -n "$svn_win32" ]; then
     echo "windows: svn.exe in $svn_win32"
   else
+    cat "${prefix}svn-win32.log"
     count windows 0 1
     svn_win32=""
   fi
@@ -321,6 +337,7 @@ if ! bash scripts/install-deps.sh </dev/null; then
   count deps 0 1
 fi
 
+start_svn_win32
 for s in "${stages[@]}"; do
   case "$s" in
     linux|asan|windows|package|memcheck|fuzz|bench) "stage_$s" ;;
