@@ -21,10 +21,11 @@ fi
 # not end. When no server runs, one is started here with nothing for its
 # streams, then the system's processes from wineboot; the lock lets one
 # caller at a time look, so a second one waits for the first one's boot.
+# Neither gets the lock's descriptor, or the lock would last as long as they.
 exec 8>"$WINEPREFIX.server-lock"
 flock 8
-if wineserver -p"${QP_WINESERVER_PERSIST:-10}" </dev/null >/dev/null 2>&1; then
-  timeout 300 wineboot </dev/null >/dev/null 2>&1 || true
+if wineserver -p"${QP_WINESERVER_PERSIST:-10}" </dev/null >/dev/null 2>&1 8>&-; then
+  timeout 300 wineboot </dev/null >/dev/null 2>&1 8>&- || true
 fi
 exec 8>&-
 exec wine "$@"
