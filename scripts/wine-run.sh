@@ -22,9 +22,11 @@ fi
 # streams, then the system's processes from wineboot; the lock lets one
 # caller at a time look, so a second one waits for the first one's boot.
 # Neither gets the lock's descriptor, or the lock would last as long as they.
+# The server stays 10 s after its last program, so one test's programs in a
+# row share it.
 exec 8>"$WINEPREFIX.server-lock"
 flock 8
-if wineserver -p"${QP_WINESERVER_PERSIST:-10}" </dev/null >/dev/null 2>&1 8>&-; then
+if wineserver -p10 </dev/null >/dev/null 2>&1 8>&-; then
   timeout 300 wineboot </dev/null >/dev/null 2>&1 8>&- || true
 fi
 exec 8>&-
