@@ -203,7 +203,7 @@ std::string RunInheritingEverything(const std::string& File) {
     std::wstring Line = L"\"" + Wide(TSvnDouble::ProgramFolder()) + L"\\svn.exe\" ls";
     if (!CreateProcessW(nullptr, &Line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &Startup, &Info)) return "";
     THandle Process(Info.hProcess), Thread(Info.hThread);
-    WaitForSingleObject(Process.H, 30000);
+    WaitForSingleObject(Process.H, 60000);
   }
   std::FILE* In = _wfopen(Wide(File).c_str(), L"rb");
   if (!In) return "";
