@@ -233,10 +233,6 @@ TEST(WindowsRunner, ChildGetsNoneOfTheHostsInheritableHandles) {
 
 using faulttest::Within;
 
-// Ends every double this test started that is left, so the next test starts
-// from none, and answers how many there were.
-std::size_t EndLeftDoubles() { return faulttest::KillDoubleProcesses(); }
-
 // The host in miniature runs a child that hangs, beside a grandchild the
 // child started; the host is then ended from outside, as a crash or the task
 // manager would. Neither the child nor the grandchild may outlive it.
@@ -257,7 +253,7 @@ TEST(WindowsRunner, HostEndedWithAChildRunningLeavesNoChild) {
   ASSERT_EQ(WaitForSingleObject(Host.H, 60000), WAIT_OBJECT_0);
   // The host's job ends them as the system closes the host's handles, after its end.
   EXPECT_TRUE(Within(faulttest::kStartLimit, [] { return faulttest::DoubleProcesses().empty(); }))
-      << EndLeftDoubles() << " left running";
+      << faulttest::KillDoubleProcesses() << " left running";
 }
 
 // A host ended from outside while its folders are listed ahead in the
@@ -298,7 +294,7 @@ TEST(WindowsRunner, HostEndedWhileListingAheadLeavesNoRunAndNoFile) {
   ASSERT_TRUE(TerminateProcess(Host.H, 1));
   ASSERT_EQ(WaitForSingleObject(Host.H, 60000), WAIT_OBJECT_0);
   EXPECT_TRUE(Within(faulttest::kStartLimit, [] { return faulttest::DoubleProcesses().empty(); }))
-      << EndLeftDoubles() << " left running";
+      << faulttest::KillDoubleProcesses() << " left running";
   EXPECT_TRUE(Within(faulttest::kStartLimit, [&] { return std::filesystem::is_empty(Temp); }))
       << "a background run's file is left";
 }
@@ -311,7 +307,7 @@ TEST(WindowsRunner, GrandchildLeftRunningEndsWithTheRun) {
   EXPECT_TRUE(R.Started);
   EXPECT_EQ(R.Code, 7u);
   EXPECT_EQ(R.Out.View(), "before");
-  EXPECT_EQ(EndLeftDoubles(), 0u) << "the run returned before its job was empty";
+  EXPECT_EQ(faulttest::KillDoubleProcesses(), 0u) << "the run returned before its job was empty";
 }
 
 // A cancel check that answers yes once the run has gone on for a while.
@@ -356,7 +352,7 @@ TEST(WindowsRunner, CancelEndsAStalledRunAndAllItStarted) {
     EXPECT_LT(Took, 10s) << Scenario;
     // The run returns once its job is empty: nothing to wait for here.
     EXPECT_TRUE(faulttest::ChildProcesses().empty()) << Scenario;
-    EXPECT_EQ(EndLeftDoubles(), 0u) << Scenario;
+    EXPECT_EQ(faulttest::KillDoubleProcesses(), 0u) << Scenario;
   }
   EXPECT_EQ(runnertest::OpenHandleCount(), Handles);
 }
@@ -414,7 +410,7 @@ TEST(WindowsRunner, EscapeCancelsOnlyWhileOurWindowIsInFront) {
   gKeyState = 0x8000;
   R = RunIn(u"svn info", Svn.Folder());
   EXPECT_EQ(R.Code, 3u);
-  EXPECT_EQ(EndLeftDoubles(), 0u);
+  EXPECT_EQ(faulttest::KillDoubleProcesses(), 0u);
 }
 
 // Waits until the double has logged its Count-th call, so the run it belongs
@@ -505,7 +501,7 @@ TEST(WindowsRunner, AShortEscapeTapCancelsAndIsUsedUp) {
   Probe.Pump();
   EXPECT_EQ(TKeyProbe::OtherDowns, 1);
   EXPECT_EQ(TKeyProbe::EscapeDowns, 0);
-  EXPECT_EQ(EndLeftDoubles(), 0u);
+  EXPECT_EQ(faulttest::KillDoubleProcesses(), 0u);
 }
 
 // The same tap typed on the keyboard (the system's input, down and up 20 ms
@@ -539,7 +535,7 @@ TEST(WindowsRunner, AShortEscapeTapOnTheKeyboardCancels) {
   EXPECT_EQ(R.Code, qp::kCancelledExitCode);
   Probe.Pump();
   EXPECT_EQ(TKeyProbe::EscapeDowns, 0);
-  EXPECT_EQ(EndLeftDoubles(), 0u);
+  EXPECT_EQ(faulttest::KillDoubleProcesses(), 0u);
 }
 
 }  // namespace
