@@ -212,16 +212,32 @@ wine_prefix_ready() {
   return 1
 }
 
+# The real Windows svn client for the tests that run against it: built once
+# into a cache outside the build folders, later only checked. Its first build
+# is long and mostly waits on one compiler at a time, so it starts with the
+# run, in the background beside the Linux stages, when the Windows stage is
+# asked for; that stage waits for it. Its folder goes to ${prefix}svn-win32.dir.
+svn_win32_pid=""
+start_svn_win32() {
+  case " ${stages[*]} " in *" windows "*) ;; *) return 0 ;; esac
+  mkdir -p "$(dirname "${prefix}x")"
+  bash scripts/build-svn-win32.sh </dev/null >"${prefix}svn-win32.dir" 2>"${prefix}svn-win32.log" &
+  svn_win32_pid=$!
+}
+
 stage_windows() {
-  local dir="${prefix}windows" svn_win32 svn_win32_translated=""
+  local dir="${prefix}windows" svn_win32="" svn_win32_translated=""
   mkdir -p "$(dirname "$dir")"
-  # The real Windows svn client for the tests that run against it: built once
-  # into a cache outside the build folders, later only checked.
   note "windows: the real svn.exe (scripts/build-svn-win32.sh)"
-  if svn_win32="$(bash scripts/build-svn-win32.sh)"; then
+  [ -n "$svn_win32_pid" ] || start_svn_win32
+  local built=0
+  wait "$svn_win32_pid" || built=$?
+  svn_win32_pid=""
+  if [ "$built" -eq 0 ] && svn_win32="$(tail -1 "${prefix}svn-win32.dir")" && [ -n "$svn_win32" ]; then
     svn_win32_translated="$(bash scripts/build-svn-win32.sh --translated)"  # the same build, cached
     echo "windows: svn.exe in $svn_win32, the translated one in $svn_win32_translated"
   else
+    cat "${prefix}svn-win32.log"
     count windows 0 1
     svn_win32=""
   fi
@@ -236,19 +252,20 @@ stage_windows() {
   fi
   note "windows: tests under Wine (xvfb-run)"
   # xvfb-run gives the tests a display of their own. Inside it: one wineserver
-  # for the whole run (so each test does not start its own) and Wine's system
-  # processes started from wineboot with nothing for standard streams (started
-  # by the first test instead, they would keep that test's output pipe open
-  # and ctest waiting on it); then ctest, within an outer limit; then the end
-  # of that wineserver and its desktop, before the display goes.
+  # for the whole run, kept until the end however long no test uses it (one
+  # that went idle and was started again by a test would hold that test's
+  # output open), and Wine's system processes started from wineboot with
+  # nothing for standard streams (started by the first test instead, they
+  # would keep that test's output pipe open and ctest waiting on it); then
+  # ctest, within an outer limit; then the end of that wineserver and its
+  # desktop, before the display goes, also when the run is interrupted.
   local log="$dir/ctest-summary.log"
   xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-      wineserver -p 60 </dev/null >/dev/null 2>&1
+      trap "wineserver -k >/dev/null 2>&1" EXIT
+      wineserver -p </dev/null >/dev/null 2>&1
       timeout 300 wineboot </dev/null >/dev/null 2>&1
-      timeout -k 30 2700 ctest --test-dir "$1" --timeout "$2" -j "$3" --output-on-failure --no-tests=error
-      rc=$?
-      wineserver -k >/dev/null 2>&1
-      exit $rc' windows-tests "$dir" "$timeout_s" "$(( jobs < 4 ? jobs : 4 ))" 2>&1 | tee "$log"
+      timeout -k 30 2700 ctest --test-dir "$1" --timeout "$2" -j "$3" --output-on-failure --no-tests=error' \
+      windows-tests "$dir" "$timeout_s" "$(( jobs < 4 ? jobs : 4 ))" 2>&1 | tee "$log"
   count_ctest_log windows "$log" "$dir"
 }
 
@@ -350,6 +367,7 @@ if ! bash scripts/install-deps.sh </dev/null; then
   count deps 0 1
 fi
 
+start_svn_win32
 for s in "${stages[@]}"; do
   case "$s" in
     linux|asan|windows|package|memcheck|fuzz|bench) "stage_$s" ;;

@@ -61,7 +61,8 @@ class TBackgroundRun {
   // The child's exit code once Ended (the runner's codes: kUnknownExitCode
   // when it cannot be learnt, kCancelledExitCode after End).
   std::uint32_t ExitCode() const { return FExitCode; }
-  // Ends the child and all it started at once, and reaps it.
+  // Ends the child and all it started at once, reaps it, and returns once
+  // none of them runs (Process.h).
   void End();
 
   // What the child wrote to standard output / error, read once it has ended.

@@ -55,15 +55,18 @@ class TOutputSink {
 //     the host, its environment (as on POSIX) and start-up record (window minimized, a
 //     console without a window), and a job object that ends it with the host
 //     and at once when it crashes (its exit code the exception's code).
-//   - A grandchild that keeps the pipes open (a daemon the child left behind)
-//     does not hold the run: it ends at the child's end with what the pipes
-//     held then. Whatever the grandchild writes later is lost.
+//   - What the child started and left running (a daemon that keeps the
+//     pipes open) is ended at the child's end, as at a cancel; the run takes
+//     what the pipes held then.
 //   - A POSIX host that ignores SIGCHLD (or reaps every child itself) leaves
 //     no status to learn: ExitCode is then kUnknownExitCode, which fails both
 //     run rules.
 //   - Cancel ends the child and what it started (POSIX: its process group;
 //     Windows: its job) at once, without asking it to stop first; a
 //     grandchild that left the group is not reached.
+//   - Every run returns only once nothing it started runs any more (the
+//     group, the job, empty), waiting at most 5 seconds for the system to
+//     end them.
 bool RunProcess(std::u16string_view CommandLine, std::u16string_view WorkingFolder, std::string_view Input,
                 AnsiString& Output, AnsiString& ErrorOutput, std::uint32_t& ExitCode);
 

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ProcessTable.h"
@@ -28,8 +27,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// Killed processes take a moment to leave the table, and a grandchild's
-// zombie stays (and keeps its group) until its new parent reaps it.
+// Processes ended from outside (with their host) take a moment to leave the
+// table. A run that returned has ended all it started: checked at once.
 using faulttest::Within;
 
 bool DoubleGoneWithin(Clock::duration Limit) {
@@ -105,10 +104,10 @@ TEST(CancelFaults, ACancelledRunLeavesNoProcessGroupGrandchildOrDescriptor) {
     }
     EXPECT_EQ(gSeen.size(), Case.Processes) << "doubles alive at the cancel";
     EXPECT_TRUE(faulttest::ChildProcesses().empty()) << "a child of ours, or its zombie, is left";
-    EXPECT_TRUE(DoubleGoneWithin(2s)) << "a double outlived the cancel";
+    EXPECT_TRUE(faulttest::DoubleProcesses().empty()) << "a double outlived the cancel";
     for (long Group : gGroups) {
       EXPECT_NE(Group, 0);
-      EXPECT_TRUE(Within(2s, [Group] { return !faulttest::GroupLives(Group); })) << "process group " << Group << " lives on";
+      EXPECT_FALSE(faulttest::GroupLives(Group)) << "process group " << Group << " lives on";
     }
     EXPECT_EQ(faulttest::OpenDescriptorCount(), Descriptors);
     faulttest::KillDoubleProcesses();  // a failure above leaves nothing to the next case
@@ -125,9 +124,7 @@ TEST(CancelFaults, AHostKilledOutrightLeavesNoChild) {
   pid_t Host;
   ASSERT_EQ(::posix_spawn(&Host, Program.c_str(), nullptr, nullptr, Argv, environ), 0);
 
-  // The double starts within a few seconds on any machine.
-  const auto Until = Clock::now() + 5s;
-  while (faulttest::DoubleProcesses().empty() && Clock::now() < Until) std::this_thread::sleep_for(10ms);
+  Within(faulttest::kStartLimit, [] { return !faulttest::DoubleProcesses().empty(); });
   const std::vector<faulttest::TProcessId> Running = faulttest::DoubleProcesses();
   ::kill(Host, SIGKILL);
   int Status = 0;
@@ -165,7 +162,7 @@ TEST(CancelFaults, AHostKilledOutrightLeavesNoBackgroundRunAndNoFile) {
     for (const std::string& Line : Svn.CallLines()) Calls += Line.find("--non-interactive") != std::string::npos;
     return Calls;
   };
-  Within(10s, [&] { return Background() == 2 && faulttest::DoubleProcesses().size() == 2; });
+  Within(faulttest::kStartLimit, [&] { return Background() == 2 && faulttest::DoubleProcesses().size() == 2; });
   const std::size_t Running = faulttest::DoubleProcesses().size();
   ::kill(Host, SIGKILL);
   int Status = 0;

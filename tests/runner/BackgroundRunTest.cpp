@@ -72,7 +72,7 @@ TEST_F(BackgroundRunTest, CapturesBothStreamsTheExitCodeAndTheInput) {
     EXPECT_EQ(Out, std::string("\0bytes\r\n", 8));
   }
   EXPECT_TRUE(faulttest::BackgroundRunFiles().empty());
-  EXPECT_TRUE(faulttest::Within(2s, [] { return faulttest::ChildProcesses().empty(); }));
+  EXPECT_TRUE(faulttest::ChildProcesses().empty()) << "a run that was let go left a process";
   EXPECT_EQ(faulttest::OpenDescriptorCount(), Descriptors);
 }
 
@@ -82,7 +82,8 @@ TEST_F(BackgroundRunTest, LookingNeverWaitsAndEndingLeavesNothing) {
     SCOPED_TRACE(Explicit ? "ended" : "let go");
     auto Run = TBackgroundRun::Start(u"svn ls -v", Folder(), "");
     ASSERT_TRUE(Run);
-    ASSERT_TRUE(faulttest::Within(5s, [] { return faulttest::DoubleProcesses().size() == 2; })) << "child and grandchild";
+    ASSERT_TRUE(faulttest::Within(faulttest::kStartLimit, [] { return faulttest::DoubleProcesses().size() == 2; }))
+        << "child and grandchild";
     const auto Before = Clock::now();
     EXPECT_FALSE(Run->Ended());
     EXPECT_FALSE(Run->AwaitEnd(50));
@@ -96,7 +97,7 @@ TEST_F(BackgroundRunTest, LookingNeverWaitsAndEndingLeavesNothing) {
     }
     Run.reset();
     EXPECT_LT(Clock::now() - Before, 3s);
-    EXPECT_TRUE(faulttest::Within(2s, [] { return faulttest::DoubleProcesses().empty(); })) << "the child or its grandchild lives on";
+    EXPECT_TRUE(faulttest::DoubleProcesses().empty()) << "the child or its grandchild lives on";
     EXPECT_TRUE(faulttest::ChildProcesses().empty()) << "a child of ours, or its zombie, is left";
     EXPECT_TRUE(faulttest::BackgroundRunFiles().empty());
   };
@@ -120,7 +121,7 @@ TEST_F(BackgroundRunTest, AChildThatEndsTakesWhatItLeftRunningWithIt) {
   std::string Out;
   ASSERT_TRUE(Run->ReadOutput(100, Out));
   EXPECT_EQ(Out, "done\n");
-  EXPECT_TRUE(faulttest::Within(2s, [] { return faulttest::DoubleProcesses().empty(); })) << "the holder outlived its run";
+  EXPECT_TRUE(faulttest::DoubleProcesses().empty()) << "the holder outlived its run";
 }
 
 TEST_F(BackgroundRunTest, NoChildNoRun) {
@@ -142,7 +143,7 @@ TEST_F(BackgroundRunTest, StaleFilesOfHostsThatAreGoneAreRemoved) {
   Svn.Scenario("when\nsleep 20000\n");
   auto Running = TBackgroundRun::Start(u"svn ls", Folder(), "");
   ASSERT_TRUE(Running);
-  ASSERT_TRUE(faulttest::Within(5s, [] { return faulttest::DoubleProcesses().size() == 1; }));
+  ASSERT_TRUE(faulttest::Within(faulttest::kStartLimit, [] { return faulttest::DoubleProcesses().size() == 1; }));
   const std::string Live = std::to_string(faulttest::DoubleProcesses()[0]);
   const std::string Names[] = {"quillpost-bg-4000000000-1.out", "quillpost-bg-4000000000-1.err",
                                "quillpost-bg-" + Live + "-1.out", "quillpost-bg-x-1.out"};

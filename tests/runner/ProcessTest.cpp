@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "ProcessTable.h"
 #include "TestOs.h"
@@ -230,23 +229,16 @@ TEST_F(RunProcessTest, ChildThatClosesItsStreamsEarlyIsStillAwaited) {
 }
 
 // A grandchild that holds the pipes open for ten minutes, longer than any test
-// may take: a run that waited for it would end only at the test's limit. On
-// POSIX it is still alive when the run returns (the run ends with the child)
-// and is ended here; on Windows the run's job ends what the child left behind.
+// may take: a run that waited for it would end only at the test's limit. The
+// run ends what the child left running before it returns, on every system.
 TEST_F(RunProcessTest, GrandchildHoldingThePipesDoesNotHoldTheRun) {
   Svn.Scenario("when\nout before\nholder 600000\nexit 0\n");
   TRun R = Run(u"svn ls");
   const auto Calls = Svn.Calls();
   ASSERT_EQ(Calls.size(), 1u);
-  auto Holders = faulttest::StartedByDouble(Calls[0].Pid);
-  faulttest::KillProcesses(Holders);
-  constexpr std::size_t kHoldersLeft = QP_WINDOWS ? 0 : 1;
-  // A job's end starts the termination of its processes; give it a moment to finish.
-  for (int Tries = 0; QP_WINDOWS && Holders.size() > kHoldersLeft && Tries < 50; ++Tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    Holders = faulttest::StartedByDouble(Calls[0].Pid);
-  }
-  EXPECT_EQ(Holders.size(), kHoldersLeft) << "holders alive when the run returned";
+  const auto Holders = faulttest::StartedByDouble(Calls[0].Pid);
+  faulttest::KillProcesses(Holders);  // leave nothing behind for the next test, should the check fail
+  EXPECT_TRUE(Holders.empty()) << "holders alive when the run returned";
   ASSERT_TRUE(R.Started);
   EXPECT_EQ(R.Out.View(), "before");
   EXPECT_EQ(R.Code, 0u);

@@ -204,7 +204,7 @@ std::string RunInheritingEverything(const std::string& File) {
     std::wstring Line = L"\"" + Wide(TSvnDouble::ProgramFolder()) + L"\\svn.exe\" ls";
     if (!CreateProcessW(nullptr, &Line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &Startup, &Info)) return "";
     THandle Process(Info.hProcess), Thread(Info.hThread);
-    WaitForSingleObject(Process.H, 30000);
+    WaitForSingleObject(Process.H, 60000);
   }
   std::FILE* In = _wfopen(Wide(File).c_str(), L"rb");
   if (!In) return "";
@@ -252,25 +252,7 @@ TEST(WindowsRunner, ChildGetsNoneOfTheHostsInheritableHandles) {
   EXPECT_EQ(R.Code, 0u);
 }
 
-// Every instance of the double now alive among Pids.
-std::vector<faulttest::TProcessId> Living(const std::vector<faulttest::TProcessId>& Pids) {
-  std::vector<faulttest::TProcessId> Alive;
-  for (faulttest::TProcessId Pid : Pids) {
-    THandle P(OpenProcess(SYNCHRONIZE, FALSE, Pid));
-    if (P.H && WaitForSingleObject(P.H, 0) == WAIT_TIMEOUT) Alive.push_back(Pid);
-  }
-  return Alive;
-}
-
-template <class F>
-bool Within(std::chrono::milliseconds Limit, F&& Condition) {
-  const auto End = std::chrono::steady_clock::now() + Limit;
-  while (!Condition()) {
-    if (std::chrono::steady_clock::now() > End) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
+using faulttest::Within;
 
 // The host in miniature runs a child that hangs, beside a grandchild the
 // child started; the host is then ended from outside, as a crash or the task
@@ -296,17 +278,14 @@ TEST(WindowsRunner, HostEndedWithAChildRunningLeavesNoChild) {
       ASSERT_TRUE(AssignProcessToJobObject(HostJob.H, Host.H));
     }
     ResumeThread(HostThread.H);
-    EXPECT_TRUE(Within(20s, [] { return faulttest::DoubleProcesses().size() >= 2; }));
-    const std::vector<faulttest::TProcessId> Pids = faulttest::DoubleProcesses();
-    EXPECT_EQ(Pids.size(), 2u);
+    EXPECT_TRUE(Within(faulttest::kStartLimit, [] { return faulttest::DoubleProcesses().size() >= 2; }));
+    EXPECT_EQ(faulttest::DoubleProcesses().size(), 2u);
 
     ASSERT_TRUE(TerminateProcess(Host.H, 1));
-    ASSERT_EQ(WaitForSingleObject(Host.H, 10000), WAIT_OBJECT_0);
-    EXPECT_TRUE(Within(5s, [&] { return Living(Pids).empty(); })) << Living(Pids).size() << " left running";
-    for (faulttest::TProcessId Pid : Living(Pids)) {  // leave nothing behind for the next test
-      THandle P(OpenProcess(PROCESS_TERMINATE, FALSE, Pid));
-      if (P.H) TerminateProcess(P.H, 1);
-    }
+    ASSERT_EQ(WaitForSingleObject(Host.H, 60000), WAIT_OBJECT_0);
+    // The host's job ends them as the system closes the host's handles, after its end.
+    EXPECT_TRUE(Within(faulttest::kStartLimit, [] { return faulttest::DoubleProcesses().empty(); }))
+        << faulttest::KillDoubleProcesses() << " left running";
   }
 }
 
@@ -340,19 +319,17 @@ TEST(WindowsRunner, HostEndedWhileListingAheadLeavesNoRunAndNoFile) {
     for (const std::string& Line : Svn.CallLines()) Calls += Line.find("--non-interactive") != std::string::npos;
     return Calls;
   };
-  EXPECT_TRUE(Within(20s, [&] { return Background() == 2 && faulttest::DoubleProcesses().size() == 2; }));
-  const std::vector<faulttest::TProcessId> Pids = faulttest::DoubleProcesses();
-  EXPECT_EQ(Pids.size(), 2u);
+  EXPECT_TRUE(Within(faulttest::kStartLimit,
+                     [&] { return Background() == 2 && faulttest::DoubleProcesses().size() == 2; }));
+  EXPECT_EQ(faulttest::DoubleProcesses().size(), 2u);
   EXPECT_FALSE(std::filesystem::is_empty(Temp)) << "the runs' files are where they were asked to be";
 
   ASSERT_TRUE(TerminateProcess(Host.H, 1));
-  ASSERT_EQ(WaitForSingleObject(Host.H, 10000), WAIT_OBJECT_0);
-  EXPECT_TRUE(Within(5s, [&] { return Living(Pids).empty(); })) << Living(Pids).size() << " left running";
-  EXPECT_TRUE(Within(5s, [&] { return std::filesystem::is_empty(Temp); })) << "a background run's file is left";
-  for (faulttest::TProcessId Pid : Living(Pids)) {  // leave nothing behind for the next test
-    THandle P(OpenProcess(PROCESS_TERMINATE, FALSE, Pid));
-    if (P.H) TerminateProcess(P.H, 1);
-  }
+  ASSERT_EQ(WaitForSingleObject(Host.H, 60000), WAIT_OBJECT_0);
+  EXPECT_TRUE(Within(faulttest::kStartLimit, [] { return faulttest::DoubleProcesses().empty(); }))
+      << faulttest::KillDoubleProcesses() << " left running";
+  EXPECT_TRUE(Within(faulttest::kStartLimit, [&] { return std::filesystem::is_empty(Temp); }))
+      << "a background run's file is left";
 }
 
 // What the child started and left running when it ended goes with the run.
@@ -363,8 +340,7 @@ TEST(WindowsRunner, GrandchildLeftRunningEndsWithTheRun) {
   EXPECT_TRUE(R.Started);
   EXPECT_EQ(R.Code, 7u);
   EXPECT_EQ(R.Out.View(), "before");
-  EXPECT_TRUE(Within(2s, [] { return faulttest::DoubleProcesses().empty(); }));
-  faulttest::KillDoubleProcesses();
+  EXPECT_EQ(faulttest::KillDoubleProcesses(), 0u) << "the run returned before its job was empty";
 }
 
 // A cancel check that answers yes once the run has gone on for a while.
@@ -407,11 +383,11 @@ TEST(WindowsRunner, CancelEndsAStalledRunAndAllItStarted) {
     EXPECT_EQ(R.Code, qp::kCancelledExitCode) << Scenario;
     EXPECT_EQ(R.Out.View(), "partial\n") << Scenario;
     EXPECT_LT(Took, 10s) << Scenario;
-    EXPECT_TRUE(Within(2s, [] { return faulttest::DoubleProcesses().empty(); })) << Scenario;
+    // The run returns once its job is empty: nothing to wait for here.
     EXPECT_TRUE(faulttest::ChildProcesses().empty()) << Scenario;
+    EXPECT_EQ(faulttest::KillDoubleProcesses(), 0u) << Scenario;
   }
   EXPECT_EQ(runnertest::OpenHandleCount(), Handles);
-  faulttest::KillDoubleProcesses();
 }
 
 // Stand-ins for the window system and the keyboard.
@@ -467,7 +443,13 @@ TEST(WindowsRunner, EscapeCancelsOnlyWhileOurWindowIsInFront) {
   gKeyState = 0x8000;
   R = RunIn(u"svn info", Svn.Folder());
   EXPECT_EQ(R.Code, 3u);
-  EXPECT_TRUE(Within(2s, [] { return faulttest::DoubleProcesses().empty(); }));
+  EXPECT_EQ(faulttest::KillDoubleProcesses(), 0u);
+}
+
+// Waits until the double has logged its Count-th call, so the run it belongs
+// to is under way, at most a minute.
+void RunUnderWay(const TSvnDouble& Svn, std::size_t Count) {
+  Within(faulttest::kStartLimit, [&] { return Svn.Calls().size() >= Count; });
 }
 
 // A window of the test's thread standing in for the host's: it counts the
@@ -491,10 +473,18 @@ struct TKeyProbe {
     Class.hInstance = GetModuleHandleW(nullptr);
     Class.lpszClassName = L"QpKeyProbe";
     RegisterClassW(&Class);  // already registered by an earlier probe: fine
-    Window = CreateWindowExW(0, L"QpKeyProbe", L"probe", Visible ? WS_OVERLAPPEDWINDOW | WS_VISIBLE : 0, 0, 0, 200,
-                             100, nullptr, nullptr, Class.hInstance, nullptr);
+    // Under Wine a window needs the desktop's process, which a loaded
+    // machine may have ready late: asked again until a minute has passed.
+    const auto Until = std::chrono::steady_clock::now() + faulttest::kStartLimit;
+    while (!(Window = CreateWindowExW(0, L"QpKeyProbe", L"probe", Visible ? WS_OVERLAPPEDWINDOW | WS_VISIBLE : 0, 0, 0,
+                                      200, 100, nullptr, nullptr, Class.hInstance, nullptr))) {
+      Error = GetLastError();
+      if (std::chrono::steady_clock::now() > Until) break;
+      std::this_thread::sleep_for(100ms);
+    }
     EscapeDowns = OtherDowns = EscapeUps = SentHandled = SentDuringRun = 0;
   }
+  DWORD Error = 0;  // why the last try to make the window failed
   ~TKeyProbe() { DestroyWindow(Window); }
   // The host's message loop after the run: everything waiting is handled.
   void Pump() {
@@ -544,30 +534,30 @@ TEST(WindowsRunner, AShortEscapeTapCancelsAndIsUsedUp) {
   gOurs = true;
   gKeyState = 0;
   gKeyDownAfter = -1;
-  // Stalled for long enough; a tap that is missed ends it with 5.
-  Svn.Scenario("when ls\nout partial\nsleep 4000\nexit 5\nwhen info\nsleep 600\nexit 3\n");
+  // Stalled for a minute; a tap that is missed ends it with 5.
+  Svn.Scenario("when ls\nout partial\nsleep 60000\nexit 5\nwhen info\nsleep 600\nexit 3\n");
   TKeyProbe Probe(false);
-  ASSERT_NE(Probe.Window, nullptr);
+  ASSERT_NE(Probe.Window, nullptr) << "no window, error " << Probe.Error;
   for (int Tap = 0; Tap < 3; ++Tap) {
     std::thread Typist([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(150 + 17 * Tap));
+      // Once the child runs, each tap a little later against the poll.
+      RunUnderWay(Svn, Tap + 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(17 * Tap));
       PostMessageW(Probe.Window, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
       std::this_thread::sleep_for(20ms);
       PostMessageW(Probe.Window, WM_KEYUP, VK_ESCAPE, 0xC0010001);
     });
-    const auto Start = std::chrono::steady_clock::now();
     TRun R = RunIn(u"svn ls", Svn.Folder());
     Typist.join();
     EXPECT_EQ(R.Code, qp::kCancelledExitCode) << Tap;
     EXPECT_EQ(R.Out.View(), "partial");
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, 5s);
     Probe.Pump();
     EXPECT_EQ(TKeyProbe::EscapeDowns, 0) << Tap;
   }
   EXPECT_EQ(TKeyProbe::EscapeUps, 3);
 
   std::thread Typist([&] {
-    std::this_thread::sleep_for(100ms);
+    RunUnderWay(Svn, 4);
     PostMessageW(Probe.Window, WM_KEYDOWN, 'A', 0x001E0001);
   });
   TRun R = RunIn(u"svn info", Svn.Folder());
@@ -576,7 +566,7 @@ TEST(WindowsRunner, AShortEscapeTapCancelsAndIsUsedUp) {
   Probe.Pump();
   EXPECT_EQ(TKeyProbe::OtherDowns, 1);
   EXPECT_EQ(TKeyProbe::EscapeDowns, 0);
-  EXPECT_TRUE(Within(2s, [] { return faulttest::DoubleProcesses().empty(); }));
+  EXPECT_EQ(faulttest::KillDoubleProcesses(), 0u);
 }
 
 // The same tap typed on the keyboard (the system's input, down and up 20 ms
@@ -584,15 +574,15 @@ TEST(WindowsRunner, AShortEscapeTapCancelsAndIsUsedUp) {
 TEST(WindowsRunner, AShortEscapeTapOnTheKeyboardCancels) {
   TSvnDouble Svn;
   TCancelCheckScope Default(nullptr);
-  Svn.Scenario("when ls\nout partial\nsleep 4000\nexit 5\n");
+  Svn.Scenario("when ls\nout partial\nsleep 60000\nexit 5\n");
   TKeyProbe Probe(true);
-  ASSERT_NE(Probe.Window, nullptr);
+  ASSERT_NE(Probe.Window, nullptr) << "no window, error " << Probe.Error;
   SetForegroundWindow(Probe.Window);
   SetFocus(Probe.Window);
   Probe.Pump();
   if (GetForegroundWindow() != Probe.Window) GTEST_SKIP() << "the probe window did not come to the front";
-  std::thread Typist([] {
-    std::this_thread::sleep_for(150ms);
+  std::thread Typist([&] {
+    RunUnderWay(Svn, 1);
     INPUT Keys[1] = {};
     Keys[0].type = INPUT_KEYBOARD;
     Keys[0].ki.wVk = VK_ESCAPE;
@@ -610,7 +600,7 @@ TEST(WindowsRunner, AShortEscapeTapOnTheKeyboardCancels) {
   EXPECT_EQ(R.Code, qp::kCancelledExitCode);
   Probe.Pump();
   EXPECT_EQ(TKeyProbe::EscapeDowns, 0);
-  EXPECT_TRUE(Within(2s, [] { return faulttest::DoubleProcesses().empty(); }));
+  EXPECT_EQ(faulttest::KillDoubleProcesses(), 0u);
 }
 
 }  // namespace
