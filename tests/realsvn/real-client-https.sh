@@ -59,9 +59,7 @@ fingerprint() {  # of the certificate httpd serves, as svn writes it (SHA-1, low
   openssl x509 -in "$tmp/httpd/cert.pem" -noout -fingerprint -sha1 | sed 's/^[^=]*=//' | tr 'A-F' 'a-f'
 }
 
-failures=0
-passed=0
-expected_failures=0
+. "$(dirname "${BASH_SOURCE[0]}")/rows.sh"
 
 # vantel LOCALE < commands: one batch run of the stand-in (its commands on
 # standard input, where a password may be); output in $out and $err.
@@ -72,28 +70,6 @@ vantel() {
   err=$(cat "$tmp/err")
 }
 
-row() {  # CODE-PAGE NAME EXPECT HOLDS
-  local label="[$1] $2" expect=$3 holds=$4
-  if [ "$expect" = pass ]; then
-    if [ "$holds" -eq 0 ]; then
-      echo "ok    $label"
-      passed=$((passed + 1))
-      return
-    fi
-    echo "FAIL  $label"
-  else
-    if [ "$holds" -ne 0 ]; then
-      echo "xfail $label (${expect#xfail })"
-      expected_failures=$((expected_failures + 1))
-      return
-    fi
-    echo "FAIL  $label: passes now, but is marked as failing until ${expect#xfail }: make it a plain row"
-  fi
-  failures=$((failures + 1))
-  sed 's/^/  out: /' <<<"$out"
-  sed 's/^/  err: /' <<<"$err"
-}
-has_line() { grep -qxF -- "$1" <<<"$out"; }
 questions() { grep -c "^message	サーバー証明書の確認	547\$" <<<"$out"; }
 answered() { [ "$(questions)" = 1 ] && has_line "$(printf 'answer\t%s' "$1")"; }
 opened() { has_line "$server/open/trunk" && grep -qE "^-	6	1	[^	]+	readme.txt\$" <<<"$out"; }
@@ -179,5 +155,4 @@ rows() {
 rows en_US.UTF-8 1252
 rows ja_JP.UTF-8 932
 
-echo "$passed passed, $expected_failures expected failures, $failures failed"
-[ "$failures" -eq 0 ]
+rows_summary

@@ -79,9 +79,7 @@ mkdir -p "$tmp/portable" "$tmp/planted"
 cp "$vantel" "$(dirname "$vantel")/quillpost.dll" "$svn_dir/svn.exe" "$tmp/portable/"
 cp "$double_svn" "$tmp/planted/svn.exe"
 
-failures=0
-passed=0
-expected_failures=0
+. "$(dirname "${BASH_SOURCE[0]}")/rows.sh"
 
 # vantel LOCALE [folder] < commands: one batch run of the stand-in; its
 # standard output in $out, its standard error in $err. The svn client is
@@ -95,31 +93,6 @@ vantel() {
   err=$(cat "$tmp/err")
 }
 
-# row LOCALE NAME EXPECT HOLDS: EXPECT "pass" or "xfail REASON"; HOLDS is
-# the outcome of the check (0 holds). Shows the run's output on a failure.
-row() {
-  local locale=$1 name=$2 expect=$3 holds=$4
-  local label="[$locale] $name"
-  if [ "$expect" = pass ]; then
-    if [ "$holds" -eq 0 ]; then
-      echo "ok    $label"
-      passed=$((passed + 1))
-      return
-    fi
-    echo "FAIL  $label"
-  else
-    if [ "$holds" -ne 0 ]; then
-      echo "xfail $label (${expect#xfail })"
-      expected_failures=$((expected_failures + 1))
-      return
-    fi
-    echo "FAIL  $label: passes now, but is marked as failing until ${expect#xfail }: make it a plain row"
-  fi
-  failures=$((failures + 1))
-  sed 's/^/  out: /' <<<"$out"
-  sed 's/^/  err: /' <<<"$err"
-}
-has_line() { grep -qxF -- "$1" <<<"$out"; }
 # A line "LABEL: VALUE" with any label: svn's labels are in the client's
 # language, which the plug-in passes on as it stands.
 has_value() { awk -v v=": $1" 'length($0) > length(v) && substr($0, length($0) - length(v) + 1) == v { f = 1 } END { exit !f }' <<<"$out"; }
@@ -284,5 +257,4 @@ file_of() {  # the fixture file behind an entry name
 rows en_US.UTF-8 1252
 rows ja_JP.UTF-8 932
 
-echo "$passed passed, $expected_failures expected failures, $failures failed"
-[ "$failures" -eq 0 ]
+rows_summary
