@@ -335,7 +335,12 @@ TEST_F(ListAheadTest, ACancelWhileAStepWaitsForItsBackgroundRunCancelsTheStep) {
   ASSERT_EQ(ChildOf(*Root.Get(), u"d00")->GetCount(), 1);
 
   TRef<IRepository> SlowRoot = OpenRepositoryUtf8(Slow);
-  ASSERT_TRUE(faulttest::Within(5s, [] { return faulttest::DoubleProcesses().size() == 1; }));
+  // Its run ahead is under way: its call is logged and it is the one process.
+  ASSERT_TRUE(faulttest::Within(5s, [&] {
+    for (const std::string& Line : BackgroundCalls(Svn))
+      if (Line.find(Slow + "/d00@") != std::string::npos) return faulttest::DoubleProcesses().size() == 1;
+    return false;
+  }));
   gPassed += 1h;  // the run is past its expected end: the step waits for it
   Svn.ClearCalls();
   const TCancelCheck Previous = SetCancelCheck([] { return true; });
