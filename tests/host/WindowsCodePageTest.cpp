@@ -10,6 +10,7 @@
 #include "frame/CodePage.h"
 #include "host/core/Session.h"
 #include "support/SvnDouble.h"
+#include "support/Windows/ThreadLocale.h"
 
 #include <windows.h>
 
@@ -17,17 +18,7 @@ namespace {
 
 using namespace qp::host;
 
-// Sets the thread's locale for the test and puts the old one back.
-class TThreadLocale {
- public:
-  explicit TThreadLocale(LCID Locale) : FOld(::GetThreadLocale()) { ::SetThreadLocale(Locale); }
-  ~TThreadLocale() { ::SetThreadLocale(FOld); }
-  TThreadLocale(const TThreadLocale&) = delete;
-  TThreadLocale& operator=(const TThreadLocale&) = delete;
-
- private:
-  LCID FOld;
-};
+using qptest::TThreadLocale;
 
 // A folder of the drive's root, removed at the end with what it holds.
 class TRootFolder {

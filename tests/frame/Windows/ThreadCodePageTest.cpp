@@ -3,23 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "frame/CodePage.h"
+#include "support/Windows/ThreadLocale.h"
 
 #include <windows.h>
 
 namespace qp {
 namespace {
 
-// Sets the thread's locale for the test and puts the old one back.
-class TThreadLocale {
- public:
-  explicit TThreadLocale(LCID Locale) : FOld(::GetThreadLocale()) { ::SetThreadLocale(Locale); }
-  ~TThreadLocale() { ::SetThreadLocale(FOld); }
-  TThreadLocale(const TThreadLocale&) = delete;
-  TThreadLocale& operator=(const TThreadLocale&) = delete;
-
- private:
-  LCID FOld;
-};
+using qptest::TThreadLocale;
 
 TEST(ChildText, IsReadInTheThreadsCodePage) {
   const LCID Japanese = MAKELCID(MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN), SORT_DEFAULT);
