@@ -136,8 +136,7 @@ rows() {
     echo "answer cancel; open $server/movedopen/trunk; pwd")
   row "$cp" "after No, the session's second open ran" pass "$(has_line "$(printf 'answer\tno')" &&
     [ "$(grep -c '^end$' <<<"$out")" -ge 2 ]; echo $?)"
-  row "$cp" "after No, a certificate changed during the session asks again" \
-    "xfail the session's trust names the failures, not the certificate" "$([ "$(questions)" = 2 ]; echo $?)"
+  row "$cp" "after No, a certificate changed during the session asks again" pass "$([ "$(questions)" = 2 ]; echo $?)"
 
   # /away answers 301 to /alpha on the other server: the login is asked for
   # the server it lands on, and the first one never sees the password.
