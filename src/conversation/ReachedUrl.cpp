@@ -152,9 +152,8 @@ std::u16string ReachedUrl(std::u16string_view Url) {
       Questions.Certificate.Failures = FailuresOfVerifyError(Errors.View());
     }
     if (Questions.CertificateAsked) {
-      // A certificate of the server rejected earlier in the operation (a
-      // server showing another one than the one pinned, to each of the
-      // operation's runs) is not asked about again.
+      // Each run of an operation meets a server's new certificate again:
+      // once the user rejected it, the operation asks no more.
       const std::u16string Shown = ServerOfUrl(ChildTextToWide(Questions.Certificate.Server));
       if (Asked++ == kMaxQuestions || AskingStoppedDuringOperation(Shown)) return Reached;
       const TCertificateAnswer Answer = AskAboutCertificate(Questions.Certificate);
