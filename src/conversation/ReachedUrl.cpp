@@ -19,8 +19,7 @@
 
 namespace qp {
 // True when svn, run with --force-interactive, asks on its standard error and
-// reads the answers from its standard input; each system's file below says,
-// and gives the end of an answer's line (kAnswerEnd).
+// reads the answers from its standard input; each system's file below says.
 static bool SvnAsksOnItsStreams();
 }  // namespace qp
 
@@ -97,7 +96,7 @@ void AcceptPermanently(std::u16string_view Url) {
   const std::u16string Line = u"svn info --show-item url --force-interactive " + QuoteArgument(std::u16string(Url) + u"@");
   AnsiString Output, Errors;
   std::uint32_t ExitCode = 0;
-  RunProcess(Line, TempFolder(), std::string("p").append(kAnswerEnd), Output, Errors, ExitCode);
+  RunProcess(Line, TempFolder(), SvnAnswerLine("p"), Output, Errors, ExitCode);
 }
 
 // svn names a realm only when it may ask, and it may not ask while told to
@@ -111,7 +110,7 @@ void LearnRealmBehindCertificate(std::u16string_view Url) {
                               QuoteArgument(std::u16string(Url) + u"@");
   AnsiString Output, Errors;
   std::uint32_t ExitCode = 0;
-  if (!RunProcess(Line, TempFolder(), std::string("t").append(kAnswerEnd), Output, Errors, ExitCode)) return;
+  if (!RunProcess(Line, TempFolder(), SvnAnswerLine("t"), Output, Errors, ExitCode)) return;
   const TSvnQuestions Questions = ReadSvnQuestions(Errors.View());
   if (!Questions.CertificateAsked || !Questions.LoginAsked) return;
   std::u16string Shown = u" --non-interactive --trust-server-cert-failures=";
@@ -153,16 +152,22 @@ std::u16string ReachedUrl(std::u16string_view Url) {
       Questions.Certificate.Failures = FailuresOfVerifyError(Errors.View());
     }
     if (Questions.CertificateAsked) {
-      if (Asked++ == kMaxQuestions) return Reached;
+      // Each run of an operation meets a server's new certificate again:
+      // once the user rejected it, the operation asks no more.
+      const std::u16string Shown = ServerOfUrl(ChildTextToWide(Questions.Certificate.Server));
+      if (Asked++ == kMaxQuestions || AskingStoppedDuringOperation(Shown)) return Reached;
       const TCertificateAnswer Answer = AskAboutCertificate(Questions.Certificate);
-      if (Answer == TCertificateAnswer::Reject) return Reached;
+      if (Answer == TCertificateAnswer::Reject) {
+        StopAskingDuringOperation(Shown);
+        return Reached;
+      }
       if (Answer == TCertificateAnswer::Permanent && SvnAsksOnItsStreams()) {
         AcceptPermanently(Reached);
       } else {
         // Pinned where svn can be answered, else trusted by its failures.
         if (!SvnAsksOnItsStreams() || !PinForSession(Questions.Certificate, Reached))
           TrustForSession(Questions.Certificate);
-        Accepted = ServerOfUrl(ChildTextToWide(Questions.Certificate.Server));
+        Accepted = Shown;
       }
       continue;  // and ask again where it leads
     }

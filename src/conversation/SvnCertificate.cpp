@@ -135,7 +135,7 @@ bool PinForSession(const TCertificateQuestion& Question, std::u16string_view Url
   std::uint32_t ExitCode = 0;
   {
     TEnglishSvnMessages English;  // its question is read
-    if (!RunProcess(Line, TempFolder(), "p\n", Output, Errors, ExitCode)) return false;
+    if (!RunProcess(Line, TempFolder(), SvnAnswerLine("p"), Output, Errors, ExitCode)) return false;
   }
   // The certificate stored must be the one the user saw; a server that
   // showed another one in between leaves nothing trusted.

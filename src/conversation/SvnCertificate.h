@@ -26,8 +26,8 @@ TCertificateAnswer AskAboutCertificate(const TCertificateQuestion& Question);
 std::u16string CertificateQuestionText(const TCertificateQuestion& Question);
 
 // Accepts the certificate's failures for its server until the module
-// unloads: where PinForSession cannot pin it (svn cannot be answered on its
-// streams), a certificate failing in the same way passes too.
+// unloads: where PinForSession cannot pin it (no session folder that svn can
+// be named, svn failed), a certificate failing in the same way passes too.
 void TrustForSession(const TCertificateQuestion& Question);
 
 // Pins the certificate of Question, which a run to Url showed: stored with
@@ -35,8 +35,9 @@ void TrustForSession(const TCertificateQuestion& Question);
 // module's own (made at first need with the user's "config" and "servers"
 // copied in, removed when the module unloads), so that svn itself compares
 // the certificate on every later run to its server and asks again when it
-// changes. False when it could not be pinned: no such folder on this
-// system, svn failed, or svn showed another certificate than Question's.
+// changes. False when it could not be pinned: no such folder could be made
+// (or named to svn), svn failed, or svn showed another certificate than
+// Question's.
 bool PinForSession(const TCertificateQuestion& Question, std::u16string_view Url);
 
 // The certificate of Server ("scheme://host:port") is pinned for the session.

@@ -15,19 +15,8 @@
 #include "runner/Process.h"
 #include "runner/SecretBytes.h"
 #include "conversation/SvnCertificate.h"
+#include "conversation/SvnQuestions.h"
 #include "conversation/SvnVersion.h"
-
-namespace qp {
-// The line end that svn's --password-from-stdin reads up to (it reads one
-// line of standard input); each system's file below gives it.
-static std::string_view PasswordLineEnd();
-}  // namespace qp
-
-#if QP_WINDOWS
-#include "conversation/Windows/SvnLogin.inc"
-#else
-#include "conversation/Unix/SvnLogin.inc"
-#endif
 
 namespace qp {
 
@@ -201,7 +190,7 @@ struct TPromptAnswer {
 TSecretBytes PasswordInput(const WideChar* Password) {
   std::size_t Units = 0;
   while (Units + 1 < QP_CREDENTIALS_MAX_PASSWORD_CHARS && Password[Units]) ++Units;
-  TSecretBytes Input(Units * 3 + PasswordLineEnd().size());
+  TSecretBytes Input(Units * 3 + SvnInputLineEnd().size());
   for (std::size_t i = 0; i < Units; ++i) {
     std::uint32_t C = Password[i];
     if (C >= 0xD800 && C < 0xDC00 && i + 1 < Units && Password[i + 1] >= 0xDC00 && Password[i + 1] < 0xE000) {
@@ -225,7 +214,7 @@ TSecretBytes PasswordInput(const WideChar* Password) {
     Input.Append(std::string_view(Bytes, N));  // a pair's 4 bytes fit in its two units' 6
     WipeMemory(Bytes, sizeof Bytes);
   }
-  Input.Append(PasswordLineEnd());
+  Input.Append(SvnInputLineEnd());
   return Input;
 }
 
@@ -294,7 +283,7 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
   // session: svn refused it before it sent anything. The user is asked about
   // the new one (where the URL leads is asked again), and the run is made
   // once more when it is accepted.
-  if (Started && TrustIsPinned(Server) && HasSvnError(ErrorOutput.View(), "E230001")) {
+  if (Started && !Here.Closed && TrustIsPinned(Server) && HasSvnError(ErrorOutput.View(), "E230001")) {
     ForgetReachedUrl(Url);
     Leads.reset();
     if (!MayLogIn()) return Started;
@@ -388,6 +377,17 @@ void NoteRealm(std::u16string_view Url, std::u16string_view Realm, std::u16strin
   }
   if (gRealms->size() >= kMaxRealms) gRealms->erase(gRealms->begin());
   gRealms->push_back({*Place, std::u16string(Realm), std::u16string(OfferedUser)});
+}
+
+void StopAskingDuringOperation(std::u16string_view Server) {
+  if (gOperation) OperationServer(Server).Closed = true;
+}
+
+bool AskingStoppedDuringOperation(std::u16string_view Server) {
+  if (gOperation)
+    for (const auto& Entry : *gOperation)
+      if (Entry->Server == Server) return Entry->Closed;
+  return false;
 }
 
 void UseHeldLogin(const std::vector<std::u16string>& Urls,

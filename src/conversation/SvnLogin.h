@@ -26,7 +26,9 @@
 // of the scope still try the answer given last. A cancelled run never asks.
 //
 // Runs to a server whose certificate the user accepted for this session carry
-// the session's trust (SvnCertificate.h).
+// the session's trust (SvnCertificate.h); one that shows another certificate
+// than the one pinned has the user asked about the new one, once per scope:
+// after a rejection the scope's later runs fail without asking.
 //
 // Before the first prompt the client is asked whether it takes
 // --password-from-stdin (SvnVersion.h); one too old gets no prompt, and the
@@ -106,6 +108,14 @@ void UseHeldLogin(const std::vector<std::u16string>& Urls,
 // the realm and offer the name; a held login of another realm never serves
 // there.
 void NoteRealm(std::u16string_view Url, std::u16string_view Realm, std::u16string_view OfferedUser);
+
+// The user rejected the certificate of Server ("scheme://host:port") during
+// the login scope under way: its later runs ask neither about a certificate
+// nor for a login there, and fail as svn fails. Nothing outside a scope.
+void StopAskingDuringOperation(std::u16string_view Server);
+// Whether the scope under way stopped asking about Server (a certificate
+// rejected, a prompt cancelled).
+bool AskingStoppedDuringOperation(std::u16string_view Server);
 
 // Wipes every held password and forgets every held login and realm (module
 // unload).

@@ -3,8 +3,19 @@
 #include "conversation/RedirectNotice.h"
 #include "conversation/SvnError.h"
 #include "frame/CodePage.h"
+#include "frame/Platform.h"
+
+// SvnInputLineEnd, declared in the header, is each system's own.
+#if QP_WINDOWS
+#include "conversation/Windows/SvnQuestions.inc"
+#else
+#include "conversation/Unix/SvnQuestions.inc"
+#endif
 
 namespace qp {
+
+std::string SvnAnswerLine(std::string_view Word) { return std::string(Word).append(SvnInputLineEnd()); }
+
 namespace {
 
 bool StartsWith(std::string_view Text, std::string_view Start) { return Text.substr(0, Start.size()) == Start; }

@@ -37,4 +37,13 @@ TSvnQuestions ReadSvnQuestions(std::string_view ErrorOutput);
 // English), for runs that could not ask.
 std::vector<std::string> FailuresOfVerifyError(std::string_view ErrorOutput);
 
+// The end of a line that svn reads on its standard input (an answer to one
+// of its questions, a password for --password-from-stdin): CR LF for svn.exe
+// on Windows, which would keep a lone LF as part of the line; LF on POSIX.
+std::string_view SvnInputLineEnd();
+
+// The line that answers svn's certificate question with Word ("p": accept
+// permanently, "t": for this run).
+std::string SvnAnswerLine(std::string_view Word);
+
 }  // namespace qp

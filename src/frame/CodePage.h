@@ -23,6 +23,12 @@ int AnsiToWideInto(const char* Bytes, int Count, WideChar* Out, int Capacity);
 std::u16string AnsiToWide(std::string_view Text);
 std::string WideToAnsi(std::u16string_view Text);
 
+// True when Text converts to the ANSI code page and back unchanged: no
+// character replaced by the default character, none by a look-alike. A file
+// name that svn reads among its arguments (svn.exe reads them in the ANSI
+// code page) must fit.
+bool FitsAnsiCodePage(std::u16string_view Text);
+
 // Text that a console program we start writes: every word of svn's own that
 // is shown or compared (its errors in failure boxes, its certificate
 // questions, realms, where a URL leads, its info), all read through this one

@@ -465,6 +465,30 @@ TEST_P(WebCertificate, AnotherCertificateOnTheSamePortIsAskedAboutAgain) {
   EXPECT_FALSE(fs::exists(Folder)) << Folder;
 }
 
+// A new certificate rejected while a place is opened: the open's later runs
+// (the parent's probe, the listing) fail with svn's error and ask no more;
+// the next open asks again.
+TEST_P(WebCertificate, ACertificateRejectedDuringAnOpenIsAskedAboutOnce) {
+  ForgetReachedUrls();
+  ForgetListableUrls();
+  qptest::QueueBoxAnswer(desktop::kIdNo);
+  ASSERT_TRUE(OpenRepositoryUtf8(Main() + "/open/trunk")->IsListed());
+  ASSERT_EQ(Questions().size(), 1u);
+
+  Server->NewCertificate();
+  qptest::QueueBoxAnswer(desktop::kIdCancel);
+  EXPECT_FALSE(OpenRepositoryUtf8(Main() + "/movedopen/trunk")->IsListed());
+  ASSERT_EQ(Questions().size(), 2u) << Runs();
+  EXPECT_NE(Text(Questions()[1].Text).find(ServersFingerprint(*Server)), std::string::npos);
+  bool Said = false;  // the failure's box names svn's error
+  for (const auto& Box : qptest::RecordedBoxes()) Said = Said || Text(Box.Text).find("E230001") != std::string::npos;
+  EXPECT_TRUE(Said);
+
+  qptest::QueueBoxAnswer(desktop::kIdCancel);
+  EXPECT_FALSE(OpenRepositoryUtf8(Main() + "/open/trunk")->IsListed());
+  EXPECT_EQ(Questions().size(), 3u);
+}
+
 // svn speaking French or German: the module reads svn's questions in its
 // English words all the same (the failure is named right) and both No and
 // Yes open the repository; a failure's box keeps svn's own language.

@@ -44,6 +44,7 @@ seen="$tmp/httpd/seen.log"
 export WINEPREFIX="${QP_WINEPREFIX:-${TMPDIR:-/tmp}/quillpost-wine-$(id -u)}"
 profile() { printf '%s' "$WINEPREFIX/drive_c/users"; }
 forget_svn_config() { rm -rf "$(profile)"/*/AppData/Roaming/Subversion; }
+session_folders() { find "$(profile)" -maxdepth 6 -type d -name 'quillpost-svn-*' 2>/dev/null; }
 stored_certificates() { find "$(profile)" -path '*Subversion/auth/svn.ssl.server/*' -type f 2>/dev/null | wc -l; }
 
 # A new self-signed certificate for the same name, taken up by httpd at once
@@ -132,12 +133,14 @@ rows() {
   forget_svn_config
   vantel "$loc" < <(echo "answer no; open $server/open/trunk; about"
     for _ in $(seq 1 120); do [ "$(grep -c '^end$' "$tmp/out" 2>/dev/null)" -ge 2 ] && break; sleep 0.5; done
+    session_folders > "$tmp/session-folders"
     change_certificate
     echo "answer cancel; open $server/movedopen/trunk; pwd")
   row "$cp" "after No, the session's second open ran" pass "$(has_line "$(printf 'answer\tno')" &&
     [ "$(grep -c '^end$' <<<"$out")" -ge 2 ]; echo $?)"
-  row "$cp" "after No, a certificate changed during the session asks again" \
-    "xfail the session's trust names the failures, not the certificate" "$([ "$(questions)" = 2 ]; echo $?)"
+  row "$cp" "after No, a certificate changed during the session asks again" pass "$([ "$(questions)" = 2 ]; echo $?)"
+  row "$cp" "the session's certificate folder is in the profile's temporary folder until the host ends" pass \
+    "$(grep -q . "$tmp/session-folders" && [ -z "$(session_folders)" ]; echo $?)"
 
   # /away answers 301 to /alpha on the other server: the login is asked for
   # the server it lands on, and the first one never sees the password.
