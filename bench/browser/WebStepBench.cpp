@@ -133,11 +133,15 @@ int main() {
       BareWords.push_back(Step);
       const char* Scheme = Tls ? "https" : "http";
 
-      // First opens: the place is asked for once, then probe and listing.
+      // First opens (a certificate accepted for the session: the place is
+      // asked for once, then the listing with the probe beside it), each
+      // with nothing kept from the one before.
       std::vector<double> First, FirstBare;
       for (int i = 0; i < 7; ++i) {
         qp::ForgetReachedUrls();
         qp::ForgetListableUrls();
+        qp::SetListingAhead(false);
+        qp::SetListingAhead(true);
         First.push_back(Seconds([&] { OpenCount(PathOf(Root)); }));
         FirstBare.push_back(Seconds([&] { RunBare(BareWords); }));
       }
