@@ -25,6 +25,7 @@
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
 #include "runner/ShellHelpers.h"
+#include "runner/TunnelEnvironment.h"
 #include "conversation/SvnCertificate.h"
 #include "conversation/SvnError.h"
 #include "conversation/SvnLogin.h"
@@ -315,7 +316,9 @@ void TSVNRepository::ProbeParent() {
 }
 
 std::unique_ptr<TBackgroundRun> TSVNRepository::StartParentProbe() {
-  if (ParentKnown()) return nullptr;
+  // Over a tunnel that a run in the background cannot log in through, the
+  // probe goes as always, after the listing.
+  if (ParentKnown() || !BackgroundRunReaches(CurrentTunnelFacts(), ParentUrl(FPath.VirtualPath()))) return nullptr;
   // The probe's own command line; svn asks nothing on a standard input that
   // is no terminal. A login goes with it only where it may without asking
   // where the parent leads.
@@ -350,12 +353,15 @@ bool TSVNRepository::TakeParentProbe(std::unique_ptr<TBackgroundRun> Probe) {
   std::string Errors;
   const bool Read = Probe->ReadErrors(kMostProbeErrors, Errors);
   const bool Clean = Listed || (Probe->ExitCode() == 0 && Read && Errors.empty());
-  // Refused for want of a login where the probe would ask for one, or for a
-  // certificate (which the user may have accepted since): made again now,
-  // as the probe always goes.
-  const bool AsAlways = !Clean && Read &&
-                        ((NeedsLogin(Errors) && WouldAskForLogin(ParentUrl(FPath.VirtualPath()), TLoginAsk::UnlessHeldRefused)) ||
-                         CauseOfSvnError(Errors) == TFailureCause::Certificate);
+  // Refused for want of a login where the probe would ask for one, for a
+  // certificate (which the user may have accepted since), or failed in a
+  // tunnel that rode on no shared connection: made again now, as the probe
+  // always goes.
+  const TFailureCause Cause = CauseOfSvnError(Errors);
+  const bool AsAlways =
+      !Clean && Read &&
+      ((NeedsLogin(Errors) && WouldAskForLogin(ParentUrl(FPath.VirtualPath()), TLoginAsk::UnlessHeldRefused)) ||
+       Cause == TFailureCause::Certificate || Cause == TFailureCause::TunnelFailed);
   if (AsAlways) {
     ProbeParent();
     return true;
