@@ -243,7 +243,6 @@ TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
     ListingShown(FPath.VirtualPath(), FItems, false);
     return;
   }
-  TWaitCursor Busy;
   ListBesideProbe();
 }
 
@@ -259,6 +258,7 @@ void TSVNRepository::ListBesideProbe() {
   bool Cancelled = false;
   {
     TFailureScope First(TFailureScope::TMode::Silent);
+    TWaitCursor Busy;  // over the listing alone, as always
     LoadListing(TLoginAsk::Never);
     AsAlways = !FListed && First.Failed() && WantsQuestions(FPath.VirtualPath(), First.Cause());
     Cancelled = First.Cancelled();
@@ -271,7 +271,9 @@ void TSVNRepository::ListBesideProbe() {
     // before the listing: one that would ask for a login is made again as
     // always, and the login typed for the parent serves the folder too.
     if (FPath.VirtualPath() != Listed) Probe.reset();
-    if (TakeParentProbe(std::move(Probe))) LoadListing();
+    if (!TakeParentProbe(std::move(Probe))) return;
+    TWaitCursor Busy;
+    LoadListing();
     return;
   }
   // A cancelled listing ends the open: the probe with it.
