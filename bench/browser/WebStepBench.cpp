@@ -3,13 +3,23 @@
 // session, against one bare "svn ls --xml" of the same URL: the module's own
 // step is one listing run, as over svnserve (the parent is known, and so is
 // the place the repository answers at). Also the first open of a repository
-// there, which asks where its URL leads once.
+// there, and the first open through a proxy that holds each direction 25 ms
+// (a server across a network) over https and svn:// against a bare listing
+// through the same proxy.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
+#include <unistd.h>
+
 #include "BenchSupport.h"
+#include "DelayProxy.h"
+#include "browser/ListAhead.h"
 #include "browser/ListableUrls.h"
 #include "conversation/ReachedUrl.h"
 #include "frame/CodePage.h"
@@ -37,6 +47,68 @@ void Report(const std::string& Name, double Value, const char* Baseline, double 
   Figure(Name.c_str(), Value * 1e3, "ms", Text, Value / BaselineValue);
 }
 
+int PortOf(const std::string& Url) { return std::stoi(Url.substr(Url.rfind(':') + 1)); }
+
+// First opens of Url (a server behind the proxy) against bare listings of it,
+// each open with nothing known or kept from the one before.
+void FirstOpens(const char* Name, const std::string& Url, std::vector<std::string> BareWords, bool& Ok) {
+  BareWords.push_back(Url);
+  std::vector<double> Open, Bare;
+  int Entries = 0;
+  for (int i = 0; i < 7; ++i) {
+    qp::ForgetReachedUrls();
+    qp::ForgetListableUrls();
+    qp::SetListingAhead(false);  // nothing kept, nothing running from the round before
+    Bare.push_back(Seconds([&] { RunBare(BareWords); }));
+    qp::SetListingAhead(true);
+    Open.push_back(Seconds([&] { Entries = OpenCount(PathOf(Url)); }));
+  }
+  qp::SetListingAhead(false);
+  Report(std::string("first open through a 25 ms proxy (") + Name + ")", Median(Open), "bare svn ls --xml",
+         Median(Bare));
+  Ok = Ok && Entries > 0;
+}
+
+// Over https with a certificate that svn trusts by itself (an authority file
+// in its configuration, as for a server whose certificate a known authority
+// signed): nothing of the session goes with the listing. Then with the
+// certificate accepted for the session only, which has the open ask where
+// the URL leads first. And over svn://.
+void FirstOpensThroughProxy(qptest::TSvnWebServer& Server, bool& Ok) {
+  namespace fs = std::filesystem;
+  const fs::path Home = fs::temp_directory_path() / ("qp-webstep-home-" + std::to_string(::getpid()));
+  fs::create_directories(Home / ".subversion");
+  std::ofstream(Home / ".subversion" / "servers")
+      << "[global]\nssl-authority-files = " << Server.Folder() << "/cert.pem\n";
+  const char* Previous = std::getenv("HOME");
+  const std::string Kept = Previous ? Previous : "";
+  ::setenv("HOME", Home.c_str(), 1);
+  {
+    TDelayProxy Https(PortOf(Server.Main(true)), std::chrono::milliseconds(25));
+    const std::string Url = "https://127.0.0.1:" + std::to_string(Https.Port()) + "/open/trunk";
+    qp::ForgetTrustedCertificates();
+    FirstOpens("https", Url, {"svn", "ls", "--xml", "--non-interactive"}, Ok);
+    qp::TCertificateQuestion Accepted;
+    Accepted.Server = "https://127.0.0.1:" + std::to_string(Https.Port());
+    Accepted.Failures = {"unknown-ca"};
+    qp::TrustForSession(Accepted);
+    FirstOpens("https, certificate accepted for the session", Url,
+               {"svn", "ls", "--xml", "--non-interactive", "--trust-server-cert-failures=unknown-ca"}, Ok);
+    qp::ForgetTrustedCertificates();
+  }
+  {
+    const std::string Served = Server.Alpha().ServeUrl();
+    TDelayProxy Svn(PortOf(Served), std::chrono::milliseconds(25));
+    FirstOpens("svn", "svn://127.0.0.1:" + std::to_string(Svn.Port()) + "/trunk",
+               {"svn", "ls", "--xml", "--non-interactive"}, Ok);
+  }
+  if (Previous)
+    ::setenv("HOME", Kept.c_str(), 1);
+  else
+    ::unsetenv("HOME");
+  fs::remove_all(Home);
+}
+
 }  // namespace
 
 int main() {
@@ -61,11 +133,15 @@ int main() {
       BareWords.push_back(Step);
       const char* Scheme = Tls ? "https" : "http";
 
-      // First opens: the place is asked for once, then probe and listing.
+      // First opens (a certificate accepted for the session: the place is
+      // asked for once, then the listing with the probe beside it), each
+      // with nothing kept from the one before.
       std::vector<double> First, FirstBare;
       for (int i = 0; i < 7; ++i) {
         qp::ForgetReachedUrls();
         qp::ForgetListableUrls();
+        qp::SetListingAhead(false);
+        qp::SetListingAhead(true);
         First.push_back(Seconds([&] { OpenCount(PathOf(Root)); }));
         FirstBare.push_back(Seconds([&] { RunBare(BareWords); }));
       }
@@ -99,6 +175,8 @@ int main() {
              Median(FirstBare));
       Ok = Ok && Entries == kStepEntries;
     }
+    qp::ForgetTrustedCertificates();
+    FirstOpensThroughProxy(Server, Ok);
   }
   qp::ForgetTrustedCertificates();
   qp::ForgetReachedUrls();

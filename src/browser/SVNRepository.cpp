@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "browser/FolderExport.h"
@@ -18,12 +19,17 @@
 #include "frame/CodePage.h"
 #include "frame/CommandTexts.h"
 #include "frame/Desktop.h"
+#include "frame/SvnServer.h"
 #include "frame/WideString.h"
+#include "runner/BackgroundRun.h"
 #include "runner/FailureScope.h"
 #include "runner/Process.h"
 #include "runner/ShellHelpers.h"
+#include "runner/TunnelEnvironment.h"
+#include "conversation/SvnCertificate.h"
 #include "conversation/SvnError.h"
 #include "conversation/SvnLogin.h"
+#include "conversation/SvnPlace.h"
 
 namespace qp {
 namespace {
@@ -133,7 +139,7 @@ bool RunClean(std::u16string_view Command, std::u16string_view Url, AnsiString& 
 struct TListingRun : TRunEnd {
   bool TooLarge = false;
 };
-TListingRun RunListing(std::u16string_view Url, TListingSink& Sink) {
+TListingRun RunListing(std::u16string_view Url, TListingSink& Sink, TLoginAsk Ask) {
   TListingRun End;
   const std::u16string Line = SvnCommandLine(WideView(ListCommand), Url);
   TErrorSink Errors;
@@ -154,7 +160,7 @@ TListingRun RunListing(std::u16string_view Url, TListingSink& Sink) {
         ErrorOutput = TryErrors.Finish();
         return Started;
       },
-      End.Errors, End.ExitCode);
+      End.Errors, End.ExitCode, Ask);
   End.Clean = !End.TooLarge && CleanSuccess(End.Started, End.ExitCode, End.Errors.Length());
   if (!End.Clean && !End.TooLarge) NoteFailedRun(End.Started, End.ExitCode, End.Errors.View());
   return End;
@@ -182,15 +188,43 @@ bool NamesFile(std::u16string_view Url) {
   return Info.Kind != "dir";
 }
 
+// Whether where Url leads is asked before its listing: only where something
+// of the user's would go with the listing, a login for the place or a
+// certificate trusted for its server this session (a run told to trust
+// certain failures trusts them on any server it is sent to). Otherwise the
+// listing goes as it is: svn follows a redirect itself, and the listing is
+// right.
+bool AsksWhereFirst(std::u16string_view Url) {
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  return Place && Place->IsWeb() && (HoldsLoginFor(Url) || !TrustArguments(*Place).empty());
+}
+
+// A listing that failed for want of what only a question to the user gives:
+// a login, or over http and https the certificate question (which asking
+// where the URL leads puts).
+bool WantsQuestions(std::u16string_view Url, TFailureCause Cause) {
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  return Cause == TFailureCause::LoginFailed || (Place && Place->IsWeb() && Cause == TFailureCause::Certificate);
+}
+
+// What a parent probe beside the listing may write on standard error and
+// still be read. Its output is not read: svn writes a folder's entries only
+// once it has read them all, so a probe that has written this much has
+// listed the parent and is ended there.
+constexpr std::size_t kMostProbeErrors = 64 * 1024;
+constexpr std::uint64_t kMostProbeOutput = 64 * 1024;
+// How often the wait for that probe looks at the user's cancel.
+constexpr int kProbeWaitSliceMs = 20;
+
 }  // namespace
 
 TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
   FPath.Get().Provider = ProviderTag;
   TFailureScope Failures;  // one box for the listing, none for the probe
   TLoginScope Login;       // probe and listing: one cancelled prompt asks no more
-  // A repository that moved is shown, and reached, at its new place.
-  const std::u16string Reached = ReachedUrl(FPath.VirtualPath());
-  if (Reached != FPath.VirtualPath()) FPath.SetVirtualPath(Reached);
+  // A repository that moved is shown, and reached, at its new place, where
+  // a login or a trusted certificate would go with the listing.
+  if (AsksWhereFirst(FPath.VirtualPath())) MoveToReachedUrl();
   TForegroundWork Work;
   // A listing taken a moment ago (ahead of this step, or when the user was
   // here last) is shown as it is.
@@ -202,45 +236,149 @@ TSVNRepository::TSVNRepository(const TPath& Path) : FPath(Path) {
     NoteCancelled();
     return;
   }
-  ProbeParent();
   if (Ahead == TKeptListing::Taken) {
+    ProbeParent();
     FItems = std::move(Kept);
     FListed = true;
     ListingShown(FPath.VirtualPath(), FItems, false);
     return;
   }
-  TWaitCursor Busy;
-  LoadListing();
+  ListBesideProbe();
 }
 
-void TSVNRepository::ProbeParent() {
+// The first listing goes at once, asking nothing, with the parent probe
+// beside it as a run that asks nothing either. One that wants what only a
+// question gives (a login, a certificate to ask about) goes again as
+// always: where the URL leads asked first, then the probe where it would ask
+// (its login, typed for the parent, serves the folder too: one prompt),
+// then the listing.
+void TSVNRepository::ListBesideProbe() {
+  std::unique_ptr<TBackgroundRun> Probe = StartParentProbe();
+  bool AsAlways = false;
+  bool Cancelled = false;
+  {
+    TFailureScope First(TFailureScope::TMode::Silent);
+    TWaitCursor Busy;  // over the listing alone, as always
+    LoadListing(TLoginAsk::Never);
+    AsAlways = !FListed && First.Failed() && WantsQuestions(FPath.VirtualPath(), First.Cause());
+    Cancelled = First.Cancelled();
+    if (!AsAlways) First.PassOn();
+  }
+  if (AsAlways) {
+    const std::u16string Listed(FPath.VirtualPath());
+    MoveToReachedUrl();
+    // A probe of another parent tells nothing. The probe's answer comes
+    // before the listing: one that would ask for a login is made again as
+    // always, and the login typed for the parent serves the folder too.
+    if (FPath.VirtualPath() != Listed) Probe.reset();
+    if (!TakeParentProbe(std::move(Probe))) return;
+    TWaitCursor Busy;
+    LoadListing();
+    return;
+  }
+  // A cancelled listing ends the open: the probe with it.
+  if (Cancelled) return;
+  TakeParentProbe(std::move(Probe));
+}
+
+void TSVNRepository::MoveToReachedUrl() {
+  const std::u16string Reached = ReachedUrl(FPath.VirtualPath());
+  if (Reached != FPath.VirtualPath()) FPath.SetVirtualPath(Reached);
+}
+
+bool TSVNRepository::ParentKnown() {
   // A parent that a recent run listed lists still, and one that the server
   // firmly refused a moment ago is refused still: no probe for them.
   const std::u16string Parent = ParentUrl(FPath.VirtualPath());
   const auto Now = TListableUrls::TClock::now();
   FParentListable = KnownListableUrls().Knows(Parent, Now);
   FParentSettled = FParentListable || KnownUnlistableUrls().Knows(Parent, Now);
-  if (FParentSettled) return;
-  AnsiString Ignored;
-  const TRunEnd Probe = RunOnce(WideView(ParentListCommand), Parent, Ignored, TLoginAsk::UnlessHeldRefused);
-  // A parent that does not list is no failure: there is none to go up to.
-  NoteSideRun(Probe.Started, Probe.ExitCode);
-  FParentListable = Probe.Clean;
-  // Only the server's firm answer stands; a probe that could not ask it (no
-  // connection, no login, no svn, a cancel) is made again at a refresh.
-  FParentSettled = Probe.Clean || (Probe.Started && Probe.ExitCode != kCancelledExitCode &&
-                                   NamesNoDirectory(Probe.Errors.View()));
-  NoteListing(Parent, FParentListable);
-  if (!FParentListable && FParentSettled) KnownUnlistableUrls().Remember(Parent, Now);
+  return FParentSettled;
 }
 
-void TSVNRepository::LoadListing() {
+void TSVNRepository::SettleParent(bool Clean, bool Firm) {
+  const std::u16string Parent = ParentUrl(FPath.VirtualPath());
+  FParentListable = Clean;
+  // Only the server's firm answer stands; a probe that could not ask it (no
+  // connection, no login, no svn, a cancel) is made again at a refresh.
+  FParentSettled = Clean || Firm;
+  NoteListing(Parent, FParentListable);
+  if (!FParentListable && FParentSettled) KnownUnlistableUrls().Remember(Parent, TListableUrls::TClock::now());
+}
+
+void TSVNRepository::ProbeParent() {
+  if (ParentKnown()) return;
+  AnsiString Ignored;
+  const TRunEnd Probe =
+      RunOnce(WideView(ParentListCommand), ParentUrl(FPath.VirtualPath()), Ignored, TLoginAsk::UnlessHeldRefused);
+  // A parent that does not list is no failure: there is none to go up to.
+  NoteSideRun(Probe.Started, Probe.ExitCode);
+  SettleParent(Probe.Clean,
+               Probe.Started && Probe.ExitCode != kCancelledExitCode && NamesNoDirectory(Probe.Errors.View()));
+}
+
+std::unique_ptr<TBackgroundRun> TSVNRepository::StartParentProbe() {
+  // Over a tunnel that a run in the background cannot log in through, the
+  // probe goes as always, after the listing.
+  if (ParentKnown() || !BackgroundRunReaches(CurrentTunnelFacts(), ParentUrl(FPath.VirtualPath()))) return nullptr;
+  // The probe's own command line; svn asks nothing on a standard input that
+  // is no terminal. A login goes with it only where it may without asking
+  // where the parent leads.
+  const std::u16string Line = SvnCommandLine(WideView(ParentListCommand), ParentUrl(FPath.VirtualPath()));
+  std::unique_ptr<TBackgroundRun> Run;
+  UseHeldLogin({ParentUrl(FPath.VirtualPath())}, [&](std::u16string_view LoginArguments, std::string_view Input) {
+    Run = TBackgroundRun::Start(Line + std::u16string(LoginArguments), TempFolder(), Input);
+  });
+  return Run;
+}
+
+bool TSVNRepository::TakeParentProbe(std::unique_ptr<TBackgroundRun> Probe) {
+  // None went beside the listing (the answer is known, no svn, or a login
+  // that may not go without asking): the probe runs now, when it must.
+  if (!Probe) {
+    ProbeParent();
+    return true;
+  }
+  // Usually done by now: it ran beside the listing.
+  bool Listed = false;
+  while (!Probe->AwaitEnd(kProbeWaitSliceMs)) {
+    if (AskCancelCheck()) {
+      Probe->End();
+      NoteSideRun(true, kCancelledExitCode);
+      return false;
+    }
+    if (Probe->OutputBytes() > kMostProbeOutput) {
+      Probe->End();
+      Listed = true;
+    }
+  }
+  std::string Errors;
+  const bool Read = Probe->ReadErrors(kMostProbeErrors, Errors);
+  const bool Clean = Listed || (Probe->ExitCode() == 0 && Read && Errors.empty());
+  // Refused for want of a login where the probe would ask for one, for a
+  // certificate (which the user may have accepted since), or failed in a
+  // tunnel that rode on no shared connection: made again now, as the probe
+  // always goes.
+  const TFailureCause Cause = CauseOfSvnError(Errors);
+  const bool AsAlways =
+      !Clean && Read &&
+      ((NeedsLogin(Errors) && WouldAskForLogin(ParentUrl(FPath.VirtualPath()), TLoginAsk::UnlessHeldRefused)) ||
+       Cause == TFailureCause::Certificate || Cause == TFailureCause::TunnelFailed);
+  if (AsAlways) {
+    ProbeParent();
+    return true;
+  }
+  SettleParent(Clean, !Clean && Read && Probe->ExitCode() != kCancelledExitCode && NamesNoDirectory(Errors));
+  return true;
+}
+
+void TSVNRepository::LoadListing(TLoginAsk Ask) {
   // Read into records as it arrives, into an array of its own, so that a
   // failure midway, or a holder of the previous array, sees the previous
   // entries unchanged. A listing that does not read whole (a cut
   // connection, a cancel) fails as a failed run.
   TListingSink Sink;
-  const TListingRun Run = RunListing(FPath.VirtualPath(), Sink);
+  const TListingRun Run = RunListing(FPath.VirtualPath(), Sink, Ask);
   FListed = Run.Clean;
   std::vector<TXmlListing> Lists;
   if (Run.TooLarge) NoteFailure(TFailureCause::TooLarge);

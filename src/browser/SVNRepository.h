@@ -2,16 +2,20 @@
 // as a host pane shows it.
 //
 // Construction probes whether the parent URL lists ("svn ls ") and loads the
-// directory's listing in the client's XML form ("svn ls --xml "). The host
+// directory's listing in the client's XML form ("svn ls --xml "), the probe
+// running beside the listing where it can go without asking. The host
 // reads the entries in place by address; an address stays valid until a
 // Refresh has replaced the array and notified the observers.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "conversation/SvnLogin.h"
 #include "frame/FileArray.h"
 #include "frame/InterfacedObject.h"
 #include "frame/Paths.h"
+#include "runner/BackgroundRun.h"
 
 namespace qp {
 
@@ -48,13 +52,30 @@ class TSVNRepository final : public TInterfacedObject<IRepository> {
   // whole listing of a folder, and only then FItems is rebuilt. Raises
   // std::bad_alloc when memory runs out during the parse (FItems then stays
   // as it was).
-  void LoadListing();
+  void LoadListing(TLoginAsk Ask = TLoginAsk::Always);
 
  private:
   ~TSVNRepository() override = default;
   // Sets FParentListable, and FParentSettled when the answer stands: the
   // parent listed, or the server firmly said it does not.
   void ProbeParent();
+  // The first listing, the parent probe running beside it (see the .cpp).
+  void ListBesideProbe();
+  // The probe as a background run that never asks, started before the
+  // listing: null when the answer is known already or no such run can go.
+  std::unique_ptr<TBackgroundRun> StartParentProbe();
+  // Waits for that probe and takes in how it ended; one refused for want of
+  // a login that the probe would ask for is made again (ProbeParent), and so
+  // is a probe that did not go. False when the user cancelled the wait.
+  bool TakeParentProbe(std::unique_ptr<TBackgroundRun> Probe);
+  // Whether the parent's answer is known without a run (FParentListable and
+  // FParentSettled then set from what recent runs learnt).
+  bool ParentKnown();
+  // Notes how a probe of the parent ended: it listed (Clean), or the server
+  // firmly said it does not (Firm).
+  void SettleParent(bool Clean, bool Firm);
+  // Asks where the URL leads and takes the place svn reaches as the path.
+  void MoveToReachedUrl();
 
   TOwnedPath FPath;
   TFileArray FItems;

@@ -165,6 +165,14 @@ bool LastServes(const TOperationServer& Here, const TSvnPlace& Place, std::u16st
 // The outermost scope's servers; made by it, freed (and wiped) when it ends.
 std::vector<std::unique_ptr<TOperationServer>>* gOperation = nullptr;
 
+// A probe refused with a login held for its place (LoginWent) or, where the
+// realm is unknown, for its server finds a parent closed to the user: no
+// prompt. Other runs ask.
+bool ProbeAsks(TLoginAsk Ask, const TOperationServer& Here, const TSvnPlace& Place, bool LoginWent) {
+  if (Ask != TLoginAsk::UnlessHeldRefused || Here.HasLast) return true;
+  return !LoginWent && !(KnownRealmName(Place).empty() && AnyHeld(Place));
+}
+
 TOperationServer& OperationServer(std::u16string_view Server) {
   for (auto& Entry : *gOperation)
     if (Entry->Server == Server) return *Entry;
@@ -307,10 +315,7 @@ bool RunWithLogin(std::u16string_view Url, const TLoginTry& Try, AnsiString& Err
   }
   if (Ask == TLoginAsk::Never || !MayLogIn()) return Started;
   const std::u16string Realm = KnownRealmName(*Place);
-  // A probe refused with a login held for its place or, where the realm is
-  // unknown, for its server finds a parent closed to the user: no prompt.
-  if (Ask == TLoginAsk::UnlessHeldRefused && !Here.HasLast && (First || (Realm.empty() && AnyHeld(*Place))))
-    return Started;
+  if (!ProbeAsks(Ask, Here, *Place, First != nullptr)) return Started;
   // An svn that cannot take the answer is not worth a prompt.
   if (std::string Version; !SvnTakesPasswordFromStdin(Version)) {
     Here.OldClient = Version;
@@ -409,6 +414,28 @@ void UseHeldLogin(const std::vector<std::u16string>& Urls,
       return;
   }
   Use(Trust + LoginArguments(Held->Login.User), Held->Login.Input.View());
+}
+
+bool HoldsLoginFor(std::u16string_view Url) {
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  if (!Place) return false;
+  const std::u16string UrlUser = UserOfUrl(Url);
+  if (gOperation)
+    for (const auto& Here : *gOperation)
+      if (Here->Server == Place->Server() && LastServes(*Here, *Place, UrlUser)) return true;
+  return FindHeld(*Place, UrlUser) != nullptr;
+}
+
+bool WouldAskForLogin(std::u16string_view Url, TLoginAsk Ask) {
+  const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
+  if (!Place || Ask == TLoginAsk::Never) return false;
+  TLoginScope Scope;  // the operation's servers, when no caller opened a scope
+  const TOperationServer& Here = OperationServer(Place->Server());
+  // As a run refused there: no prompt where svn is sent on (asked now when
+  // not known, which also learns the realm of the place).
+  if (Here.Closed || !AnswersAtItsOwnUrl(Url)) return false;
+  const std::u16string UrlUser = UserOfUrl(Url);
+  return ProbeAsks(Ask, Here, *Place, LastServes(Here, *Place, UrlUser) || FindHeld(*Place, UrlUser));
 }
 
 void ForgetLogins() {

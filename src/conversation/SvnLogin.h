@@ -102,6 +102,16 @@ bool RunProcessWithLogin(std::u16string_view Url, std::u16string_view CommandLin
 void UseHeldLogin(const std::vector<std::u16string>& Urls,
                   const std::function<void(std::u16string_view LoginArguments, std::string_view Input)>& Use);
 
+// Whether a run to Url would go with a login of the user's: the answer given
+// last during this operation or one held, that serves Url.
+bool HoldsLoginFor(std::u16string_view Url);
+
+// Whether a run to Url with Ask, refused for want of a login, would ask the
+// user (for a run that could not ask and is made again only where asking is
+// what it missed). Over http and https it asks where Url leads first, when
+// not known, as such a run would.
+bool WouldAskForLogin(std::u16string_view Url, TLoginAsk Ask);
+
 // svn named Realm (without its "<URL> " prefix) for the place of Url and
 // offered OfferedUser for it (the name it has cached, else the system's user
 // name; empty when it asked for one). Prompts for runs at or below it name

@@ -54,6 +54,17 @@ TFailureScope::~TFailureScope() {
   }
 }
 
+void TFailureScope::PassOn() {
+  if (FTarget != this || !FOuter) return;
+  TFailureScope& Outer = *FOuter->FTarget;
+  Outer.FCancelled = Outer.FCancelled || FCancelled;
+  if (!FFailed || Outer.FFailed) return;
+  Outer.FFailed = true;
+  Outer.FCause = FCause;
+  Outer.FDetails = FDetails;
+  Outer.FReason = FReason;
+}
+
 void NoteFailure(TFailureCause Cause, std::string_view Details) {
   if (!gInnermost) return;
   TFailureScope& Target = *gInnermost->FTarget;

@@ -37,6 +37,12 @@ class TFailureScope {
   // A failure was noted in this scope, or in the scopes that joined it.
   bool Failed() const { return FTarget->FFailed; }
   TFailureCause Cause() const { return FTarget->FCause; }
+  // A run of this scope, or of the scopes that joined it, was cancelled.
+  bool Cancelled() const { return FTarget->FCancelled; }
+  // For a silent scope whose notes turn out to be the operation's after all
+  // (a first try that is not made again): hands them, and a cancel, to the
+  // scope around it, as if they had been noted there.
+  void PassOn();
 
  private:
   friend void NoteFailure(TFailureCause Cause, std::string_view Details);

@@ -4,6 +4,7 @@
 // login is refused as a server that wants one refuses it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,6 +68,24 @@ std::vector<std::string> Lines(const std::vector<qptest::TSvnCall>& Calls) {
   return Out;
 }
 
+// Lines with the Count lines from From sorted: two runs that an open starts
+// at once (its listing and the parent probe beside it) are logged in either
+// order; the lines around them keep theirs.
+std::vector<std::string> BesideSorted(std::vector<std::string> Lines, std::size_t From, std::size_t Count = 2) {
+  if (From + Count <= Lines.size())
+    std::sort(Lines.begin() + std::ptrdiff_t(From), Lines.begin() + std::ptrdiff_t(From + Count));
+  return Lines;
+}
+
+// A first open with nothing held: the listing and the probe beside it go at
+// once without a login, and are refused; then the open goes as always.
+const std::vector<std::string> kFirstTries = {"ls --xml U", "ls U"};
+std::vector<std::string> AfterFirstTries(const std::vector<std::string>& Then) {
+  std::vector<std::string> All = kFirstTries;
+  All.insert(All.end(), Then.begin(), Then.end());
+  return All;
+}
+
 class LoginDouble : public testing::Test {
  protected:
   void SetUp() override {
@@ -92,12 +111,15 @@ TEST_F(LoginDouble, ARightLoginListsAndIsHeldForTheServer) {
   EXPECT_NE(Prompts.Prompts[0].Server.find(kServer), std::u16string::npos) << WideToUtf8(Prompts.Prompts[0].Server);
   EXPECT_EQ(Prompts.Prompts[0].Offered, u"");
   const auto Calls = Svn.Calls();
-  // Before the first prompt the client is asked whether it can take a login.
-  EXPECT_EQ(Lines(Calls), (std::vector<std::string>{"ls U", "--version --quiet",
-                                                     "ls U --username alice --password-from-stdin --no-auth-cache",
-                                                     "ls --xml U --username alice --password-from-stdin --no-auth-cache"}));
+  // The first tries refused, the probe asks; before the first prompt the
+  // client is asked whether it can take a login.
+  EXPECT_EQ(BesideSorted(Lines(Calls), 0),
+            AfterFirstTries({"ls U", "--version --quiet", "ls U --username alice --password-from-stdin --no-auth-cache",
+                             "ls --xml U --username alice --password-from-stdin --no-auth-cache"}));
   EXPECT_FALSE(Calls[0].ReadInput);
-  for (std::size_t i = 2; i < Calls.size(); ++i) EXPECT_EQ(Calls[i].Input, "s\xC3\xA9" "cret" + kLineEnd);
+  EXPECT_FALSE(Calls[1].ReadInput);
+  EXPECT_FALSE(Calls[2].ReadInput);
+  for (std::size_t i = 4; i < Calls.size(); ++i) EXPECT_EQ(Calls[i].Input, "s\xC3\xA9" "cret" + kLineEnd);
   EXPECT_FALSE(Contains(Calls, "cret"));
 
   // Reading, copying and a repository below the place it was typed for (on
@@ -117,10 +139,10 @@ TEST_F(LoginDouble, ARightLoginListsAndIsHeldForTheServer) {
   TRef<IRepository> Other = OpenRepositoryUtf8("svn://SERVER:3690/repo");
   EXPECT_TRUE(Other->IsListed());
   EXPECT_EQ(Prompts.Prompts.size(), 1u);
-  EXPECT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"cat U --username alice --password-from-stdin --no-auth-cache",
-                                                          "cat U --username alice --password-from-stdin --no-auth-cache",
-                                                          "ls U",
-                                                          "ls --xml U --username alice --password-from-stdin --no-auth-cache"}));
+  EXPECT_EQ(BesideSorted(Lines(Svn.Calls()), 2),
+            (std::vector<std::string>{"cat U --username alice --password-from-stdin --no-auth-cache",
+                                      "cat U --username alice --password-from-stdin --no-auth-cache",
+                                      "ls --xml U --username alice --password-from-stdin --no-auth-cache", "ls U"}));
   std::ifstream In(Folder / "a.txt", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "whole");
 
@@ -163,9 +185,9 @@ TEST_F(LoginDouble, RefusedOrCancelledPromptsEndTheOperation) {
   const TCase Cases[] = {
       // The listing of the same construction asks no more; it tries the
       // answer given last.
-      {"cancelled at once", 0, 1, {"ls U", "--version --quiet", "ls --xml U"}},
-      {"refused, then cancelled", 1, 2, {"ls U", "--version --quiet", Bob, ListBob}},
-      {"refused three times", 3, 3, {"ls U", "--version --quiet", Bob, Bob, Bob, ListBob}},
+      {"cancelled at once", 0, 1, AfterFirstTries({"ls U", "--version --quiet", "ls --xml U"})},
+      {"refused, then cancelled", 1, 2, AfterFirstTries({"ls U", "--version --quiet", Bob, ListBob})},
+      {"refused three times", 3, 3, AfterFirstTries({"ls U", "--version --quiet", Bob, Bob, Bob, ListBob})},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -181,7 +203,7 @@ TEST_F(LoginDouble, RefusedOrCancelledPromptsEndTheOperation) {
     EXPECT_FALSE(Repo->IsListed());
     EXPECT_EQ(Repo->GetCapabilities(), 1);
     EXPECT_EQ(Prompts.Prompts.size(), C.Prompts);
-    EXPECT_EQ(Lines(Svn.Calls()), C.Calls);
+    EXPECT_EQ(BesideSorted(Lines(Svn.Calls()), 0), C.Calls);
     // One box for the construction, with svn's own words after the sentence.
     ASSERT_EQ(qptest::RecordedBoxes().size(), 1u);
     EXPECT_EQ(qptest::RecordedBoxes()[0].Caption, u"Quillpost");
@@ -216,14 +238,17 @@ TEST_F(LoginDouble, AHeldLoginThatIsRefusedIsAskedAgainButNotByTheProbe) {
   TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
   EXPECT_TRUE(Repo->IsListed());
   // A probe refused with the held login finds the parent closed and asks
-  // nothing; the listing asks, offering the refused name.
+  // nothing (its answer from beside the first listing stands); the listing
+  // asks, offering the refused name.
   EXPECT_EQ(Repo->GetCapabilities(), 1);
   ASSERT_EQ(Prompts.Prompts.size(), 2u);
   EXPECT_EQ(Prompts.Prompts[1].Offered, u"alice");
-  ASSERT_EQ(Lines(Svn.Calls()), (std::vector<std::string>{"ls U --username alice --password-from-stdin --no-auth-cache",
-                                                          "ls --xml U --username alice --password-from-stdin --no-auth-cache",
-                                                          "ls --xml U --username bob --password-from-stdin --no-auth-cache"}));
-  EXPECT_EQ(Svn.Calls()[2].Input, "second" + kLineEnd);
+  ASSERT_EQ(BesideSorted(Lines(Svn.Calls()), 0),
+            (std::vector<std::string>{"ls --xml U --username alice --password-from-stdin --no-auth-cache",
+                                      "ls U --username alice --password-from-stdin --no-auth-cache",
+                                      "ls --xml U --username alice --password-from-stdin --no-auth-cache",
+                                      "ls --xml U --username bob --password-from-stdin --no-auth-cache"}));
+  EXPECT_EQ(Svn.Calls()[3].Input, "second" + kLineEnd);
   // bob is held now.
   Svn.ClearCalls();
   EXPECT_EQ(OpenRepositoryUtf8(kUrl)->GetCapabilities(), 5);

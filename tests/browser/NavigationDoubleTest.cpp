@@ -8,6 +8,7 @@
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
 #include "frame/ExtensionParts.h"
+#include "support/ProbeOrder.h"
 #include "support/SvnDouble.h"
 
 namespace qp {
@@ -49,7 +50,7 @@ TEST(Navigation, AStepCostsOneRunAndAFailedListingIsForgotten) {
       qptest::OutStep(qptest::XmlListing("svn://server/repo/trunk", {{"keep.txt", false, 12}})) +
       "when ls\nout trunk/\\n\n");
   TRef<IRepository> Trunk = OpenRepositoryUtf8("svn://server/repo/trunk");
-  EXPECT_EQ(Svn.CallLines(), (std::vector<std::string>{"ls svn://server/repo@", "ls --xml svn://server/repo/trunk@"}));
+  EXPECT_EQ(qptest::ProbesBeside(Svn.CallLines()), (std::vector<std::string>{"ls svn://server/repo@", "ls --xml svn://server/repo/trunk@"}));
   Svn.ClearCalls();
 
   // Into a folder, into its folder, up, up: each step one listing.
@@ -57,7 +58,7 @@ TEST(Navigation, AStepCostsOneRunAndAFailedListingIsForgotten) {
   TRef<IRepository> Deep = ChildOf(*Src.Get(), u"deep");
   TRef<IRepository> Back = ParentOf(*Deep.Get());
   TRef<IRepository> Top = ParentOf(*Back.Get());
-  EXPECT_EQ(Svn.CallLines(),
+  EXPECT_EQ(qptest::ProbesBeside(Svn.CallLines()),
             (std::vector<std::string>{"ls --xml svn://server/repo/trunk/src@", "ls --xml svn://server/repo/trunk/src/deep@",
                                       "ls --xml svn://server/repo/trunk/src@", "ls --xml svn://server/repo/trunk@"}));
   for (IRepository* r : {Src.Get(), Deep.Get(), Back.Get(), Top.Get()}) {
@@ -71,7 +72,7 @@ TEST(Navigation, AStepCostsOneRunAndAFailedListingIsForgotten) {
   TRef<IRepository> Gone = ChildOf(*Src.Get(), u"gone");
   EXPECT_FALSE(Gone->IsListed());
   TRef<IRepository> Below = ChildOf(*Gone.Get(), u"x");
-  EXPECT_EQ(Svn.CallLines(),
+  EXPECT_EQ(qptest::ProbesBeside(Svn.CallLines()),
             (std::vector<std::string>{"ls --xml svn://server/repo/trunk/src/gone@", "ls svn://server/repo/trunk/src/gone@",
                                       "ls --xml svn://server/repo/trunk/src/gone/x@"}));
   EXPECT_EQ(Below->GetCapabilities(), 1);
@@ -88,7 +89,7 @@ TEST(Navigation, AFailedRefreshForgetsItsFolder) {
   EXPECT_FALSE(Trunk->IsListed());
   Svn.ClearCalls();
   TRef<IRepository> Child = OpenRepositoryUtf8("svn://server/repo/trunk/src");
-  EXPECT_EQ(Svn.CallLines(),
+  EXPECT_EQ(qptest::ProbesBeside(Svn.CallLines()),
             (std::vector<std::string>{"ls svn://server/repo/trunk@", "ls --xml svn://server/repo/trunk/src@"}));
   EXPECT_EQ(Child->GetCapabilities(), 1);
 }

@@ -20,6 +20,7 @@
 #include "frame/CodePage.h"
 #include "frame/ExtensionParts.h"
 #include "frame/WideString.h"
+#include "support/ProbeOrder.h"
 #include "support/SvnRepo.h"
 
 namespace qp {
@@ -244,7 +245,8 @@ TEST(RealSvnWalk, EachStepAfterTheOpenCostsOneRun) {
   TCountingSvn Svn(OwnRepo.Folder());
 
   TRef<IRepository> Top = OpenRepositoryUtf8(Url);
-  EXPECT_EQ(Svn.Calls(), (std::vector<std::string>{"ls " + OwnRepo.ServeUrl() + "@", "ls --xml " + Url + "@"}));
+  EXPECT_EQ(qptest::ProbesBeside(Svn.Calls()),
+            (std::vector<std::string>{"ls " + OwnRepo.ServeUrl() + "@", "ls --xml " + Url + "@"}));
   EXPECT_EQ(NamesOf(*Top.Get()), (std::vector<std::string>{"a.txt", "mid/"}));
   Svn.Clear();
 
@@ -269,8 +271,9 @@ TEST(RealSvnWalk, EachStepAfterTheOpenCostsOneRun) {
   Low->Refresh();
   EXPECT_FALSE(Low->IsListed());
   TRef<IRepository> Gone = OpenRepositoryUtf8(Url + "/mid/low/deeper");
-  EXPECT_EQ(Svn.Calls(), (std::vector<std::string>{"ls --xml " + Url + "/mid/low@", "ls " + Url + "/mid/low@",
-                                                   "ls --xml " + Url + "/mid/low/deeper@"}));
+  EXPECT_EQ(qptest::ProbesBeside(Svn.Calls()),
+            (std::vector<std::string>{"ls --xml " + Url + "/mid/low@", "ls " + Url + "/mid/low@",
+                                      "ls --xml " + Url + "/mid/low/deeper@"}));
   EXPECT_EQ(Gone->GetCapabilities(), 1);
 }
 

@@ -16,6 +16,7 @@
 #include "frame/ExtensionParts.h"
 #include "frame/WideString.h"
 #include "runner/ShellHelpers.h"
+#include "support/ProbeOrder.h"
 #include "support/SvnDouble.h"
 
 namespace qp {
@@ -153,9 +154,9 @@ TEST(RepositoryParent, ACleanProbeOffersTheParentAndAnyOtherTheDesktop) {
     Svn.Scenario(std::string("when ls --xml\nout \nwhen ls\n") + c.Probe + "\n");
     TRef<IRepository> Repo = OpenRepositoryUtf8(c.Url);
     ASSERT_TRUE(Repo);
-    const auto Calls = Svn.Calls();
+    const auto Calls = qptest::ProbesBeside(Svn.CallLines());
     ASSERT_EQ(Calls.size(), 2u);
-    EXPECT_EQ(Calls[0].Args, (std::vector<std::string>{"ls", std::string(c.ProbedUrl) + "@"})) << c.Url;
+    EXPECT_EQ(Calls[0], "ls " + std::string(c.ProbedUrl) + "@") << c.Url;
     EXPECT_EQ(Repo->GetCapabilities(), c.Capabilities) << c.Url;
     TOwnedPath Parent;
     Parent.SetDirectory(u"stale");
@@ -267,7 +268,7 @@ TEST(RepositoryListing, AUrlThatNamesAFileIsNoFolder) {
     EXPECT_EQ(Repo->GetCount(), c.Listed ? std::int32_t(c.Entries.size()) : 0);
     std::vector<std::string> Expected = {"ls svn://server/repo/trunk@", "ls --xml " + Url + "@"};
     if (c.Asked) Expected.push_back("info --xml " + Url + "@");
-    EXPECT_EQ(Svn.CallLines(), Expected);
+    EXPECT_EQ(qptest::ProbesBeside(Svn.CallLines()), Expected);
   }
 }
 

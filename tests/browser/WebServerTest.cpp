@@ -177,6 +177,48 @@ TEST_P(WebServer, AMovedRepositoryOpensAtItsNewPlaceAndReadsWhole) {
     EXPECT_EQ(Lines.compare(At, 37, "--password-from-stdin --no-auth-cache"), 0) << Lines;
 }
 
+// A first open that no login and no certificate trust of the session goes
+// with (over https a certificate that svn trusts by itself, through an
+// authority file in its configuration): the listing goes at once, with the
+// parent probe beside it, and nobody asks where the URL leads. A location
+// that answers 301 opens so too: svn follows the redirect, the pane shows
+// the URL it was given, and what is read and copied there is whole.
+TEST_P(WebServer, AFirstOpenWithNothingOfTheUsersIsTheListingAndTheProbe) {
+  if (Tls()) {
+    fs::create_directories(Home / ".subversion");
+    std::ofstream(Home / ".subversion" / "servers")
+        << "[global]\nssl-authority-files = " << Server->Folder() << "/cert.pem\n";
+  }
+  ForgetReachedUrls();
+  TRef<IRepository> Repo = OpenRepositoryUtf8(Main() + "/open/trunk");
+  ASSERT_TRUE(Repo->IsListed()) << Runs();
+  EXPECT_EQ(Repo->GetCapabilities(), 5);
+  std::multiset<std::string> Lines;
+  std::istringstream In(Runs());
+  for (std::string Line; std::getline(In, Line);) Lines.insert(Line);
+  EXPECT_EQ(Lines, (std::multiset<std::string>{"ls " + Main() + "/open@", "ls --xml " + Main() + "/open/trunk@"}));
+
+  TRef<IRepository> Moved = OpenRepositoryUtf8(Main() + "/movedopen/trunk");
+  ASSERT_TRUE(Moved->IsListed()) << Runs();
+  EXPECT_EQ(PathText(*Moved.Get()), Main() + "/movedopen/trunk");
+  ASSERT_EQ(Moved->GetCount(), 4);
+  for (std::int32_t i = 0; i < Moved->GetCount(); ++i) EXPECT_NE(NameUtf8(*Moved->GetItem(i)), "");
+  TFileItem Item = ItemNamed(u"a.txt");
+  AnsiRef Content = nullptr;
+  Moved->ReadContent(&Item, &Content);
+  EXPECT_EQ(AnsiView(Content), "alpha\n");
+  AnsiRelease(Content);
+  const fs::path Copies = Home.parent_path() / ("firstopen-" + Home.filename().string());
+  fs::create_directories(Copies);
+  TFileItem Big = ItemNamed(u"big.bin");
+  Moved->CopyFileTo(&Big, WideString(Copies.u16string()).Get());
+  EXPECT_EQ(ReadAll(Copies / "big.bin"), kBig);
+  TRef<IRepository> Sub = test::ChildOf(*Moved.Get(), u"sub");
+  EXPECT_TRUE(Sub->IsListed());
+  EXPECT_TRUE(Prompts.Prompts.empty());
+  EXPECT_TRUE(Questions().empty());
+}
+
 // A location that leads to another server: the password typed for the first
 // one never goes there; the other server is asked for by its own name.
 TEST_P(WebServer, ARedirectToAnotherServerAsksForItByName) {

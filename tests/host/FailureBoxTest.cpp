@@ -17,6 +17,7 @@
 #include "frame/CodePage.h"
 #include "frame/FailureTexts.h"
 #include "host/core/Session.h"
+#include "support/ProbeOrder.h"
 #include "support/SvnRepo.h"
 #include "HostTestSupport.h"
 
@@ -317,7 +318,7 @@ TEST_F(FailureBoxTest, OnceTheServerIsBackRefreshListsAndUpLeadsToTheParent) {
     EXPECT_EQ(S.Run(Script), Status) << S.Err.str();
     EXPECT_EQ(S.Boxes.size(), Boxes);
     EXPECT_EQ(S.Out.str(), Out);
-    EXPECT_EQ(Svn.TakeCalls(), Calls);
+    EXPECT_EQ(qptest::ProbesBeside(Svn.TakeCalls()), Calls);
   };
   // Not opened, with the box that says why.
   Step("run SVNToRepository; pwd", TStatus::Failed, 1, "result\tfalse\n" + WorkingCopy + "\n",
