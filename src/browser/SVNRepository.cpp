@@ -202,9 +202,14 @@ bool AsksWhereFirst(std::u16string_view Url) {
 // A listing that failed for want of what only a question to the user gives:
 // a login, or over http and https the certificate question (which asking
 // where the URL leads puts).
-bool WantsQuestions(std::u16string_view Url, TFailureCause Cause) {
+// Told apart by svn's words as a run with a login would tell them (a refusal
+// that a prompt follows), not by the box's cause: an authorization error
+// alone is a login to ask for there.
+bool WantsQuestions(std::u16string_view Url, const TRunEnd& End) {
+  if (End.Clean || !End.Started || End.ExitCode == kCancelledExitCode) return false;
   const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
-  return Cause == TFailureCause::LoginFailed || (Place && Place->IsWeb() && Cause == TFailureCause::Certificate);
+  return NeedsLogin(End.Errors.View()) ||
+         (Place && Place->IsWeb() && CauseOfSvnError(End.Errors.View()) == TFailureCause::Certificate);
 }
 
 // What a parent probe beside the listing may write on standard error and
@@ -259,8 +264,7 @@ void TSVNRepository::ListBesideProbe() {
   {
     TFailureScope First(TFailureScope::TMode::Silent);
     TWaitCursor Busy;  // over the listing alone, as always
-    LoadListing(TLoginAsk::Never);
-    AsAlways = !FListed && First.Failed() && WantsQuestions(FPath.VirtualPath(), First.Cause());
+    AsAlways = LoadListing(TLoginAsk::Never);
     Cancelled = First.Cancelled();
     if (!AsAlways) First.PassOn();
   }
@@ -372,7 +376,7 @@ bool TSVNRepository::TakeParentProbe(std::unique_ptr<TBackgroundRun> Probe) {
   return true;
 }
 
-void TSVNRepository::LoadListing(TLoginAsk Ask) {
+bool TSVNRepository::LoadListing(TLoginAsk Ask) {
   // Read into records as it arrives, into an array of its own, so that a
   // failure midway, or a holder of the previous array, sees the previous
   // entries unchanged. A listing that does not read whole (a cut
@@ -393,9 +397,10 @@ void TSVNRepository::LoadListing(TLoginAsk Ask) {
     NoteFailure(TFailureCause::NotAFolder);
   }
   NoteListing(FPath.VirtualPath(), FListed);
-  if (!FListed) return;
+  if (!FListed) return !Run.TooLarge && WantsQuestions(FPath.VirtualPath(), Run);
   FItems = std::move(Lists.front().Items);
   ListingShown(FPath.VirtualPath(), FItems, true);
+  return false;
 }
 
 void TSVNRepository::AddObserver(IObserver* Observer) {

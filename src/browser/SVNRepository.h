@@ -51,8 +51,10 @@ class TSVNRepository final : public TInterfacedObject<IRepository> {
   // Runs the listing; FListed := a clean success whose output reads as one
   // whole listing of a folder, and only then FItems is rebuilt. Raises
   // std::bad_alloc when memory runs out during the parse (FItems then stays
-  // as it was).
-  void LoadListing(TLoginAsk Ask = TLoginAsk::Always);
+  // as it was). Answers whether the run was refused for want of what only a
+  // question to the user gives (a login; over http and https, a certificate
+  // answer), which a run that may not ask leaves unasked.
+  bool LoadListing(TLoginAsk Ask = TLoginAsk::Always);
 
  private:
   ~TSVNRepository() override = default;

@@ -11,6 +11,7 @@
 
 #include "BrowserTestSupport.h"
 #include "browser/ListableUrls.h"
+#include "browser/ListingCache.h"
 #include "frame/AnsiString.h"
 #include "frame/FailureTexts.h"
 #include "frame/Platform.h"
@@ -38,14 +39,18 @@ const char kRefused[] =
     "err svn: E170013: Unable to connect to a repository at URL 'svn://server/repo'\\n"
     "svn: E170001: Authentication error from server: Password incorrect\\n\nexit 1\n";
 
+// The same refusal as svnserve words it for a session that was never
+// opened: the authorization error alone.
+const char kRefusedAlone[] = "err svn: E170001: Authentication error from server: Password incorrect\\n\nexit 1\n";
+
 // Listing, probe, read and copy succeed for alice and are refused for anyone
-// else; the client is new enough for logins.
-std::string Scenario() {
+// else (Refused); the client is new enough for logins.
+std::string Scenario(const char* Refused = kRefused) {
   return std::string("when --version\nout 1.14.2\\n\n") + "when ls --xml" + kLogin +
          qptest::OutStep(qptest::XmlListing(kUrl, {{"a.txt", false, 12}})) +
          "when ls" + kLogin + "out trunk/\\n\n" +
          "when cat" + kLogin + "out whole\n" +
-         "when cat\nout partial\n" + kRefused + "when\n" + kRefused;
+         "when cat\nout partial\n" + Refused + "when\n" + Refused;
 }
 
 bool Contains(const std::vector<qptest::TSvnCall>& Calls, std::string_view Text) {
@@ -152,6 +157,25 @@ TEST_F(LoginDouble, ARightLoginListsAndIsHeldForTheServer) {
   Repo->Refresh();
   EXPECT_EQ(Prompts.Prompts.size(), 2u);
   EXPECT_FALSE(Repo->IsListed());
+}
+
+// A first open refused in either of svn's wordings asks once and lists with
+// the answer: the tries without a login give way to the usual order.
+TEST_F(LoginDouble, AFirstOpenRefusedInEitherWordingAsksOnceAndLists) {
+  for (const char* Refused : {kRefused, kRefusedAlone}) {
+    ForgetLogins();
+    ForgetListableUrls();
+    ForgetKeptListings();
+    Svn.Scenario(Scenario(Refused));
+    Svn.ClearCalls();
+    const std::size_t Before = Prompts.Prompts.size();
+    Prompts.Answer(u"alice", u"secret");
+    TRef<IRepository> Repo = OpenRepositoryUtf8(kUrl);
+    EXPECT_TRUE(Repo->IsListed()) << Refused;
+    EXPECT_EQ(Repo->GetCapabilities(), 5) << Refused;
+    EXPECT_EQ(Prompts.Prompts.size() - Before, 1u) << Refused;
+    EXPECT_EQ(Lines(Svn.Calls()).back(), "ls --xml U --username alice --password-from-stdin --no-auth-cache") << Refused;
+  }
 }
 
 // At the end of the process the passwords are wiped where they lie and
