@@ -27,7 +27,13 @@
 #include "frame/ExtensionParts.h"
 #include "frame/InterfacePtr.h"
 #include "frame/Paths.h"
+#include "conversation/EnglishMessages.h"
 #include "conversation/SvnCertificate.h"
+#include "conversation/SvnQuestions.h"
+#include "frame/AnsiString.h"
+#include "runner/CommandLine.h"
+#include "runner/Process.h"
+#include "runner/ShellHelpers.h"
 #include "support/SvnWebServer.h"
 
 namespace {
@@ -69,6 +75,24 @@ void FirstOpens(const char* Name, const std::string& Url, std::vector<std::strin
   Ok = Ok && Entries > 0;
 }
 
+// Pins the certificate that Url's server shows, as the user's "for this
+// session" answer does where svn can store it: the question is read off a
+// run that is told No, then svn's own "accept permanently" goes into the
+// session's folder. HOME is one where svn trusts nothing by itself.
+bool PinShownCertificate(const std::string& Url) {
+  const std::u16string Wide = qp::Utf8ToWide(Url);
+  qp::AnsiString Output, Errors;
+  std::uint32_t Code = 0;
+  {
+    qp::TEnglishSvnMessages English;
+    if (!qp::RunProcess(u"svn info --show-item url --force-interactive --no-auth-cache " + qp::QuoteArgument(Wide + u"@"),
+                        qp::TempFolder(), "R\n", Output, Errors, Code))
+      return false;
+  }
+  const qp::TSvnQuestions Shown = qp::ReadSvnQuestions(Errors.View());
+  return Shown.CertificateAsked && qp::PinForSession(Shown.Certificate, Wide);
+}
+
 // Over https with a certificate that svn trusts by itself (an authority file
 // in its configuration, as for a server whose certificate a known authority
 // signed): nothing of the session goes with the listing. Then with the
@@ -92,9 +116,25 @@ void FirstOpensThroughProxy(qptest::TSvnWebServer& Server, bool& Ok) {
     Accepted.Server = "https://127.0.0.1:" + std::to_string(Https.Port());
     Accepted.Failures = {"unknown-ca"};
     qp::TrustForSession(Accepted);
-    FirstOpens("https, certificate accepted for the session", Url,
+    FirstOpens("https, certificate's failures accepted for the session", Url,
                {"svn", "ls", "--xml", "--non-interactive", "--trust-server-cert-failures=unknown-ca"}, Ok);
     qp::ForgetTrustedCertificates();
+    // The certificate itself pinned for the session (the answer No where a
+    // session folder can be made): svn compares it, and the open asks
+    // nothing first.
+    const fs::path Plain = Home.string() + "-plain";
+    fs::create_directories(Plain);
+    ::setenv("HOME", Plain.c_str(), 1);
+    if (PinShownCertificate(Url)) {
+      FirstOpens("https, certificate pinned for the session", Url,
+                 {"svn", "ls", "--xml", "--non-interactive", "--trust-server-cert-failures=unknown-ca"}, Ok);
+    } else {
+      std::fprintf(stderr, "webstep: the certificate could not be pinned\n");
+      Ok = false;
+    }
+    qp::ForgetTrustedCertificates();
+    ::setenv("HOME", Home.c_str(), 1);
+    fs::remove_all(Plain);
   }
   {
     const std::string Served = Server.Alpha().ServeUrl();

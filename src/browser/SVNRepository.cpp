@@ -190,13 +190,15 @@ bool NamesFile(std::u16string_view Url) {
 
 // Whether where Url leads is asked before its listing: only where something
 // of the user's would go with the listing, a login for the place or a
-// certificate trusted for its server this session (a run told to trust
-// certain failures trusts them on any server it is sent to). Otherwise the
-// listing goes as it is: svn follows a redirect itself, and the listing is
-// right.
+// certificate's failures trusted for its server this session (a run told to
+// trust certain failures trusts them on any server it is sent to). A
+// certificate pinned for the session is svn's to compare, and passes for its
+// own server alone. Otherwise the listing goes as it is: svn follows a
+// redirect itself, and the listing is right.
 bool AsksWhereFirst(std::u16string_view Url) {
   const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
-  return Place && Place->IsWeb() && (HoldsLoginFor(Url) || !TrustArguments(*Place).empty());
+  if (!Place || !Place->IsWeb()) return false;
+  return HoldsLoginFor(Url) || (!TrustIsPinned(Place->Server()) && !TrustArguments(*Place).empty());
 }
 
 // A listing that failed for want of what only a question to the user gives:

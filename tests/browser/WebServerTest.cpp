@@ -219,6 +219,29 @@ TEST_P(WebServer, AFirstOpenWithNothingOfTheUsersIsTheListingAndTheProbe) {
   EXPECT_TRUE(Questions().empty());
 }
 
+// A certificate pinned for the session (the answer No) is svn's to compare:
+// a later open on that server asks nothing first, as one with nothing of the
+// user's, and its run carries the session's folder (its parent listed a
+// moment ago: no probe).
+TEST_P(WebServer, AfterTheSessionsAnswerAnOpenIsTheListingAlone) {
+  TrustFirst();
+  ASSERT_TRUE(OpenRepositoryUtf8(Main() + "/open/trunk")->IsListed()) << Runs();
+  ForgetReachedUrls();
+  const std::size_t Before = Runs().size();
+  TRef<IRepository> Sub = OpenRepositoryUtf8(Main() + "/open/trunk/sub");
+  ASSERT_TRUE(Sub->IsListed()) << Runs();
+  std::istringstream In(Runs().substr(Before));
+  int Lines = 0;
+  for (std::string Line; std::getline(In, Line); ++Lines) {
+    EXPECT_EQ(Line.rfind("ls --xml ", 0), 0u) << Line;
+    if (Tls()) {
+      EXPECT_NE(Line.find("--config-dir"), std::string::npos) << Line;
+    }
+  }
+  EXPECT_EQ(Lines, 1) << Runs().substr(Before);
+  EXPECT_EQ(Questions().size(), Tls() ? 1u : 0u);
+}
+
 // A location that leads to another server: the password typed for the first
 // one never goes there; the other server is asked for by its own name.
 TEST_P(WebServer, ARedirectToAnotherServerAsksForItByName) {
