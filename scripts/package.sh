@@ -21,7 +21,8 @@
 # or SOURCE_DATE_EPOCH when set), written as UTC.
 #
 # The build compiles in the newest expat Debian has (cmake/QpExpat.cmake); the
-# run stops unless CHANGELOG.md names that version as "expat X.Y.Z (Debian V)".
+# run stops unless CHANGELOG.md names that version as "expat X.Y.Z (Debian V)",
+# or only says so while the change log's newest section is Unreleased.
 #
 # Environment: QP_PACKAGE_BUILD (default build/release) is the build folder,
 # QP_PACKAGE_DIST (default dist) the output folder, QP_JOBS the build's jobs.
@@ -53,10 +54,21 @@ fi
 name="quillpost-$version-win32"
 # The change log names the expat version compiled in (Debian's, which carries
 # its security fixes), so each release says which one it has.
+# While the change log's newest section is still "Unreleased", a version it
+# does not name yet (Debian published a security update since the line was
+# written) is only said: the section is mended before it becomes a release,
+# and a build of work in progress does not stop for a change outside it.
 expat="$(cat "$build/expat/version.txt" 2>/dev/null || true)"
-if [ -z "$expat" ] || ! grep -qF "expat ${expat%%-*} (Debian $expat)" CHANGELOG.md; then
-  echo "package: CHANGELOG.md does not name the expat compiled in: \"expat ${expat%%-*} (Debian $expat)\"" >&2
+if [ -z "$expat" ]; then
+  echo "package: no expat version in $build/expat/version.txt" >&2
   exit 1
+fi
+if ! grep -qF "expat ${expat%%-*} (Debian $expat)" CHANGELOG.md; then
+  echo "package: CHANGELOG.md does not name the expat compiled in: \"expat ${expat%%-*} (Debian $expat)\"" >&2
+  if [ "$(grep -m1 '^## ' CHANGELOG.md)" != "## [Unreleased]" ]; then
+    exit 1
+  fi
+  echo "package: (only said: the newest section is Unreleased, and names it before its release)" >&2
 fi
 work="$build/package"
 rm -rf "$work"
