@@ -90,7 +90,7 @@ bool PinShownCertificate(const std::string& Url) {
       return false;
   }
   const qp::TSvnQuestions Shown = qp::ReadSvnQuestions(Errors.View());
-  return Shown.CertificateAsked && qp::PinForSession(Shown.Certificate, Wide);
+  return Shown.CertificateAsked && qp::PinForSession(Shown.Certificate, Wide) == qp::TPinResult::Pinned;
 }
 
 // Over https with a certificate that svn trusts by itself (an authority file

@@ -165,9 +165,12 @@ std::u16string ReachedUrl(std::u16string_view Url) {
         AcceptPermanently(Reached);
       } else {
         // Pinned where svn can be answered, else trusted by its failures.
-        if (!SvnAsksOnItsStreams() || !PinForSession(Questions.Certificate, Reached))
-          TrustForSession(Questions.Certificate);
-        Accepted = Shown;
+        // Where svn showed another certificate than the one the user saw,
+        // nothing is trusted: the next run shows the one served now.
+        const TPinResult Pin =
+            SvnAsksOnItsStreams() ? PinForSession(Questions.Certificate, Reached) : TPinResult::NoFolder;
+        if (Pin == TPinResult::NoFolder) TrustForSession(Questions.Certificate);
+        if (Pin != TPinResult::Refused) Accepted = Shown;
       }
       continue;  // and ask again where it leads
     }

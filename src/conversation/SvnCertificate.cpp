@@ -118,12 +118,12 @@ void TrustForSession(const TCertificateQuestion& Question) {
   T.Failures = JoinedFailures(Question);  // the certificate seen last
 }
 
-bool PinForSession(const TCertificateQuestion& Question, std::u16string_view Url) {
+TPinResult PinForSession(const TCertificateQuestion& Question, std::u16string_view Url) {
   const std::u16string Server = ServerOfUrl(ChildTextToWide(Question.Server));
-  if (Server.empty() || Question.Fingerprint.empty()) return false;
+  if (Server.empty() || Question.Fingerprint.empty()) return TPinResult::NoFolder;
   if (!gSessionFolder) {
     std::u16string Folder;
-    if (!MakeSessionConfigFolder(Folder)) return false;
+    if (!MakeSessionConfigFolder(Folder)) return TPinResult::NoFolder;
     gSessionFolder = new std::u16string(std::move(Folder));
   }
   // svn's own "accept permanently", into the session's folder: from then on
@@ -135,19 +135,19 @@ bool PinForSession(const TCertificateQuestion& Question, std::u16string_view Url
   std::uint32_t ExitCode = 0;
   {
     TEnglishSvnMessages English;  // its question is read
-    if (!RunProcess(Line, TempFolder(), SvnAnswerLine("p"), Output, Errors, ExitCode)) return false;
+    if (!RunProcess(Line, TempFolder(), SvnAnswerLine("p"), Output, Errors, ExitCode)) return TPinResult::Refused;
   }
   // The certificate stored must be the one the user saw; a server that
   // showed another one in between leaves nothing trusted.
   const TSvnQuestions Stored = ReadSvnQuestions(Errors.View());
   if (!Stored.CertificateAsked || Stored.Certificate.Fingerprint != Question.Fingerprint) {
     ForgetTrustedCertificates();
-    return false;
+    return TPinResult::Refused;
   }
   TTrusted& T = TrustedEntry(Server);
   T.Pinned = true;
   T.Failures.clear();
-  return true;
+  return TPinResult::Pinned;
 }
 
 bool TrustIsPinned(std::u16string_view Server) {

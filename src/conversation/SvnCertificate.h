@@ -35,10 +35,12 @@ void TrustForSession(const TCertificateQuestion& Question);
 // module's own (made at first need with the user's "config" and "servers"
 // copied in, removed when the module unloads), so that svn itself compares
 // the certificate on every later run to its server and asks again when it
-// changes. False when it could not be pinned: no such folder could be made
-// (or named to svn), svn failed, or svn showed another certificate than
-// Question's.
-bool PinForSession(const TCertificateQuestion& Question, std::u16string_view Url);
+// changes. NoFolder when no such folder could be made (or named to svn):
+// the certificate can only be trusted by its failures then. Refused when
+// svn failed or showed another certificate than Question's: nothing is
+// trusted, since the user never saw the one the server shows now.
+enum class TPinResult { Pinned, NoFolder, Refused };
+TPinResult PinForSession(const TCertificateQuestion& Question, std::u16string_view Url);
 
 // The certificate of Server ("scheme://host:port") is pinned for the session.
 bool TrustIsPinned(std::u16string_view Server);
