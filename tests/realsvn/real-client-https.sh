@@ -47,14 +47,31 @@ forget_svn_config() { rm -rf "$(profile)"/*/AppData/Roaming/Subversion; }
 session_folders() { find "$(profile)" -maxdepth 6 -type d -name 'quillpost-svn-*' 2>/dev/null; }
 stored_certificates() { find "$(profile)" -path '*Subversion/auth/svn.ssl.server/*' -type f 2>/dev/null | wc -l; }
 
-# A new self-signed certificate for the same name, taken up by httpd at once
-# (a graceful restart keeps its ports).
+# A new self-signed certificate for the same name, taken up by httpd (a
+# graceful restart keeps its ports): waited for until the server shows it
+# on three connections in a row, since the old generation of its children
+# may still take one for a while on a loaded machine.
+served_fingerprint() {
+  openssl s_client -connect "127.0.0.1:$tls" </dev/null 2>/dev/null |
+    openssl x509 -noout -fingerprint -sha1 2>/dev/null | sed 's/^[^=]*=//' | tr 'A-F' 'a-f'
+}
 change_certificate() {
   openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=127.0.0.1/O=Quillpost Test" \
     -keyout "$tmp/httpd/key.pem" -out "$tmp/httpd/cert.pem" 2>/dev/null
   chmod a+r "$tmp/httpd/key.pem" "$tmp/httpd/cert.pem"
   kill -USR1 "$(cat "$tmp/httpd/httpd.pid")"
-  sleep 2
+  local new seen=0 i
+  new=$(fingerprint)
+  for i in $(seq 1 150); do
+    if [ "$(served_fingerprint)" = "$new" ]; then
+      seen=$((seen + 1))
+      [ "$seen" -ge 3 ] && return 0
+    else
+      seen=0
+    fi
+    sleep 0.2
+  done
+  echo "the server did not take up its new certificate" >&2
 }
 fingerprint() {  # of the certificate httpd serves, as svn writes it (SHA-1, lower case)
   openssl x509 -in "$tmp/httpd/cert.pem" -noout -fingerprint -sha1 | sed 's/^[^=]*=//' | tr 'A-F' 'a-f'
