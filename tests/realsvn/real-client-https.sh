@@ -148,8 +148,11 @@ rows() {
   # open (another place on the server) must ask again. The about box after
   # the first open says, once printed, that the open is over.
   forget_svn_config
+  # The wait is long: on a loaded machine the first open (a question, the
+  # pin, the listing) can take past a minute, and a certificate changed
+  # before it ends would be the one the question shows.
   vantel "$loc" < <(echo "answer no; open $server/open/trunk; about"
-    for _ in $(seq 1 120); do [ "$(grep -c '^end$' "$tmp/out" 2>/dev/null)" -ge 2 ] && break; sleep 0.5; done
+    for _ in $(seq 1 600); do [ "$(grep -c '^end$' "$tmp/out" 2>/dev/null)" -ge 2 ] && break; sleep 0.5; done
     session_folders > "$tmp/session-folders"
     change_certificate
     echo "answer cancel; open $server/movedopen/trunk; pwd")
