@@ -133,6 +133,20 @@ class WebServer : public testing::TestWithParam<bool> {
     if (Tls()) qptest::QueueBoxAnswer(desktop::kIdNo);
   }
   std::string Runs() const { return Svn.Runs(); }
+  // Repo, a listing of alpha's trunk, reads a.txt whole and copies big.bin
+  // whole into a folder of its own (Prefix and HOME's name).
+  void ExpectAlphaReadsAndCopiesWhole(IRepository& Repo, const std::string& Prefix) const {
+    TFileItem Item = ItemNamed(u"a.txt");
+    AnsiRef Content = nullptr;
+    Repo.ReadContent(&Item, &Content);
+    EXPECT_EQ(AnsiView(Content), "alpha\n");
+    AnsiRelease(Content);
+    const fs::path Copies = Home.parent_path() / (Prefix + Home.filename().string());
+    fs::create_directories(Copies);
+    TFileItem Big = ItemNamed(u"big.bin");
+    Repo.CopyFileTo(&Big, WideString(Copies.u16string()).Get());
+    EXPECT_EQ(ReadAll(Copies / "big.bin"), kBig);
+  }
 
   static qptest::TSvnWebServer* Server;
   test::TRecordingSvn Svn{Server->Folder()};
@@ -156,16 +170,7 @@ TEST_P(WebServer, AMovedRepositoryOpensAtItsNewPlaceAndReadsWhole) {
   for (std::int32_t i = 0; i < Repo->GetCount(); ++i) EXPECT_NE(NameUtf8(*Repo->GetItem(i)), "");
   EXPECT_EQ(Repo->GetCapabilities(), 5);  // its parent, the repository's root, lists
 
-  TFileItem Item = ItemNamed(u"a.txt");
-  AnsiRef Content = nullptr;
-  Repo->ReadContent(&Item, &Content);
-  EXPECT_EQ(AnsiView(Content), "alpha\n");
-  AnsiRelease(Content);
-  const fs::path Copies = Home.parent_path() / ("copies-" + Home.filename().string());
-  fs::create_directories(Copies);
-  TFileItem Big = ItemNamed(u"big.bin");
-  Repo->CopyFileTo(&Big, WideString(Copies.u16string()).Get());
-  EXPECT_EQ(ReadAll(Copies / "big.bin"), kBig);
+  ExpectAlphaReadsAndCopiesWhole(*Repo.Get(), "copies-");
 
   ASSERT_EQ(Prompts.Prompts.size(), 1u);
   EXPECT_EQ(Text(Prompts.Prompts[0].Server), Main());
@@ -203,16 +208,7 @@ TEST_P(WebServer, AFirstOpenWithNothingOfTheUsersIsTheListingAndTheProbe) {
   EXPECT_EQ(PathText(*Moved.Get()), Main() + "/movedopen/trunk");
   ASSERT_EQ(Moved->GetCount(), 4);
   for (std::int32_t i = 0; i < Moved->GetCount(); ++i) EXPECT_NE(NameUtf8(*Moved->GetItem(i)), "");
-  TFileItem Item = ItemNamed(u"a.txt");
-  AnsiRef Content = nullptr;
-  Moved->ReadContent(&Item, &Content);
-  EXPECT_EQ(AnsiView(Content), "alpha\n");
-  AnsiRelease(Content);
-  const fs::path Copies = Home.parent_path() / ("firstopen-" + Home.filename().string());
-  fs::create_directories(Copies);
-  TFileItem Big = ItemNamed(u"big.bin");
-  Moved->CopyFileTo(&Big, WideString(Copies.u16string()).Get());
-  EXPECT_EQ(ReadAll(Copies / "big.bin"), kBig);
+  ExpectAlphaReadsAndCopiesWhole(*Moved.Get(), "firstopen-");
   TRef<IRepository> Sub = test::ChildOf(*Moved.Get(), u"sub");
   EXPECT_TRUE(Sub->IsListed());
   EXPECT_TRUE(Prompts.Prompts.empty());
