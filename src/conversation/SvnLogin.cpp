@@ -173,9 +173,17 @@ bool ProbeAsks(TLoginAsk Ask, const TOperationServer& Here, const TSvnPlace& Pla
   return !LoginWent && !(KnownRealmName(Place).empty() && AnyHeld(Place));
 }
 
+// The operation's entry for Server; null when none was made yet or no
+// operation is under way.
+TOperationServer* FindOperationServer(std::u16string_view Server) {
+  if (gOperation)
+    for (auto& Entry : *gOperation)
+      if (Entry->Server == Server) return Entry.get();
+  return nullptr;
+}
+
 TOperationServer& OperationServer(std::u16string_view Server) {
-  for (auto& Entry : *gOperation)
-    if (Entry->Server == Server) return *Entry;
+  if (TOperationServer* Found = FindOperationServer(Server)) return *Found;
   gOperation->push_back(std::make_unique<TOperationServer>());
   gOperation->back()->Server = Server;
   return *gOperation->back();
@@ -389,10 +397,8 @@ void StopAskingDuringOperation(std::u16string_view Server) {
 }
 
 bool AskingStoppedDuringOperation(std::u16string_view Server) {
-  if (gOperation)
-    for (const auto& Entry : *gOperation)
-      if (Entry->Server == Server) return Entry->Closed;
-  return false;
+  const TOperationServer* Here = FindOperationServer(Server);
+  return Here && Here->Closed;
 }
 
 void UseHeldLogin(const std::vector<std::u16string>& Urls,
@@ -420,10 +426,8 @@ bool HoldsLoginFor(std::u16string_view Url) {
   const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
   if (!Place) return false;
   const std::u16string UrlUser = UserOfUrl(Url);
-  if (gOperation)
-    for (const auto& Here : *gOperation)
-      if (Here->Server == Place->Server() && LastServes(*Here, *Place, UrlUser)) return true;
-  return FindHeld(*Place, UrlUser) != nullptr;
+  const TOperationServer* Here = FindOperationServer(Place->Server());
+  return (Here && LastServes(*Here, *Place, UrlUser)) || FindHeld(*Place, UrlUser) != nullptr;
 }
 
 bool WouldAskForLogin(std::u16string_view Url, TLoginAsk Ask) {
