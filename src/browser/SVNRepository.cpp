@@ -203,15 +203,20 @@ bool AsksWhereFirst(std::u16string_view Url) {
 
 // A listing that failed for want of what only a question to the user gives:
 // a login, or over http and https the certificate question (which asking
-// where the URL leads puts).
-// Told apart by svn's words as a run with a login would tell them (a refusal
-// that a prompt follows), not by the box's cause: an authorization error
-// alone is a login to ask for there.
+// where the URL leads puts). Told apart by svn's words as a run with a login
+// tells them (a refusal that a prompt follows), not by the box's cause: an
+// authorization error alone is a login to ask for there.
 bool WantsQuestions(std::u16string_view Url, const TRunEnd& End) {
   if (End.Clean || !End.Started || End.ExitCode == kCancelledExitCode) return false;
   const std::optional<TSvnPlace> Place = TSvnPlace::FromUrl(Url);
   return NeedsLogin(End.Errors.View()) ||
          (Place && Place->IsWeb() && CauseOfSvnError(End.Errors.View()) == TFailureCause::Certificate);
+}
+
+// A parent probe that ran and was not cancelled, whose svn said the parent
+// is no folder: the server's firm answer, which stands until a refresh.
+bool FirmlyNoFolder(bool Ran, std::uint32_t ExitCode, std::string_view Errors) {
+  return Ran && ExitCode != kCancelledExitCode && NamesNoDirectory(Errors);
 }
 
 // What a parent probe beside the listing may write on standard error and
@@ -319,20 +324,20 @@ void TSVNRepository::ProbeParent() {
       RunOnce(WideView(ParentListCommand), ParentUrl(FPath.VirtualPath()), Ignored, TLoginAsk::UnlessHeldRefused);
   // A parent that does not list is no failure: there is none to go up to.
   NoteSideRun(Probe.Started, Probe.ExitCode);
-  SettleParent(Probe.Clean,
-               Probe.Started && Probe.ExitCode != kCancelledExitCode && NamesNoDirectory(Probe.Errors.View()));
+  SettleParent(Probe.Clean, FirmlyNoFolder(Probe.Started, Probe.ExitCode, Probe.Errors.View()));
 }
 
 std::unique_ptr<TBackgroundRun> TSVNRepository::StartParentProbe() {
   // Over a tunnel that a run in the background cannot log in through, the
   // probe goes as always, after the listing.
-  if (ParentKnown() || !BackgroundRunReaches(CurrentTunnelFacts(), ParentUrl(FPath.VirtualPath()))) return nullptr;
+  const std::u16string Parent = ParentUrl(FPath.VirtualPath());
+  if (ParentKnown() || !BackgroundRunReaches(CurrentTunnelFacts(), Parent)) return nullptr;
   // The probe's own command line; svn asks nothing on a standard input that
   // is no terminal. A login goes with it only where it may without asking
   // where the parent leads.
-  const std::u16string Line = SvnCommandLine(WideView(ParentListCommand), ParentUrl(FPath.VirtualPath()));
+  const std::u16string Line = SvnCommandLine(WideView(ParentListCommand), Parent);
   std::unique_ptr<TBackgroundRun> Run;
-  UseHeldLogin({ParentUrl(FPath.VirtualPath())}, [&](std::u16string_view LoginArguments, std::string_view Input) {
+  UseHeldLogin({Parent}, [&](std::u16string_view LoginArguments, std::string_view Input) {
     Run = TBackgroundRun::Start(Line + std::u16string(LoginArguments), TempFolder(), Input);
   });
   return Run;
@@ -374,7 +379,7 @@ bool TSVNRepository::TakeParentProbe(std::unique_ptr<TBackgroundRun> Probe) {
     ProbeParent();
     return true;
   }
-  SettleParent(Clean, !Clean && Read && Probe->ExitCode() != kCancelledExitCode && NamesNoDirectory(Errors));
+  SettleParent(Clean, !Clean && FirmlyNoFolder(Read, Probe->ExitCode(), Errors));
   return true;
 }
 
