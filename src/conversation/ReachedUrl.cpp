@@ -11,24 +11,16 @@
 #include "conversation/SvnQuestions.h"
 #include "frame/AnsiString.h"
 #include "frame/CodePage.h"
-#include "frame/Platform.h"
 #include "frame/SvnServer.h"
 #include "runner/CommandLine.h"
 #include "runner/Process.h"
 #include "runner/ShellHelpers.h"
 
-namespace qp {
-// True when svn, run with --force-interactive, asks on its standard error and
-// reads the answers from its standard input; each system's file below says.
-static bool SvnAsksOnItsStreams();
-}  // namespace qp
-
-#if QP_WINDOWS
-#include "conversation/Windows/ReachedUrl.inc"
-#else
-#include "conversation/Unix/ReachedUrl.inc"
-#endif
-
+// Runs here that may ask go with --force-interactive: svn then writes its
+// questions on standard error and reads the answers from standard input, on
+// both systems (POSIX: the child has no controlling terminal; Windows: such
+// a run starts without a console, runner/Windows/ChildStart.inc), each
+// answer a line (SvnQuestions.h).
 namespace qp {
 namespace {
 
@@ -83,7 +75,7 @@ std::u16string WhereCommand(std::u16string_view Url, std::u16string_view Trust) 
   // and for the realm.
   const bool ByFailures = Trust.find(u"--trust-server-cert-failures") != std::u16string_view::npos;
   Line += Trust;
-  if (!ByFailures) Line += SvnAsksOnItsStreams() ? u" --force-interactive" : u" --non-interactive";
+  if (!ByFailures) Line += u" --force-interactive";
   Line += u" --no-auth-cache ";
   Line += QuoteArgument(std::u16string(Url) + u"@");
   return Line;
@@ -105,7 +97,6 @@ void AcceptPermanently(std::u16string_view Url) {
 // certificate question with "accept temporarily", for this run alone, when it
 // shows the failures accepted (else the realm stays unknown).
 void LearnRealmBehindCertificate(std::u16string_view Url) {
-  if (!SvnAsksOnItsStreams()) return;
   const std::u16string Line = u"svn info --show-item url --force-interactive --no-auth-cache " +
                               QuoteArgument(std::u16string(Url) + u"@");
   AnsiString Output, Errors;
@@ -161,14 +152,14 @@ std::u16string ReachedUrl(std::u16string_view Url) {
         StopAskingDuringOperation(Shown);
         return Reached;
       }
-      if (Answer == TCertificateAnswer::Permanent && SvnAsksOnItsStreams()) {
+      if (Answer == TCertificateAnswer::Permanent) {
         AcceptPermanently(Reached);
       } else {
-        // Pinned where svn can be answered, else trusted by its failures.
-        // Where svn showed another certificate than the one the user saw,
-        // nothing is trusted: the next run shows the one served now.
-        const TPinResult Pin =
-            SvnAsksOnItsStreams() ? PinForSession(Questions.Certificate, Reached) : TPinResult::NoFolder;
+        // Pinned where a session folder can be named to svn, else trusted
+        // by its failures. Where svn showed another certificate than the
+        // one the user saw, nothing is trusted: the next run shows the one
+        // served now.
+        const TPinResult Pin = PinForSession(Questions.Certificate, Reached);
         if (Pin == TPinResult::NoFolder) TrustForSession(Questions.Certificate);
         if (Pin != TPinResult::Refused) Accepted = Shown;
       }

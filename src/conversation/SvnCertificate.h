@@ -26,8 +26,8 @@ TCertificateAnswer AskAboutCertificate(const TCertificateQuestion& Question);
 std::u16string CertificateQuestionText(const TCertificateQuestion& Question);
 
 // Accepts the certificate's failures for its server until the module
-// unloads: where PinForSession cannot pin it (no session folder that svn can
-// be named, svn failed), a certificate failing in the same way passes too.
+// unloads: where PinForSession finds no session folder that svn can be
+// named (NoFolder), a certificate failing in the same way passes too.
 void TrustForSession(const TCertificateQuestion& Question);
 
 // Pins the certificate of Question, which a run to Url showed: stored with
