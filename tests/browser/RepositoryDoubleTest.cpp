@@ -96,8 +96,9 @@ TEST(RepositoryFactory, ProbesTheParentThenListsInTheTemporaryFolder) {
 
   const auto Calls = Svn.Calls();
   ASSERT_EQ(Calls.size(), 2u);
-  EXPECT_EQ(Calls[0].Args, (std::vector<std::string>{"ls", "svn://server/repo/trunk@"}));
-  EXPECT_EQ(Calls[1].Args, (std::vector<std::string>{"ls", "--xml", std::string(kUrl) + "@"}));
+  // The probe runs beside the listing: either may be logged first.
+  EXPECT_EQ(qptest::ProbesBeside(Svn.CallLines()),
+            (std::vector<std::string>{"ls svn://server/repo/trunk@", "ls --xml " + std::string(kUrl) + "@"}));
   for (const auto& Call : Calls) {
     EXPECT_EQ(Trimmed(Call.Folder), Trimmed(WideToUtf8(TempFolder())));
     EXPECT_FALSE(Call.ReadInput);
